@@ -59,6 +59,9 @@ private:
     std::string bytes_;
 };
 
+// A list of texts, the form of every list setting (a combo's items, a message list's lines).
+using AnsiStringList = QList<AnsiString>;
+
 // The Windows-1252 character for a Unicode code point, or '?' when it has none.
 char toWindows1252(char32_t codePoint);
 char32_t fromWindows1252(char byte);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaObject>
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+#include <type_traits>
+
+namespace vcl {
+
+// Makes a component of a registered class. `owner` is the root whose definition asks for it;
+// `parent` is the control it stands in (null for a non-visual component, whose Qt parent is then
+// the owner).
+using ComponentFactory = std::function<QObject*(QObject* owner, QObject* parent)>;
+
+struct ClassEntry {
+    QByteArray name;
+    const QMetaObject* metaObject = nullptr;
+    ComponentFactory create;
+};
+
+// The classes a definition may name, registered by the units of the packages that provide them
+// when they initialise and taken out when they finalise.
+void RegisterClass(const QByteArray& name, const QMetaObject* metaObject, ComponentFactory factory);
+void UnregisterClass(const QByteArray& name);
+const ClassEntry* FindClass(const QByteArray& name);
+
+// Registers T under its Delphi-style name with the usual factory: a control is made with the
+// widget it stands in as parent, a non-visual component with its owner as parent.
+template <typename T> void RegisterClass(const QByteArray& name)
+{
+    RegisterClass(name, &T::staticMetaObject, [](QObject* owner, QObject* parent) -> QObject* {
+        if constexpr (std::is_base_of_v<QWidget, T>)
+            return new T(qobject_cast<QWidget*>(parent ? parent : owner));
+        else
+            return new T(owner);
+    });
+}
+
+} // namespace vcl
