@@ -2,6 +2,14 @@
 
 namespace rtl {
 
+std::vector<UnitEntry> JoinUnitTables(std::initializer_list<std::span<const UnitEntry>> tables)
+{
+    std::vector<UnitEntry> joined;
+    for (const auto& table : tables)
+        joined.insert(joined.end(), table.begin(), table.end());
+    return joined;
+}
+
 void InitializeUnits(const PackageInfo& info)
 {
     for (const UnitEntry& unit : info.units) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 // What every package file carries for the run-time: its kind, the packages it requires in their
 // stored order, the units it contains, and the table of initialisation and finalisation pairs of
@@ -47,6 +49,11 @@ public:
 private:
     int count_ = 0;
 };
+
+// A package's unit table lists every unit it uses, its required packages' units first: each
+// package exposes its own units (`<package>::Units()`), and a table is their join in dependency
+// order. Listing a unit twice is harmless: its pair counts.
+std::vector<UnitEntry> JoinUnitTables(std::initializer_list<std::span<const UnitEntry>> tables);
 
 // Runs the table's initialisations in order, and its finalisations in reverse order.
 void InitializeUnits(const PackageInfo& info);
