@@ -42,14 +42,21 @@ public:
 
     // Loads the package and, first, the packages it requires; calls its Initialize. A second load
     // of a loaded package only counts. Throws EPackageError and leaves nothing loaded by this call.
+    // The reference stays valid until the package's last unload.
     const PackageModule& load(const QString& name);
     // Undoes one load; the last one runs the unload listeners (which free what the package's code
-    // made), calls Finalize, unregisters the package and then unloads what it required.
+    // made), calls Finalize, unregisters the package and then unloads what it required. Throws
+    // EPackageError for a package that is not loaded.
     void unload(const QString& name);
 
     bool isLoaded(const QString& name) const;
     int loadCount(const QString& name) const;
     QStringList loadedPackages() const; // in load order
+    // The loaded package of that name, or null.
+    const PackageModule* find(const QString& name) const;
+    // The loaded package whose file holds the address, or null: tells which package a class,
+    // a function or data belongs to.
+    const PackageModule* packageContaining(const void* address) const;
 
     // Called with a package just before its Finalize runs on its last unload.
     using UnloadListener = std::function<void(const PackageModule&)>;
