@@ -55,7 +55,8 @@ private:
 // order. Listing a unit twice is harmless: its pair counts.
 std::vector<UnitEntry> JoinUnitTables(std::initializer_list<std::span<const UnitEntry>> tables);
 
-// Runs the table's initialisations in order, and its finalisations in reverse order.
+// Runs the table's initialisations in order, and its finalisations in reverse order. When an
+// initialisation throws, the units started so far, that one included, are finalised again first.
 void InitializeUnits(const PackageInfo& info);
 void FinalizeUnits(const PackageInfo& info);
 
