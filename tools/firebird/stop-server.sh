@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Stops the private Firebird server of a run folder and deletes the folder with its databases,
+# its configuration and the connection file.
+#
+#   stop-server.sh [RUN_DIR]    (default: $KSV_FB_RUN_DIR, else build/firebird-run)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+run=$(fb_run_dir "${1:-}")
+[[ -d "$run" ]] || exit 0
+fb_check_ours "$run"
+fb_stop_server "$run"
+rm -rf -- "$run"
