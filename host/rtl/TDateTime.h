@@ -17,8 +17,11 @@ public:
     constexpr explicit TDateTime(double days) : value_(days) {}
 
     static TDateTime fromDate(const QDate& date);
+    // Reads the date and the time of day as the value states them, whatever its time spec.
     static TDateTime fromDateTime(const QDateTime& dateTime);
     QDate toDate() const;
+    // The wall-clock date and time in UTC terms: a local time would not exist on the days a
+    // daylight-saving change skips midnight (as Brazil's did), and the date would be lost.
     QDateTime toDateTime() const;
 
     constexpr double value() const { return value_; }

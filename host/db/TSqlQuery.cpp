@@ -1,0 +1,223 @@
+#include "db/TSqlQuery.h"
+
+#include "db/SqlPlaceholders.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+TFieldType fieldTypeOf(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::QString:
+        return ftString;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ftFloat;
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftUnknown;
+    }
+}
+
+QList<TFieldDef> fieldDefsOf(const QSqlRecord& record)
+{
+    QList<TFieldDef> defs;
+    defs.reserve(record.count());
+    for (int column = 0; column < record.count(); ++column) {
+        const QSqlField field = record.field(column);
+        defs.append({rtl::AnsiString::fromUnicode(field.name()), fieldTypeOf(field.metaType()),
+                     field.length() > 0 ? field.length() : 0});
+    }
+    return defs;
+}
+
+QVariantList recordOf(const QSqlQuery& query, int columns)
+{
+    QVariantList record;
+    record.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+        record.append(query.value(column));
+    return record;
+}
+
+// SQLite has no date type: date-times are kept as ISO text without a zone, the form its driver
+// writes for a local time, so that they compare as text and SQLite's date functions read them.
+QVariant sqliteValue(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<QDateTime>() || value.isNull())
+        return value;
+    const QDateTime dateTime = value.toDateTime();
+    return dateTime.date().toString(Qt::ISODate) + u'T' +
+           dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+} // namespace
+
+TSqlQuery::TSqlQuery(QObject* owner) : TDataSet(owner)
+{
+}
+
+TSqlQuery::~TSqlQuery()
+{
+    CloseCursor();
+}
+
+void TSqlQuery::SetSQL(const rtl::AnsiStringList& lines)
+{
+    Close();
+    sql_ = lines;
+    params_.ParseSQL(SqlText());
+}
+
+QString TSqlQuery::SqlText() const
+{
+    QStringList lines;
+    lines.reserve(sql_.size());
+    for (const rtl::AnsiString& line : sql_)
+        lines.append(line.toUnicode());
+    return lines.join(u'\n');
+}
+
+void TSqlQuery::SetConnectionName(const QString& name)
+{
+    Close();
+    connectionName_ = name;
+}
+
+QList<TFieldDef> TSqlQuery::OpenCursor()
+{
+    const QSqlDatabase connection = OpenConnection();
+    QSqlQuery query = Execute(connection);
+    const QList<TFieldDef> defs = fieldDefsOf(query.record());
+    if (forwardOnly_) {
+        stream_.emplace(std::move(query));
+        streamStarted_ = false;
+        return defs;
+    }
+    while (query.next())
+        rows_.push_back(recordOf(query, static_cast<int>(defs.size())));
+    if (query.lastError().isValid()) {
+        rows_.clear();
+        DriverError(QStringLiteral("ler o resultado da consulta"), query.lastError());
+    }
+    row_ = 0;
+    return defs;
+}
+
+void TSqlQuery::CloseCursor()
+{
+    rows_.clear();
+    row_ = 0;
+    stream_.reset();
+    streamStarted_ = false;
+}
+
+bool TSqlQuery::FetchFirst(QVariantList& record)
+{
+    if (stream_) {
+        if (streamStarted_)
+            DatabaseError(
+                QStringLiteral("Operação não permitida em um conjunto de dados unidirecional"));
+        streamStarted_ = true;
+        return ReadStreamed(record);
+    }
+    row_ = 0;
+    if (rows_.empty())
+        return false;
+    record = rows_.front();
+    return true;
+}
+
+bool TSqlQuery::FetchNext(QVariantList& record)
+{
+    if (stream_)
+        return ReadStreamed(record);
+    if (row_ + 1 >= rows_.size())
+        return false;
+    record = rows_[++row_];
+    return true;
+}
+
+int TSqlQuery::CursorRecordCount() const
+{
+    return stream_ ? -1 : static_cast<int>(rows_.size());
+}
+
+bool TSqlQuery::ReadStreamed(QVariantList& record)
+{
+    if (stream_->next()) {
+        record = recordOf(*stream_, stream_->record().count());
+        return true;
+    }
+    if (stream_->lastError().isValid())
+        DriverError(QStringLiteral("ler o resultado da consulta"), stream_->lastError());
+    return false;
+}
+
+QSqlDatabase TSqlQuery::OpenConnection() const
+{
+    const QString name = connectionName_.isEmpty()
+                             ? QString::fromLatin1(QSqlDatabase::defaultConnection)
+                             : connectionName_;
+    QSqlDatabase connection = QSqlDatabase::database(name, false);
+    if (!connection.isValid())
+        DatabaseError(QStringLiteral("A conexão com o banco de dados '%1' não existe").arg(name));
+    if (!connection.isOpen() && !connection.open())
+        DriverError(QStringLiteral("abrir a conexão com o banco de dados '%1'").arg(name),
+                    connection.lastError());
+    return connection;
+}
+
+QSqlQuery TSqlQuery::Execute(const QSqlDatabase& connection) const
+{
+    const QString sql = SqlText();
+    const QList<SqlPlaceholder> placeholders = FindPlaceholders(sql);
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    if (!query.prepare(ToPositional(sql, placeholders)))
+        DriverError(QStringLiteral("preparar a consulta"), query.lastError());
+    for (const SqlPlaceholder& placeholder : placeholders)
+        query.addBindValue(BoundValue(placeholder.name, connection));
+    if (!query.exec())
+        DriverError(QStringLiteral("executar a consulta"), query.lastError());
+    return query;
+}
+
+QVariant TSqlQuery::BoundValue(const QString& name, const QSqlDatabase& connection) const
+{
+    const TParam* param = params_.FindParam(name);
+    if (!param)
+        DatabaseError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+    const QVariant value = param->toSqlValue();
+    return connection.driverName() == QStringLiteral("QSQLITE") ? sqliteValue(value) : value;
+}
+
+void TSqlQuery::DriverError(const QString& doing, const QSqlError& error) const
+{
+    DatabaseError(QStringLiteral("Não foi possível %1: %2").arg(doing, error.text()));
+}
+
+} // namespace db

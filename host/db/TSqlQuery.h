@@ -1,0 +1,79 @@
+#pragma once
+
+#include "db/TDataSet.h"
+#include "db/TParams.h"
+#include "rtl/AnsiString.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QSqlError;
+
+namespace db {
+
+// A data set over a Qt SQL connection, named by its connection name (empty: the default one).
+// The SQL is held as the lines a form definition gives; its `:NAME` placeholders are the
+// parameters, and every parameter is bound as a value, never written into the text.
+//
+// By default Open reads every row into memory, so the records can be walked again (First) and
+// counted: the form for the short lists a lookup offers. In forward-only mode the rows are read
+// one at a time from the driver as Next moves and none is kept, for reports of any length.
+class TSqlQuery : public TDataSet {
+    Q_OBJECT
+    Q_PROPERTY(rtl::AnsiStringList SQL READ SQL WRITE SetSQL)
+    Q_PROPERTY(db::TParams Params READ Params WRITE SetParams)
+    Q_PROPERTY(QString ConnectionName READ ConnectionName WRITE SetConnectionName)
+
+public:
+    explicit TSqlQuery(QObject* owner = nullptr);
+    ~TSqlQuery() override;
+
+    const rtl::AnsiStringList& SQL() const { return sql_; }
+    // Closes the query and brings the parameters in step with the new text's placeholders.
+    void SetSQL(const rtl::AnsiStringList& lines);
+    // The lines joined by line breaks, as the driver receives them.
+    QString SqlText() const;
+
+    TParams& Params() { return params_; }
+    const TParams& Params() const { return params_; }
+    void SetParams(const TParams& params) { params_ = params; }
+    TParam& ParamByName(const QString& name) { return params_.ParamByName(name); }
+    TParam& ParamByName(const rtl::AnsiString& name) { return params_.ParamByName(name); }
+
+    const QString& ConnectionName() const { return connectionName_; }
+    void SetConnectionName(const QString& name);
+
+    bool isForwardOnly() const { return forwardOnly_; }
+    // Takes effect at the next Open.
+    void setForwardOnly(bool forwardOnly) { forwardOnly_ = forwardOnly; }
+
+protected:
+    QList<TFieldDef> OpenCursor() override;
+    void CloseCursor() override;
+    bool FetchFirst(QVariantList& record) override;
+    bool FetchNext(QVariantList& record) override;
+    int CursorRecordCount() const override;
+
+private:
+    QSqlDatabase OpenConnection() const;
+    QSqlQuery Execute(const QSqlDatabase& connection) const;
+    QVariant BoundValue(const QString& name, const QSqlDatabase& connection) const;
+    [[noreturn]] void DriverError(const QString& doing, const QSqlError& error) const;
+    bool ReadStreamed(QVariantList& record);
+
+    rtl::AnsiStringList sql_;
+    TParams params_;
+    QString connectionName_;
+    bool forwardOnly_ = false;
+
+    std::vector<QVariantList> rows_; // the client cursor
+    std::size_t row_ = 0;
+    std::optional<QSqlQuery> stream_; // the forward-only cursor
+    bool streamStarted_ = false;
+};
+
+} // namespace db
