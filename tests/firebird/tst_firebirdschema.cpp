@@ -79,6 +79,8 @@ private slots:
     void instrOfNoTextIsNoPosition();
     void accentedTextKeepsItsCharacters_data();
     void accentedTextKeepsItsCharacters();
+    void codesAndNamesKeepTheirDeclaredLengths_data();
+    void codesAndNamesKeepTheirDeclaredLengths();
 
     void paramReturnsTheTextInOneRow();
     void paramHoldsCodeListsUpTo4000Characters();
@@ -269,6 +271,66 @@ void tst_FirebirdSchema::accentedTextKeepsItsCharacters()
     QVERIFY(read.exec("SELECT NMCENTCUST FROM CENTCUST WHERE CDCENTCUST = '9999'"));
     QVERIFY(read.next());
     QCOMPARE(read.value(0).toString(), name);
+}
+
+void tst_FirebirdSchema::codesAndNamesKeepTheirDeclaredLengths_data()
+{
+    QTest::addColumn<QString>("dialect");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("codeColumn");
+    QTest::addColumn<int>("codeLength");
+    QTest::addColumn<QString>("nameColumn");
+    QTest::addColumn<int>("nameLength");
+
+    struct Case {
+        const char* table;
+        const char* code;
+        int codeLength;
+        const char* name;
+        int nameLength;
+    };
+    const QList<Case> cases = {
+        {"EMPRESA", "CDEMPRESA", 2, "NMEMPRESA", 40},
+        {"FILIAL", "CDFILIAL", 4, "NMFILIAL", 30},
+        {"CENTCUST", "CDCENTCUST", 4, "NMCENTCUST", 40},
+        {"OPERADOR", "CDOPERADOR", 10, "NMOPERADOR", 40},
+    };
+    for (const Case& c : cases) {
+        addDialectRows(c.table, [&](QTestData& row) {
+            row << QString::fromLatin1(c.table) << QString::fromLatin1(c.code) << c.codeLength
+                << QString::fromLatin1(c.name) << c.nameLength;
+        });
+    }
+}
+
+// Both dialects hold a code and a name to the same length, so data that one accepts the other
+// does too.
+void tst_FirebirdSchema::codesAndNamesKeepTheirDeclaredLengths()
+{
+    QFETCH(QString, dialect);
+    QFETCH(QString, table);
+    QFETCH(QString, codeColumn);
+    QFETCH(int, codeLength);
+    QFETCH(QString, nameColumn);
+    QFETCH(int, nameLength);
+
+    QSqlDatabase db = database(dialect);
+    QVERIFY(db.transaction());
+    const auto rollback = qScopeGuard([&] { db.rollback(); });
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, codeColumn, nameColumn);
+    auto tryInsert = [&](const QString& code, const QString& name) {
+        QSqlQuery query(db);
+        if (!query.prepare(insert))
+            return false;
+        query.addBindValue(code);
+        query.addBindValue(name);
+        return query.exec();
+    };
+    const QString name = QString::fromUtf8("ã").repeated(nameLength);
+    QVERIFY(tryInsert(QString(codeLength, u'Z'), name));
+    QVERIFY2(!tryInsert(QString(codeLength + 1, u'Y'), QStringLiteral("x")), "code too long");
+    QVERIFY2(!tryInsert(QString(codeLength, u'X'), name + u'a'), "name too long");
 }
 
 void tst_FirebirdSchema::paramReturnsTheTextInOneRow()

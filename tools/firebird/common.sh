@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by start-server.sh and stop-server.sh: where Firebird is installed, what a run folder
 # holds and how to tell that a server process is the one of a given run folder.
 #
@@ -6,6 +7,7 @@
 # server.pid and the connection file the tests read. The marker file keeps the scripts from
 # reusing or deleting a folder they did not make.
 
+# shellcheck disable=SC2034 # the names below are for the scripts that source this file
 fb_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 fb_marker=.ksv-firebird-run
 fb_user=SYSDBA

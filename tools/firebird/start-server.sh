@@ -13,6 +13,7 @@
 # there only when it was generated here, never when it came from the environment. Nothing this
 # script prints holds the password: it reaches isql-fb through ISC_PASSWORD or standard input.
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 seeds=()
@@ -58,7 +59,7 @@ isql_remote() {
 
 can_log_in() {
     [[ -e "$database" ]] &&
-        isql_remote "127.0.0.1/$port:$database" <<<'SELECT 1 FROM RDB$DATABASE;' >/dev/null 2>&1
+        isql_remote "127.0.0.1/$port:$database" <<<"SELECT 1 FROM RDB\$DATABASE;" >/dev/null 2>&1
 }
 
 # True when something already listens on the TCP port $1, on any address.
@@ -72,10 +73,14 @@ port_in_use() {
 # True when process $1 owns the socket listening on 127.0.0.1:$2: the server is up, and it is
 # ours rather than another that took the port first.
 listens() {
-    local pid=$1 inode
+    local pid=$1 inode fd
     inode=$(awk -v a="$(printf '0100007F:%04X' "$2")" '$2 == a && $4 == "0A" { print $10 }' \
         /proc/net/tcp)
-    [[ -n "$inode" ]] && ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "socket:[$inode]"
+    [[ -n "$inode" ]] || return 1
+    for fd in "/proc/$pid/fd"/*; do
+        [[ "$(readlink "$fd" 2>/dev/null)" == "socket:[$inode]" ]] && return 0
+    done
+    return 1
 }
 
 fresh_run_dir() {

@@ -4,6 +4,7 @@
 #
 #   stop-server.sh [RUN_DIR]    (default: $KSV_FB_RUN_DIR, else build/firebird-run)
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 run=$(fb_run_dir "${1:-}")
