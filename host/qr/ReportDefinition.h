@@ -1,0 +1,65 @@
+#pragma once
+
+#include "qr/FieldFormat.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace qr {
+
+// One printed column: the query field it shows, its heading, its width on the page and format.
+struct ReportColumn {
+    QString field;
+    QString label;
+    double widthMm = 25.0;
+    ColumnAlignment alignment = ColumnAlignment::Left;
+    FieldFormat format = FieldFormat::Text;
+
+    friend bool operator==(const ReportColumn&, const ReportColumn&) = default;
+};
+
+// A break on a field: the rows come ordered by it, a header opens each run of equal values and a
+// footer closes it with the subtotals of the chosen columns.
+struct ReportGroup {
+    QString field;
+    QString label;
+    FieldFormat format = FieldFormat::Text;
+    QStringList subtotals;
+
+    friend bool operator==(const ReportGroup&, const ReportGroup&) = default;
+};
+
+// One entry of the filter block printed under the title: a query parameter and how to show it.
+// `allText` replaces the value "T", which the screens write for "no restriction".
+struct FilterItem {
+    QString parameter;
+    QString label;
+    FieldFormat format = FieldFormat::Text;
+    QString allText;
+
+    friend bool operator==(const FilterItem&, const FilterItem&) = default;
+};
+
+struct ReportDefinition {
+    // The dialect whose query serves every database without a query of its own.
+    static inline const QString kDefaultDialect = QStringLiteral("default");
+
+    QString title;
+    PageOrientation orientation = PageOrientation::Portrait;
+    QMap<QString, QString> queries; // dialect ("sqlite", "firebird", "default") -> SQL
+    QList<FilterItem> filter;
+    QList<ReportColumn> columns;
+    QList<ReportGroup> groups; // outermost first
+    QStringList totals;        // fields whose grand totals end the report
+
+    // The query for that dialect, or the default one; throws ReportError when there is neither.
+    QString queryFor(const QString& dialect) const;
+    // Index of the column showing `field` (compared without regard to case), -1 when none.
+    qsizetype columnIndex(const QString& field) const;
+
+    friend bool operator==(const ReportDefinition&, const ReportDefinition&) = default;
+};
+
+} // namespace qr

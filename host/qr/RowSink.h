@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariantList>
+
+namespace qr {
+
+// Where the rows of a report run go, one at a time, so nothing on the way holds them all.
+// `begin` gets the query's field names in result order; every `row` has one value per field.
+// A sink raises ReportError when it cannot go on. A sink destroyed without `end` having returned
+// was cancelled or failed, and must leave nothing that looks like a complete output.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+
+    virtual void begin(const QStringList& fields) = 0;
+    virtual void row(const QVariantList& values) = 0;
+    virtual void end() = 0;
+};
+
+} // namespace qr

@@ -1,0 +1,115 @@
+#include "qr/FilterHeader.h"
+#include "qr/ValueFormatter.h"
+
+#include "rtl/AnsiString.h"
+#include "rtl/TDateTime.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(qr::FieldFormat)
+
+using qr::FieldFormat;
+
+class TestValueFormatter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formatsTheBrazilianWay_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<FieldFormat>("format");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("csv");
+
+        QTest::newRow("money") << QVariant(1234567.891) << FieldFormat::Money << "1.234.567,89"
+                               << "1234567,89";
+        QTest::newRow("money negative") << QVariant(-0.5) << FieldFormat::Money << "-0,50"
+                                        << "-0,50";
+        QTest::newRow("money whole") << QVariant(150) << FieldFormat::Money << "150,00"
+                                     << "150,00";
+        QTest::newRow("money rounds half up") << QVariant(2.675) << FieldFormat::Money << "2,68"
+                                              << "2,68";
+        QTest::newRow("money as database text")
+            << QVariant(QStringLiteral("1234.5")) << FieldFormat::Money << "1.234,50"
+            << "1234,50";
+        QTest::newRow("money as edit text")
+            << QVariant(QStringLiteral("1.234,56")) << FieldFormat::Money << "1.234,56"
+            << "1234,56";
+        QTest::newRow("money unreadable stays as it is")
+            << QVariant(QStringLiteral("abc")) << FieldFormat::Money << "abc"
+            << "abc";
+        QTest::newRow("integer") << QVariant(qlonglong(1234567)) << FieldFormat::Integer
+                                 << "1.234.567"
+                                 << "1234567";
+        QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << FieldFormat::Date << "05/03/2024"
+                              << "05/03/2024";
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59)))
+                                   << FieldFormat::Date << "31/12/2024"
+                                   << "31/12/2024";
+        QTest::newRow("date as ISO text") << QVariant(QStringLiteral("2024-03-05T00:00:00.000"))
+                                          << FieldFormat::Date << "05/03/2024"
+                                          << "05/03/2024";
+        QTest::newRow("host date-time")
+            << QVariant::fromValue(rtl::TDateTime::fromDate(QDate(2023, 1, 31)))
+            << FieldFormat::Date << "31/01/2023"
+            << "31/01/2023";
+        QTest::newRow("code list")
+            << QVariant(QStringLiteral("_01__02__10_")) << FieldFormat::Codes << "01, 02, 10"
+            << "01, 02, 10";
+        QTest::newRow("windows-1252 text")
+            << QVariant::fromValue(rtl::AnsiString::fromUtf8("Liquído")) << FieldFormat::Text
+            << "Liquído"
+            << "Liquído";
+        QTest::newRow("null money")
+            << QVariant(QMetaType::fromType<double>()) << FieldFormat::Money << ""
+            << "";
+    }
+
+    void formatsTheBrazilianWay()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(FieldFormat, format);
+        QFETCH(QString, page);
+        QFETCH(QString, csv);
+
+        const qr::ValueFormatter formatter;
+        QCOMPARE(formatter.display(value, format), page);
+        QCOMPARE(formatter.csv(value, format), csv);
+    }
+
+    void amountsAddUpInCents()
+    {
+        const qr::ValueFormatter formatter;
+        qint64 total = 0;
+        for (int i = 0; i < 10; ++i)
+            total += *formatter.amount(0.1, FieldFormat::Money);
+        QCOMPARE(formatter.displayAmount(total, FieldFormat::Money), QStringLiteral("1,00"));
+        QVERIFY(!formatter.amount(QVariant(), FieldFormat::Money));
+        QVERIFY(!formatter.amount(1e300, FieldFormat::Money));
+        QVERIFY(!formatter.amount(5, FieldFormat::Text));
+    }
+
+    void filterHeaderShowsGivenParametersFormatted()
+    {
+        qr::ReportDefinition report;
+        report.filter = {
+            {"DATVENIN", "Vencimento de", FieldFormat::Date, {}},
+            {"CDEMPRESA", "Empresas", FieldFormat::Codes, "Todas"},
+            {"CENTCUST", "Centros de custo", FieldFormat::Codes, "Todos"},
+            {"STATUS", "Status", FieldFormat::Text, {}},
+            {"VALORINI", "Valor inicial", FieldFormat::Money, {}},
+        };
+        qr::ParameterValues values;
+        values.set("datvenin", QVariant::fromValue(rtl::TDateTime::fromDate(QDate(2024, 1, 2))));
+        values.set("CDEMPRESA", QVariant::fromValue(rtl::AnsiString("_01__03_")));
+        values.set("CENTCUST", QVariant::fromValue(rtl::AnsiString("T")));
+        values.set("VALORINI", QStringLiteral("150,00"));
+
+        QCOMPARE(qr::FilterHeader::entries(report, values),
+                 QStringList({"Vencimento de: 02/01/2024", "Empresas: 01, 03",
+                              "Centros de custo: Todos", "Valor inicial: 150,00"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValueFormatter)
+#include "tst_valueformatter.moc"
