@@ -53,6 +53,13 @@ QVariant dateTimeValue(rtl::TDateTime dateTime, TFieldType dataType)
     return value;
 }
 
+// Drivers bind a null QString as NULL, and the empty text is a value, not an absent one.
+QString boundText(const rtl::AnsiString& text)
+{
+    QString unicode = text.toUnicode();
+    return unicode.isNull() ? QStringLiteral("") : unicode;
+}
+
 } // namespace
 
 TParam::TParam(TFieldType dataType, rtl::AnsiString name, TParamType paramType)
@@ -97,6 +104,8 @@ void TParam::SetAsBoolean(bool flag)
 
 rtl::AnsiString TParam::AsString() const
 {
+    if (IsNull())
+        return {};
     if (const auto* text = std::get_if<rtl::AnsiString>(&value_))
         return *text;
     return rtl::AnsiString::fromUnicode(toSqlValue().toString());
@@ -139,7 +148,7 @@ QVariant TParam::toSqlValue() const
             if constexpr (std::is_same_v<T, std::monostate>)
                 return QVariant(metaTypeOf(dataType_));
             else if constexpr (std::is_same_v<T, rtl::AnsiString>)
-                return value.toUnicode();
+                return boundText(value);
             else if constexpr (std::is_same_v<T, rtl::TDateTime>)
                 return dateTimeValue(value, dataType_);
             else
