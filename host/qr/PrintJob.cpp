@@ -1,0 +1,42 @@
+#include "qr/PrintJob.h"
+
+#include "qr/ReportRenderer.h"
+
+#include <QPrinter>
+
+namespace qr {
+
+PrintJob::PrintJob(ReportDefinition report, QStringList filterEntries, QPrinter& printer,
+                   QDateTime printedAt)
+    : printer_(printer)
+{
+    printer_.setPageOrientation(report.orientation == PageOrientation::Landscape
+                                    ? QPageLayout::Landscape
+                                    : QPageLayout::Portrait);
+    renderer_ = std::make_unique<ReportRenderer>(std::move(report), std::move(filterEntries),
+                                                 printer_, std::move(printedAt));
+}
+
+PrintJob::~PrintJob()
+{
+    if (renderer_->pageCount() > 0 && !ended_)
+        printer_.abort();
+}
+
+void PrintJob::begin(const QStringList& fields)
+{
+    renderer_->begin(fields);
+}
+
+void PrintJob::row(const QVariantList& values)
+{
+    renderer_->row(values);
+}
+
+void PrintJob::end()
+{
+    renderer_->end();
+    ended_ = true;
+}
+
+} // namespace qr

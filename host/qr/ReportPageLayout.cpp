@@ -1,0 +1,61 @@
+#include "qr/ReportPageLayout.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+
+#include <algorithm>
+
+namespace qr {
+
+namespace {
+
+constexpr qreal kMmPerInch = 25.4;
+constexpr qreal kCellPaddingMm = 1.0;
+constexpr qreal kLineSpacing = 1.25;
+
+QFont reportFont(qreal pointSize, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+ReportPageLayout::ReportPageLayout(const ReportDefinition& report, QPaintDevice& device)
+    : dotsPerMm_(device.logicalDpiX() / kMmPerInch), width_(device.width()),
+      height_(device.height()), titleFont_(reportFont(12.0, true)),
+      bodyFont_(reportFont(8.0, false)), boldFont_(reportFont(8.0, true))
+{
+    qreal wanted = 0.0;
+    for (const ReportColumn& column : report.columns)
+        wanted += mm(column.widthMm);
+    const qreal scale = wanted > width_ ? width_ / wanted : 1.0;
+    qreal left = 0.0;
+    for (const ReportColumn& column : report.columns) {
+        lefts_ << left;
+        widths_ << mm(column.widthMm) * scale;
+        left += widths_.constLast();
+    }
+    // Metrics against the device, so that line heights are in its units at its resolution.
+    titleLine_ = QFontMetricsF(titleFont_, &device).height() * kLineSpacing;
+    bodyLine_ = QFontMetricsF(bodyFont_, &device).height() * kLineSpacing;
+}
+
+QRectF ReportPageLayout::cell(qsizetype column, qreal top, qreal lineHeight) const
+{
+    const qreal padding = mm(kCellPaddingMm);
+    return {lefts_[column] + padding, top, std::max<qreal>(0.0, widths_[column] - 2 * padding),
+            lineHeight};
+}
+
+QRectF ReportPageLayout::spanBefore(qsizetype column, qreal top, qreal lineHeight) const
+{
+    const qreal padding = mm(kCellPaddingMm);
+    const qreal right = column > 0 ? lefts_[column] : width_;
+    return {padding, top, std::max<qreal>(0.0, right - 2 * padding), lineHeight};
+}
+
+} // namespace qr

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qrtest {
+
+// The text of a PDF file as pdftotext lays it out, one entry per page, or an error description
+// starting with "pdftotext:" when the file cannot be read.
+QStringList pdfPages(const QString& path);
+
+// The first line of `page` holding every one of `parts`, empty when none does.
+QString lineWith(const QString& page, const QStringList& parts);
+
+} // namespace qrtest
