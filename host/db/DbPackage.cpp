@@ -5,8 +5,12 @@ namespace {
 
 const char* const kRequires[] = {"_rtl"};
 
+const char* const kContains[] = {"DbTypes",   "EDatabaseError", "SqlPlaceholders", "TParam",
+                                 "TParams",   "TFieldDef",      "TField",          "TDataSet",
+                                 "TSqlQuery", "TDataSource"};
+
 const rtl::PackageInfo kInfo{
-    rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires, {}, {}};
+    rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires, kContains, {}};
 
 } // namespace
 

@@ -130,6 +130,15 @@ void tst_SqlQuery::sqlLinesAndParametersFollowTheDefinition()
     QCOMPARE(query.Params().Count(), 2);
     QCOMPARE(query.Params()[0].AsString(), AnsiString("kept"));
     QCOMPARE(query.Params()[1].Name(), AnsiString("D"));
+
+    // A definition gives the parameters as a whole list.
+    db::TParams declared;
+    declared.CreateParam(db::ftString, AnsiString("D"), db::ptUnknown);
+    QVERIFY(query.setProperty("Params", QVariant::fromValue(declared)));
+    const auto read = query.property("Params").value<db::TParams>();
+    QCOMPARE(read.Count(), 1);
+    QCOMPARE(read[0].DataType(), db::ftString);
+    QCOMPARE(query.ParamByName("d").ParamType(), db::ptUnknown);
 }
 
 void tst_SqlQuery::companyQueryOffersTheCodesInTheText_data()
