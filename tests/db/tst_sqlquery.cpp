@@ -3,7 +3,6 @@
 #include "db/TField.h"
 #include "db/TSqlQuery.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,6 +11,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 
 using db::TField;
@@ -46,18 +46,18 @@ QStringList columnOf(TSqlQuery& query, const QString& fieldName)
     return values;
 }
 
-// The resident memory of this process, in bytes.
-qint64 residentBytes()
+// The bytes the heap has handed out and not taken back.
+qint64 heapInUse()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapIsMeasurable = false; // the sanitizer's allocator keeps its own books
+#else
+constexpr bool kHeapIsMeasurable = true;
+#endif
 
 } // namespace
 
@@ -409,8 +409,7 @@ void tst_SqlQuery::forwardOnlyStreamsWithoutKeepingRows()
     query.ParamByName("INICIO").SetAsInteger(1);
     query.setForwardOnly(true);
 
-    const qint64 before = residentBytes();
-    QVERIFY(before > 0);
+    const qint64 before = heapInUse();
     qint64 peak = before;
     query.Open();
     QCOMPARE(query.RecordCount(), -1);
@@ -423,15 +422,17 @@ void tst_SqlQuery::forwardOnlyStreamsWithoutKeepingRows()
                 QStringLiteral("row %1 came as %2").arg(expected).arg(number->AsInteger())));
         if (expected % 10000 == 0) {
             QCOMPARE(text->AsString().size(), std::size_t{kTextLength});
-            peak = std::max(peak, residentBytes());
+            peak = std::max(peak, heapInUse());
         }
     }
     QCOMPARE(expected - 1, kRows);
+    QVERIFY_THROWS_EXCEPTION(db::EDatabaseError, query.First());
+
+    if (!kHeapIsMeasurable)
+        QSKIP("no measure of the heap under the address sanitizer");
     // Kept, the rows would take well over 100 MB (500 characters each, held as UTF-16).
     const qint64 growth = peak - before;
-    QVERIFY2(growth < 24 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(growth)));
-
-    QVERIFY_THROWS_EXCEPTION(db::EDatabaseError, query.First());
+    QVERIFY2(growth < 16 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(growth)));
 }
 
 void tst_SqlQuery::driverErrorsBecomeDatabaseErrors_data()
