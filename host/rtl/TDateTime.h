@@ -17,7 +17,7 @@ public:
     constexpr explicit TDateTime(double days) : value_(days) {}
 
     static TDateTime fromDate(const QDate& date);
-    // Reads the date and the time of day as the value states them, whatever its time spec.
+    // Reads the date and the time of day as the value states them, whatever zone it is in.
     static TDateTime fromDateTime(const QDateTime& dateTime);
     QDate toDate() const;
     // The wall-clock date and time in UTC terms: a local time would not exist on the days a
