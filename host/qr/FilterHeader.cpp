@@ -2,33 +2,39 @@
 
 #include "qr/ValueFormatter.h"
 
-#include "rtl/AnsiString.h"
-
 namespace qr {
 
 namespace {
 
 // The screens write "T" for a parameter that does not restrict the report.
-bool meansAll(const QVariant& value)
+bool meansAll(const db::TParam& param)
 {
-    if (value.metaType() == QMetaType::fromType<rtl::AnsiString>())
-        return value.value<rtl::AnsiString>() == rtl::AnsiString("T");
-    return value.typeId() == QMetaType::QString && value.toString() == QLatin1String("T");
+    return param.DataType() == db::ftString && param.AsString() == rtl::AnsiString("T");
+}
+
+QVariant shownValue(const db::TParam& param)
+{
+    if (param.IsNull())
+        return {};
+    // Kept as the host's date-time, so the date is the one the screen holds whatever the zone.
+    if (param.DataType() == db::ftDate || param.DataType() == db::ftDateTime)
+        return QVariant::fromValue(param.AsDateTime());
+    return param.toSqlValue();
 }
 
 } // namespace
 
-QStringList FilterHeader::entries(const ReportDefinition& report, const ParameterValues& values)
+QStringList FilterHeader::entries(const ReportDefinition& report, const db::TParams& params)
 {
     const ValueFormatter formatter;
     QStringList result;
     for (const FilterItem& item : report.filter) {
-        if (!values.contains(item.parameter))
+        const db::TParam* param = params.FindParam(item.parameter);
+        if (!param)
             continue;
-        const QVariant value = values.value(item.parameter);
-        const QString shown = !item.allText.isEmpty() && meansAll(value)
+        const QString shown = !item.allText.isEmpty() && meansAll(*param)
                                   ? item.allText
-                                  : formatter.display(value, item.format);
+                                  : formatter.display(shownValue(*param), item.format);
         result << QStringLiteral("%1: %2").arg(item.label, shown);
     }
     return result;

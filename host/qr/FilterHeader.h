@@ -1,17 +1,18 @@
 #pragma once
 
-#include "qr/ParameterValues.h"
 #include "qr/ReportDefinition.h"
+
+#include "db/TParams.h"
 
 #include <QStringList>
 
 namespace qr {
 
-// The filter a report was run with, as the lines of the block under its title: one
-// "label: value" entry per filter item whose parameter the run was given.
+// The filter a report was run with, as the entries of the block under its title: one
+// "label: value" per filter item whose parameter the list holds.
 class FilterHeader {
 public:
-    static QStringList entries(const ReportDefinition& report, const ParameterValues& values);
+    static QStringList entries(const ReportDefinition& report, const db::TParams& params);
 };
 
 } // namespace qr

@@ -1,6 +1,5 @@
 #include "qr/ReportPageLayout.h"
 
-#include <QFontMetricsF>
 #include <QPaintDevice>
 
 #include <algorithm>
@@ -26,9 +25,11 @@ QFont reportFont(qreal pointSize, bool bold)
 
 ReportPageLayout::ReportPageLayout(const ReportDefinition& report, QPaintDevice& device)
     : dotsPerMm_(device.logicalDpiX() / kMmPerInch), width_(device.width()),
-      height_(device.height()), titleFont_(reportFont(12.0, true)),
-      bodyFont_(reportFont(8.0, false)), boldFont_(reportFont(8.0, true))
+      height_(device.height())
 {
+    for (const QFont& font :
+         {reportFont(12.0, true), reportFont(8.0, false), reportFont(8.0, true)})
+        faces_.append({font, QFontMetricsF(font, &device)});
     qreal wanted = 0.0;
     for (const ReportColumn& column : report.columns)
         wanted += mm(column.widthMm);
@@ -39,9 +40,8 @@ ReportPageLayout::ReportPageLayout(const ReportDefinition& report, QPaintDevice&
         widths_ << mm(column.widthMm) * scale;
         left += widths_.constLast();
     }
-    // Metrics against the device, so that line heights are in its units at its resolution.
-    titleLine_ = QFontMetricsF(titleFont_, &device).height() * kLineSpacing;
-    bodyLine_ = QFontMetricsF(bodyFont_, &device).height() * kLineSpacing;
+    titleLine_ = metrics(Face::Title).height() * kLineSpacing;
+    bodyLine_ = metrics(Face::Body).height() * kLineSpacing;
 }
 
 QRectF ReportPageLayout::cell(qsizetype column, qreal top, qreal lineHeight) const

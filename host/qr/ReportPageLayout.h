@@ -3,6 +3,7 @@
 #include "qr/ReportDefinition.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QRectF>
 
@@ -15,6 +16,8 @@ namespace qr {
 // the fonts with their line heights.
 class ReportPageLayout {
 public:
+    enum class Face { Title, Body, Bold };
+
     ReportPageLayout(const ReportDefinition& report, QPaintDevice& device);
 
     qreal mm(qreal millimetres) const { return millimetres * dotsPerMm_; }
@@ -28,9 +31,9 @@ public:
     qreal columnLeft(qsizetype column) const { return lefts_[column]; }
     qreal columnWidth(qsizetype column) const { return widths_[column]; }
 
-    const QFont& titleFont() const { return titleFont_; }
-    const QFont& bodyFont() const { return bodyFont_; }
-    const QFont& boldFont() const { return boldFont_; }
+    const QFont& font(Face face) const { return faces_[index(face)].font; }
+    // Measured against the device, so in its units at its resolution.
+    const QFontMetricsF& metrics(Face face) const { return faces_[index(face)].metrics; }
     qreal titleLineHeight() const { return titleLine_; }
     qreal lineHeight() const { return bodyLine_; }
 
@@ -40,9 +43,13 @@ private:
     qreal height_;
     QList<qreal> lefts_;
     QList<qreal> widths_;
-    QFont titleFont_;
-    QFont bodyFont_;
-    QFont boldFont_;
+    struct MeasuredFont {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    static qsizetype index(Face face) { return static_cast<qsizetype>(face); }
+
+    QList<MeasuredFont> faces_; // by Face
     qreal titleLine_;
     qreal bodyLine_;
 };

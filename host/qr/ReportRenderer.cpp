@@ -4,7 +4,6 @@
 #include "qr/ReportPageLayout.h"
 #include "qr/ValueFormatter.h"
 
-#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,6 +15,8 @@
 namespace qr {
 
 namespace {
+
+using Face = ReportPageLayout::Face;
 
 constexpr qreal kPageMarginMm = 10.0;
 constexpr qreal kGroupIndentMm = 3.0;
@@ -155,17 +156,17 @@ private:
     {
         const qreal width = layout_.width();
         const QRectF titleLine(0.0, y_, width, layout_.titleLineHeight());
-        painter_.setFont(layout_.bodyFont());
+        use(Face::Body);
         const QString page = QStringLiteral("Página %1").arg(pages_);
         painter_.drawText(titleLine, Qt::AlignRight | Qt::AlignVCenter, page);
-        const qreal pageWidth = QFontMetricsF(layout_.bodyFont(), &device_).horizontalAdvance(page);
-        painter_.setFont(layout_.titleFont());
+        const qreal pageWidth = metrics_->horizontalAdvance(page);
+        use(Face::Title);
         drawElided(QRectF(0.0, y_, width - pageWidth - layout_.mm(kFilterGapMm),
                           layout_.titleLineHeight()),
                    Qt::AlignLeft | Qt::AlignVCenter, report_.title);
         y_ += layout_.titleLineHeight();
 
-        painter_.setFont(layout_.bodyFont());
+        use(Face::Body);
         painter_.drawText(QRectF(0.0, y_, width, layout_.lineHeight()),
                           Qt::AlignRight | Qt::AlignVCenter,
                           QStringLiteral("Emitido em %1").arg(printedAt_));
@@ -180,11 +181,11 @@ private:
     {
         if (filterEntries_.isEmpty())
             return;
-        const QFontMetricsF metrics(layout_.bodyFont(), &device_);
+        use(Face::Body);
         const qreal gap = layout_.mm(kFilterGapMm);
         qreal x = 0.0;
         for (const QString& entry : filterEntries_) {
-            const qreal width = std::min(metrics.horizontalAdvance(entry), layout_.width());
+            const qreal width = std::min(metrics_->horizontalAdvance(entry), layout_.width());
             if (x > 0.0 && x + width > layout_.width()) {
                 y_ += layout_.lineHeight();
                 x = 0.0;
@@ -198,7 +199,7 @@ private:
 
     void drawColumnHeadings()
     {
-        painter_.setFont(layout_.boldFont());
+        use(Face::Bold);
         for (qsizetype column = 0; column < report_.columns.size(); ++column) {
             const ReportColumn& definition = report_.columns[column];
             drawElided(layout_.cell(column, y_, layout_.lineHeight()),
@@ -212,7 +213,7 @@ private:
     {
         const ReportGroup& group = report_.groups[level];
         const qreal indent = layout_.mm(kGroupIndentMm) * static_cast<qreal>(level);
-        painter_.setFont(layout_.boldFont());
+        use(Face::Bold);
         drawElided(QRectF(indent, y_, layout_.width() - indent, layout_.lineHeight()),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("%1: %2").arg(group.label, shown));
@@ -242,7 +243,7 @@ private:
     void drawDetail(const QVariantList& values)
     {
         ensureRoom(layout_.lineHeight());
-        painter_.setFont(layout_.bodyFont());
+        use(Face::Body);
         for (qsizetype column = 0; column < report_.columns.size(); ++column) {
             const ReportColumn& definition = report_.columns[column];
             const QString text =
@@ -277,13 +278,13 @@ private:
         const qsizetype first = columns.isEmpty()
                                     ? report_.columns.size()
                                     : *std::min_element(columns.begin(), columns.end());
-        const QFontMetricsF metrics(layout_.boldFont(), &device_);
+        use(Face::Bold);
         const qreal labelRoom =
             first < report_.columns.size() ? layout_.columnLeft(first) : layout_.width();
-        const bool ownLine = metrics.horizontalAdvance(label) + indent > labelRoom;
+        const bool ownLine = metrics_->horizontalAdvance(label) + indent > labelRoom;
 
         ensureRoom((ownLine ? 2 : 1) * layout_.lineHeight());
-        painter_.setFont(layout_.boldFont());
+        use(Face::Bold);
         const QRectF labelBox(indent, y_, (ownLine ? layout_.width() : labelRoom) - indent,
                               layout_.lineHeight());
         drawElided(labelBox, Qt::AlignLeft | Qt::AlignVCenter, label);
@@ -302,7 +303,7 @@ private:
     void drawNoRows()
     {
         ensureRoom(layout_.lineHeight());
-        painter_.setFont(layout_.bodyFont());
+        use(Face::Body);
         painter_.drawText(QRectF(0.0, y_, layout_.width(), layout_.lineHeight()),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           QStringLiteral("Nenhum registro encontrado."));
@@ -325,12 +326,17 @@ private:
         painter_.drawLine(QPointF(left, y_), QPointF(right, y_));
     }
 
+    void use(Face face)
+    {
+        painter_.setFont(layout_.font(face));
+        metrics_ = &layout_.metrics(face);
+    }
+
     void drawElided(const QRectF& box, Qt::Alignment alignment, const QString& text)
     {
         if (text.isEmpty())
             return;
-        const QFontMetricsF metrics(painter_.font(), &device_);
-        painter_.drawText(box, alignment, metrics.elidedText(text, Qt::ElideRight, box.width()));
+        painter_.drawText(box, alignment, metrics_->elidedText(text, Qt::ElideRight, box.width()));
     }
 
     const ReportDefinition& report_;
@@ -340,6 +346,7 @@ private:
     const ReportPageLayout layout_;
     const ValueFormatter formatter_;
     QPainter painter_;
+    const QFontMetricsF* metrics_ = nullptr; // of the painter's font
     QList<qsizetype> columnFields_;
     QList<qsizetype> groupFields_;
     QList<OpenGroup> openGroups_;

@@ -4,12 +4,13 @@
 
 namespace qrtest {
 
-QStringList pdfPages(const QString& path)
+namespace {
+
+QStringList pdfToText(QStringList arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(KSV_PDFTOTEXT),
-                  {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-                   QStringLiteral("-")});
+    arguments << QStringLiteral("-layout") << QStringLiteral("-enc") << QStringLiteral("UTF-8");
+    process.start(QStringLiteral(KSV_PDFTOTEXT), arguments << QStringLiteral("-"));
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
         return {QStringLiteral("pdftotext: ") +
                 QString::fromLocal8Bit(process.readAllStandardError())};
@@ -17,6 +18,32 @@ QStringList pdfPages(const QString& path)
     if (!pages.isEmpty() && pages.constLast().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+} // namespace
+
+QStringList pdfPages(const QString& path)
+{
+    return pdfToText({path});
+}
+
+QStringList pdfPages(const QString& path, int first, int last)
+{
+    return pdfToText({QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
+                      QString::number(last), path});
+}
+
+int pdfPageCount(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral(KSV_PDFINFO), {path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
 }
 
 QString lineWith(const QString& page, const QStringList& parts)

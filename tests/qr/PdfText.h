@@ -8,6 +8,10 @@ namespace qrtest {
 // The text of a PDF file as pdftotext lays it out, one entry per page, or an error description
 // starting with "pdftotext:" when the file cannot be read.
 QStringList pdfPages(const QString& path);
+// Pages `first` to `last` (from 1) only: reading thousands of pages back takes a while.
+QStringList pdfPages(const QString& path, int first, int last);
+// The page count pdfinfo reads from the file, -1 when it cannot.
+int pdfPageCount(const QString& path);
 
 // The first line of `page` holding every one of `parts`, empty when none does.
 QString lineWith(const QString& page, const QStringList& parts);

@@ -1,5 +1,7 @@
 #include "ReportFixtures.h"
 
+#include "rtl/TDateTime.h"
+
 #include <QDate>
 
 namespace qrtest {
@@ -10,11 +12,17 @@ qr::ReportDefinition expensesByCompany()
     using qr::FieldFormat;
     qr::ReportDefinition report;
     report.title = QStringLiteral("Despesas por empresa");
-    report.queries.insert(QStringLiteral("sqlite"),
-                          QStringLiteral("SELECT VLLIQUIDO, CDEMPRESA, DTVENC, HISTORICO FROM "
-                                         "DESPESA WHERE DTVENC BETWEEN :DATVENIN AND :DATVENFIN "
-                                         "AND (:STATUS = 'T' OR STATUS = :STATUS) "
-                                         "ORDER BY CDEMPRESA, DTVENC, ID"));
+    // The value range converts the edits' pt-BR texts the way docs/report-definitions.md says.
+    report.queries.insert(
+        QStringLiteral("sqlite"),
+        QStringLiteral("SELECT VLLIQUIDO, CDEMPRESA, DTVENC, HISTORICO FROM DESPESA\n"
+                       "WHERE date(DTVENC) BETWEEN date(:DATVENIN) AND date(:DATVENFIN)\n"
+                       "  AND (:STATUS = 'T' OR STATUS = :STATUS)\n"
+                       "  AND instr(:CDEMPRESA, '_' || CDEMPRESA || '_') > 0\n"
+                       "  AND (:TVALOR = 'T' OR VLLIQUIDO BETWEEN\n"
+                       "       CAST(REPLACE(REPLACE(:VALORINI, '.', ''), ',', '.') AS REAL) AND\n"
+                       "       CAST(REPLACE(REPLACE(:VALORFIM, '.', ''), ',', '.') AS REAL))\n"
+                       "ORDER BY CDEMPRESA, DTVENC, ID"));
     report.filter = {{"DATVENIN", "Vencimento de", FieldFormat::Date, {}},
                      {"DATVENFIN", "até", FieldFormat::Date, {}},
                      {"CDEMPRESA", "Empresas", FieldFormat::Codes, "Todas"},
@@ -39,6 +47,24 @@ QVariantList expenseRow(const QString& company, const QDate& due, const QString&
                         const QVariant& value)
 {
     return {value, company, due, description};
+}
+
+db::TParams januaryParams()
+{
+    db::TParams params;
+    addParam(params, "DATVENIN").SetAsDateTime(rtl::TDateTime::fromDate(QDate(2024, 1, 1)));
+    addParam(params, "DATVENFIN").SetAsDateTime(rtl::TDateTime::fromDate(QDate(2024, 1, 31)));
+    addParam(params, "CDEMPRESA").SetAsString(rtl::AnsiString("_01__02_"));
+    addParam(params, "STATUS").SetAsString(rtl::AnsiString("T"));
+    addParam(params, "TVALOR").SetAsString(rtl::AnsiString("T"));
+    addParam(params, "VALORINI").SetAsString(rtl::AnsiString("0"));
+    addParam(params, "VALORFIM").SetAsString(rtl::AnsiString("0"));
+    return params;
+}
+
+db::TParam& addParam(db::TParams& params, const char* name)
+{
+    return params.CreateParam(db::ftUnknown, rtl::AnsiString(name), db::ptInput);
 }
 
 } // namespace qrtest

@@ -2,6 +2,8 @@
 
 #include "qr/ReportDefinition.h"
 
+#include "db/TParams.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -18,5 +20,12 @@ QStringList expenseFields();
 // One row in the order of expenseFields().
 QVariantList expenseRow(const QString& company, const QDate& due, const QString& description,
                         const QVariant& value);
+
+// The parameters a screen would hand the report: 01/01/2024 to 31/01/2024, companies 01 and 02,
+// every status, no value range.
+db::TParams januaryParams();
+
+// Adds a parameter of that name to the list and returns it for setting.
+db::TParam& addParam(db::TParams& params, const char* name);
 
 } // namespace qrtest

@@ -5,8 +5,6 @@
 #include "qr/PdfExport.h"
 #include "qr/ReportError.h"
 
-#include "rtl/TDateTime.h"
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,12 +19,7 @@ const QDateTime kPrintedAt(QDate(2024, 1, 15), QTime(10, 30));
 
 QStringList sampleFilter()
 {
-    qr::ParameterValues values;
-    values.set("DATVENIN", QVariant::fromValue(rtl::TDateTime::fromDate(QDate(2024, 1, 1))));
-    values.set("DATVENFIN", QVariant::fromValue(rtl::TDateTime::fromDate(QDate(2024, 1, 31))));
-    values.set("CDEMPRESA", QStringLiteral("_01__02_"));
-    values.set("STATUS", QStringLiteral("T"));
-    return qr::FilterHeader::entries(qrtest::expensesByCompany(), values);
+    return qr::FilterHeader::entries(qrtest::expensesByCompany(), qrtest::januaryParams());
 }
 
 } // namespace

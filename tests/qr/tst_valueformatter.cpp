@@ -99,15 +99,21 @@ private slots:
             {"STATUS", "Status", FieldFormat::Text, {}},
             {"VALORINI", "Valor inicial", FieldFormat::Money, {}},
         };
-        qr::ParameterValues values;
-        values.set("datvenin", QVariant::fromValue(rtl::TDateTime::fromDate(QDate(2024, 1, 2))));
-        values.set("CDEMPRESA", QVariant::fromValue(rtl::AnsiString("_01__03_")));
-        values.set("CENTCUST", QVariant::fromValue(rtl::AnsiString("T")));
-        values.set("VALORINI", QStringLiteral("150,00"));
+        db::TParams params;
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("datvenin"), db::ptInput)
+            .SetAsDateTime(rtl::TDateTime::fromDate(QDate(2024, 1, 2)));
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("CDEMPRESA"), db::ptInput)
+            .SetAsString(rtl::AnsiString("_01__03_"));
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("CENTCUST"), db::ptInput)
+            .SetAsString(rtl::AnsiString("T"));
+        // Declared but left alone by the screen: printed empty, not left out.
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("STATUS"), db::ptInput);
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("VALORINI"), db::ptInput)
+            .SetAsString(rtl::AnsiString("150,00"));
 
-        QCOMPARE(qr::FilterHeader::entries(report, values),
+        QCOMPARE(qr::FilterHeader::entries(report, params),
                  QStringList({"Vencimento de: 02/01/2024", "Empresas: 01, 03",
-                              "Centros de custo: Todos", "Valor inicial: 150,00"}));
+                              "Centros de custo: Todos", "Status: ", "Valor inicial: 150,00"}));
     }
 };
 

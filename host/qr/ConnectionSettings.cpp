@@ -1,0 +1,64 @@
+#include "qr/ConnectionSettings.h"
+
+#include "qr/ReportError.h"
+
+#include <QSqlError>
+
+namespace qr {
+
+namespace {
+
+QString readOnlySqliteOptions(const QString& options)
+{
+    const QString readOnly = QStringLiteral("QSQLITE_OPEN_READONLY");
+    if (options.contains(readOnly))
+        return options;
+    return options.isEmpty() ? readOnly : options + QLatin1Char(';') + readOnly;
+}
+
+} // namespace
+
+ConnectionSettings ConnectionSettings::of(const QSqlDatabase& database)
+{
+    ConnectionSettings settings;
+    settings.driverName_ = database.driverName();
+    settings.databaseName_ = database.databaseName();
+    settings.hostName_ = database.hostName();
+    settings.port_ = database.port();
+    settings.userName_ = database.userName();
+    settings.password_ = database.password();
+    settings.connectOptions_ = database.connectOptions();
+    return settings;
+}
+
+QString ConnectionSettings::dialect() const
+{
+    if (driverName_ == QLatin1String("QSQLITE"))
+        return QStringLiteral("sqlite");
+    if (driverName_ == QLatin1String("QIBASE"))
+        return QStringLiteral("firebird");
+    return QStringLiteral("default");
+}
+
+QSqlDatabase ConnectionSettings::open(const QString& connectionName) const
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(driverName_, connectionName);
+    database.setDatabaseName(databaseName_);
+    database.setHostName(hostName_);
+    database.setPort(port_);
+    database.setUserName(userName_);
+    database.setPassword(password_);
+    // A report only reads; read-only also keeps SQLite from making an empty file where the
+    // database was expected.
+    const bool sqlite = driverName_ == QLatin1String("QSQLITE");
+    database.setConnectOptions(sqlite ? readOnlySqliteOptions(connectOptions_) : connectOptions_);
+    if (!database.isValid())
+        throw ReportError(QStringLiteral("O driver de banco de dados \"%1\" não está disponível.")
+                              .arg(driverName_));
+    if (!database.open())
+        throw ReportError(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+                              .arg(databaseName_, database.lastError().text()));
+    return database;
+}
+
+} // namespace qr

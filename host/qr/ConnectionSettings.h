@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace qr {
+
+// What it takes to open a connection of one's own to a database the host is connected to: a
+// report runs on its own connection on its own thread, and Qt connections cannot cross threads.
+// The password is kept only to open that connection; nothing here writes it anywhere.
+class ConnectionSettings {
+public:
+    ConnectionSettings() = default;
+    static ConnectionSettings of(const QSqlDatabase& database);
+
+    const QString& driverName() const { return driverName_; }
+    const QString& databaseName() const { return databaseName_; }
+    // The dialect a report's query is chosen by: "sqlite", "firebird", or "default" for a driver
+    // that does not tell (ODBC serves more than one database).
+    QString dialect() const;
+
+    // Adds and opens a connection of that name on the calling thread; throws ReportError with the
+    // driver's reason when it cannot be opened.
+    QSqlDatabase open(const QString& connectionName) const;
+
+private:
+    QString driverName_;
+    QString databaseName_;
+    QString hostName_;
+    int port_ = -1;
+    QString userName_;
+    QString password_;
+    QString connectOptions_;
+};
+
+} // namespace qr

@@ -1,0 +1,180 @@
+#include "qr/ReportRun.h"
+
+#include "qr/ReportError.h"
+
+#include "db/TSqlQuery.h"
+
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QThread>
+
+namespace qr {
+
+namespace {
+
+// How often, in rows, the window hears how far a run has come.
+constexpr qint64 kProgressEvery = 1000;
+
+rtl::AnsiStringList sqlLines(const QString& sql)
+{
+    rtl::AnsiStringList lines;
+    for (const QString& line : sql.split(QLatin1Char('\n')))
+        lines << rtl::AnsiString::fromUnicode(line);
+    return lines;
+}
+
+// The run's own connection, opened on the run's thread and removed when the run is done.
+class ScopedConnection {
+public:
+    ScopedConnection(const ConnectionSettings& settings, QString name) : name_(std::move(name))
+    {
+        try {
+            settings.open(name_);
+        } catch (...) {
+            QSqlDatabase::removeDatabase(name_);
+            throw;
+        }
+    }
+    ~ScopedConnection()
+    {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+};
+
+} // namespace
+
+ReportRun::ReportRun(ReportDefinition report, QString dialect, ConnectionSettings connection,
+                     db::TParams params, QObject* parent)
+    : QObject(parent), report_(std::move(report)), dialect_(std::move(dialect)),
+      connection_(std::move(connection)), params_(std::move(params))
+{
+}
+
+ReportRun::~ReportRun()
+{
+    cancel();
+    wait();
+}
+
+void ReportRun::addSink(std::unique_ptr<RowSink> sink)
+{
+    Q_ASSERT(outcome() == Outcome::NotStarted);
+    sinks_.push_back(std::move(sink));
+}
+
+void ReportRun::start()
+{
+    if (thread_)
+        return;
+    {
+        const QMutexLocker lock(&mutex_);
+        outcome_ = Outcome::Running;
+    }
+    thread_.reset(QThread::create([this] { execute(); }));
+    connect(thread_.get(), &QThread::finished, this, &ReportRun::finished);
+    thread_->start();
+}
+
+void ReportRun::cancel()
+{
+    cancelRequested_ = true;
+}
+
+bool ReportRun::wait(unsigned long milliseconds)
+{
+    return !thread_ || thread_->wait(milliseconds);
+}
+
+ReportRun::Outcome ReportRun::outcome() const
+{
+    const QMutexLocker lock(&mutex_);
+    return outcome_;
+}
+
+QString ReportRun::errorMessage() const
+{
+    const QMutexLocker lock(&mutex_);
+    return error_;
+}
+
+void ReportRun::execute()
+{
+    Outcome outcome = Outcome::Failed;
+    QString error;
+    try {
+        outcome = stream();
+    } catch (const rtl::Exception& failure) {
+        error = failure.message();
+    } catch (const std::exception& failure) {
+        error = QStringLiteral("Falha ao gerar o relatório \"%1\": %2")
+                    .arg(report_.title, QString::fromLocal8Bit(failure.what()));
+    }
+    // Unfinished sinks discard their output here, before anyone hears the run is over.
+    sinks_.clear();
+    finish(outcome, error);
+}
+
+ReportRun::Outcome ReportRun::stream()
+{
+    const QString sql = report_.queryFor(dialect_);
+    const ScopedConnection connection(
+        connection_,
+        QStringLiteral("qr-report-run-%1").arg(reinterpret_cast<quintptr>(this), 0, 16));
+    db::TSqlQuery query;
+    query.SetConnectionName(connection.name());
+    query.SetSQL(sqlLines(sql));
+    query.Params().AssignValues(params_);
+    query.setForwardOnly(true);
+    if (cancelRequested_)
+        return Outcome::Cancelled;
+    query.Open();
+
+    QStringList fields;
+    for (const db::TFieldDef& def : query.FieldDefs())
+        fields << def.Name.toUnicode();
+    for (const auto& sink : sinks_)
+        sink->begin(fields);
+
+    QVariantList values;
+    for (; !query.Eof(); query.Next()) {
+        if (cancelRequested_)
+            return Outcome::Cancelled;
+        values.clear();
+        for (int column = 0; column < fields.size(); ++column)
+            values << query.ColumnValue(column);
+        for (const auto& sink : sinks_)
+            sink->row(values);
+        if (++rows_ % kProgressEvery == 0)
+            reportProgress();
+    }
+    if (cancelRequested_)
+        return Outcome::Cancelled;
+    for (const auto& sink : sinks_)
+        sink->end();
+    reportProgress();
+    return Outcome::Succeeded;
+}
+
+void ReportRun::finish(Outcome outcome, const QString& error)
+{
+    const QMutexLocker lock(&mutex_);
+    outcome_ = outcome;
+    error_ = error;
+}
+
+void ReportRun::reportProgress()
+{
+    const qint64 rows = rows_.load();
+    QMetaObject::invokeMethod(
+        this, [this, rows] { emit progress(rows); }, Qt::QueuedConnection);
+}
+
+} // namespace qr

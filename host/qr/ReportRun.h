@@ -1,0 +1,73 @@
+#pragma once
+
+#include "qr/ConnectionSettings.h"
+#include "qr/ReportDefinition.h"
+#include "qr/RowSink.h"
+
+#include "db/TParams.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+namespace qr {
+
+// One run of a report's query: on a connection and a thread of its own, forward-only, each row
+// handed to every sink as it is read. The window's thread stays free; `progress` and `finished`
+// arrive on it. A cancelled or failed run ends its sinks without `end`, so none leaves a complete
+// looking output. The sinks are destroyed on the run's thread before `finished` is emitted.
+class ReportRun : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Outcome { NotStarted, Running, Succeeded, Cancelled, Failed };
+
+    // `params` are the query's parameters with the values to bind (a declared parameter left
+    // null binds as SQL NULL); the query is the report's for `dialect`.
+    ReportRun(ReportDefinition report, QString dialect, ConnectionSettings connection,
+              db::TParams params, QObject* parent = nullptr);
+    // Cancels a run still under way and waits for its thread.
+    ~ReportRun() override;
+
+    void addSink(std::unique_ptr<RowSink> sink);
+    void start();
+    // Safe from any thread, a sink's included; the run stops before its next row.
+    void cancel();
+    // Blocks until the run's thread is done; false when `milliseconds` passed first.
+    bool wait(unsigned long milliseconds = ULONG_MAX);
+
+    Outcome outcome() const;
+    // The reason of a failed run, in Portuguese.
+    QString errorMessage() const;
+    qint64 rowCount() const { return rows_.load(); }
+
+signals:
+    void progress(qint64 rows);
+    void finished();
+
+private:
+    void execute();
+    Outcome stream();
+    void finish(Outcome outcome, const QString& error);
+    void reportProgress();
+
+    const ReportDefinition report_;
+    const QString dialect_;
+    const ConnectionSettings connection_;
+    const db::TParams params_;
+    std::vector<std::unique_ptr<RowSink>> sinks_;
+    std::unique_ptr<QThread> thread_;
+    std::atomic<bool> cancelRequested_ = false;
+    std::atomic<qint64> rows_ = 0;
+    mutable QMutex mutex_; // guards outcome_ and error_
+    Outcome outcome_ = Outcome::NotStarted;
+    QString error_;
+};
+
+} // namespace qr
