@@ -35,6 +35,12 @@ LoadingScope::~LoadingScope()
     root_->setProperty(kLoadingProperty, wasLoading_);
 }
 
+QEvent::Type LoadedEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 QObject* FindComponent(QObject* root, const QString& name)
 {
     if (!root || name.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -25,6 +26,11 @@ private:
     QObject* root_;
     bool wasLoading_;
 };
+
+// The event a definition sends every component it made or updated once the whole definition is
+// applied and the root is loading no more: a component settles there what needs all its settings
+// in place (an item index given before the items, say).
+QEvent::Type LoadedEventType();
 
 // The component of that name below the root (the root itself when the name is its own).
 QObject* FindComponent(QObject* root, const QString& name);

@@ -1,0 +1,18 @@
+#include "vcl/RecordingPresenter.h"
+
+namespace vcl {
+
+void RecordingPresenter::show(Kind kind, const QString& title, const QString& text)
+{
+    messages_.append(Message{kind, title, text});
+}
+
+QStringList RecordingPresenter::texts() const
+{
+    QStringList result;
+    for (const Message& message : messages_)
+        result.append(message.text);
+    return result;
+}
+
+} // namespace vcl

@@ -1,0 +1,259 @@
+#include "vcl/TApplication.h"
+
+#include "rtl/Exception.h"
+#include "rtl/PackageLoader.h"
+#include "vcl/ClassRegistry.h"
+#include "vcl/Components.h"
+#include "vcl/MdiActivationTracker.h"
+#include "vcl/MessageBoxPresenter.h"
+#include "vcl/TForm.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace vcl {
+
+namespace {
+
+std::unique_ptr<TApplication>& instance()
+{
+    // Made on first use, after the package loader, so it goes before the loader at exit.
+    static std::unique_ptr<TApplication> application;
+    return application;
+}
+
+Qt::CursorShape shapeOf(TCursor cursor)
+{
+    switch (cursor) {
+    case crHourGlass:
+        return Qt::WaitCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+bool hasGuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// True when a class of the form, its own or a base class, lives in the package.
+bool formNeedsPackage(const TForm& form, const rtl::PackageModule& package)
+{
+    for (const QMetaObject* level = form.metaObject(); level; level = level->superClass()) {
+        if (package.contains(level))
+            return true;
+    }
+    return false;
+}
+
+QString shortClassName(const QMetaObject& metaObject)
+{
+    const QString name = QString::fromLatin1(metaObject.className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+} // namespace
+
+TApplication* Application()
+{
+    return instance().get();
+}
+
+void CreateApplication()
+{
+    if (!instance())
+        instance() = std::make_unique<TApplication>();
+}
+
+void DestroyApplication()
+{
+    instance().reset();
+}
+
+TApplication::TApplication() : presenter_(std::make_unique<MessageBoxPresenter>())
+{
+    unloadListener_ = rtl::PackageLoader::instance().addUnloadListener(
+        [this](const rtl::PackageModule& package) { freeFormsOf(package); });
+    // Windows must go while the widget system still stands; a process that ends with _vcl
+    // loaded frees them as its QApplication goes.
+    qAddPostRoutine(&TApplication::releaseWindowsAtExit);
+}
+
+TApplication::~TApplication()
+{
+    qRemovePostRoutine(&TApplication::releaseWindowsAtExit);
+    rtl::PackageLoader::instance().removeUnloadListener(unloadListener_);
+    releaseWindows();
+    SetCursor(crDefault);
+}
+
+TForm* TApplication::CreateForm(const QMetaObject& formClass)
+{
+    requireClass(formClass, TForm::staticMetaObject);
+    return adopt(ConstructForm(formClass));
+}
+
+std::unique_ptr<TForm> TApplication::ConstructForm(const QMetaObject& formClass)
+{
+    QObject* made = nullptr;
+    if (const ClassEntry* entry = FindClass(shortClassName(formClass).toLatin1());
+        entry && entry->metaObject == &formClass)
+        made = entry->create(nullptr, nullptr);
+    else
+        made = formClass.newInstance();
+    if (!made)
+        throw rtl::Exception(
+            QStringLiteral("A classe \"%1\" não pode ser criada: não está registrada nem tem um "
+                           "construtor invocável sem argumentos.")
+                .arg(shortClassName(formClass)));
+    return std::unique_ptr<TForm>(static_cast<TForm*>(made));
+}
+
+void TApplication::requireClass(const QMetaObject& formClass, const QMetaObject& required)
+{
+    if (!formClass.inherits(&required))
+        throw rtl::Exception(QStringLiteral("A classe \"%1\" não é um formulário do tipo \"%2\".")
+                                 .arg(shortClassName(formClass), shortClassName(required)));
+}
+
+TForm* TApplication::adopt(std::unique_ptr<TForm> form)
+{
+    form->Construct();
+    TForm* adopted = form.release();
+    forms_.append(adopted);
+    RegisterGlobalRoot(adopted);
+    adopted->ShowIfVisible();
+    return adopted;
+}
+
+QList<TForm*> TApplication::Forms() const
+{
+    QList<TForm*> forms;
+    for (const auto& form : forms_) {
+        if (form)
+            forms.append(form);
+    }
+    return forms;
+}
+
+void TApplication::FreeForm(TForm* form)
+{
+    if (!form)
+        return;
+    forms_.removeAll(form);
+    UnregisterGlobalRoot(form);
+    delete form->Window();
+}
+
+void TApplication::freeFormsOf(const rtl::PackageModule& package)
+{
+    for (TForm* form : Forms()) {
+        if (formNeedsPackage(*form, package))
+            FreeForm(form);
+    }
+}
+
+void TApplication::releaseWindows()
+{
+    for (TForm* form : Forms())
+        FreeForm(form);
+    ownFrame_.reset();
+}
+
+void TApplication::releaseWindowsAtExit()
+{
+    if (TApplication* application = Application())
+        application->releaseWindows();
+}
+
+void TApplication::SetCursor(TCursor cursor)
+{
+    if (cursor == cursor_)
+        return;
+    cursor_ = cursor;
+    if (!hasGuiApplication())
+        return;
+    if (cursorOverridden_) {
+        QApplication::restoreOverrideCursor();
+        cursorOverridden_ = false;
+    }
+    if (cursor != crDefault) {
+        QApplication::setOverrideCursor(QCursor(shapeOf(cursor)));
+        cursorOverridden_ = true;
+    }
+}
+
+rtl::AnsiString TApplication::Title() const
+{
+    if (!title_.isEmpty())
+        return title_;
+    return rtl::AnsiString::fromUnicode(QCoreApplication::applicationName());
+}
+
+void TApplication::HandleException(std::exception_ptr failure) noexcept
+{
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rtl::EAbort&) {
+        return;
+    } catch (const rtl::Exception& exception) {
+        text = exception.message();
+    } catch (const std::exception& exception) {
+        text = QString::fromLocal8Bit(exception.what());
+    } catch (...) {
+        text = QStringLiteral("Erro desconhecido.");
+    }
+    try {
+        presenter_->show(MessagePresenter::Kind::Error, Title().toUnicode(), text);
+    } catch (...) {
+        qWarning("vcl: the message presenter failed while showing: %s", qUtf8Printable(text));
+    }
+}
+
+std::unique_ptr<MessagePresenter>
+TApplication::SetPresenter(std::unique_ptr<MessagePresenter> presenter)
+{
+    std::swap(presenter_, presenter);
+    return presenter;
+}
+
+void TApplication::SetMdiArea(QMdiArea* area)
+{
+    if (area == mdiArea_)
+        return;
+    mdiArea_ = area;
+    activation_ = area ? new MdiActivationTracker(area) : nullptr;
+}
+
+QMdiArea* TApplication::MdiArea()
+{
+    if (!mdiArea_) {
+        ownFrame_ = std::make_unique<QMdiArea>();
+        ownFrame_->setWindowTitle(Title().toUnicode());
+        ownFrame_->resize(1024, 768);
+        ownFrame_->show();
+        SetMdiArea(ownFrame_.get());
+    }
+    return mdiArea_;
+}
+
+void TApplication::ForgetActivation(const QWidget* window)
+{
+    if (activation_)
+        activation_->Forget(qobject_cast<const QMdiSubWindow*>(window));
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace vcl

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "rtl/AnsiString.h"
+#include "vcl/MessagePresenter.h"
+#include "vcl/TForm.h"
+#include "vcl/Types.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+class QMdiArea;
+
+namespace rtl {
+class PackageModule;
+}
+
+namespace vcl {
+
+class MdiActivationTracker;
+
+// The application: the form factory and owner of the forms, the application-wide mouse cursor,
+// the error handler at the edge of every input event, and the MDI frame's area that the MDI
+// child forms open in. One exists while _vcl is loaded (Application()).
+class TApplication : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(vcl::TCursor Cursor READ Cursor WRITE SetCursor)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(rtl::AnsiString Title READ Title WRITE SetTitle)
+
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Creates a form of the class: constructs it, applies its definitions (its base classes'
+    // first), runs its OnCreate and only then shows it when its definition made it Visible.
+    // `reference` holds the new form from its construction on, so its handlers can reach it
+    // through the reference; the application owns it. A failure reaches the caller unchanged,
+    // frees the half-made form and leaves `reference` as it was.
+    template <typename T> void CreateForm(T*& reference)
+    {
+        static_assert(std::is_base_of_v<TForm, T>, "a form class derives from vcl::TForm");
+        createInto(reference, [] { return std::unique_ptr<TForm>(new T()); });
+    }
+    // The same for a class known by its meta-object: one registered in the class registry, or
+    // one with a Q_INVOKABLE constructor that takes no argument.
+    template <typename T> void CreateForm(const QMetaObject& formClass, T*& reference)
+    {
+        static_assert(std::is_base_of_v<TForm, T>, "a form class derives from vcl::TForm");
+        requireClass(formClass, T::staticMetaObject);
+        createInto(reference, [&formClass] { return ConstructForm(formClass); });
+    }
+    TForm* CreateForm(const QMetaObject& formClass);
+
+    // The forms the application owns, in the order they were created.
+    QList<TForm*> Forms() const;
+    // Frees a form the application owns, with the window it stands in.
+    void FreeForm(TForm* form);
+
+    TCursor Cursor() const { return cursor_; }
+    // crHourGlass shows the busy cursor over the whole application; crDefault gives each
+    // window its own cursor back.
+    void SetCursor(TCursor cursor);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool showHint) { showHint_ = showHint; }
+    rtl::AnsiString Title() const;
+    void SetTitle(const rtl::AnsiString& title) { title_ = title; }
+
+    // Shows a failure that reached the edge of an input event, through the message presenter;
+    // the silent abort shows nothing. Never throws.
+    void HandleException(std::exception_ptr failure) noexcept;
+    MessagePresenter& Presenter() const { return *presenter_; }
+    // Puts another presenter in place (a recorder in tests and batch runs); gives the old one
+    // back.
+    std::unique_ptr<MessagePresenter> SetPresenter(std::unique_ptr<MessagePresenter> presenter);
+
+    // The host's MDI frame: its MDI child forms open in this area. Until the host gives one, the
+    // application opens a frame of its own the first time an MDI child needs it.
+    void SetMdiArea(QMdiArea* area);
+    QMdiArea* MdiArea();
+    // The MDI child window was hidden: showing it again activates it anew.
+    void ForgetActivation(const QWidget* window);
+
+    void ProcessMessages();
+
+private:
+    using FormConstructor = std::function<std::unique_ptr<TForm>()>;
+
+    template <typename T> void createInto(T*& reference, const FormConstructor& construct)
+    {
+        T* const previous = reference;
+        std::unique_ptr<TForm> form = construct();
+        reference = static_cast<T*>(form.get());
+        try {
+            adopt(std::move(form));
+        } catch (...) {
+            reference = previous;
+            throw;
+        }
+    }
+    static std::unique_ptr<TForm> ConstructForm(const QMetaObject& formClass);
+    static void requireClass(const QMetaObject& formClass, const QMetaObject& required);
+    TForm* adopt(std::unique_ptr<TForm> form);
+    void freeFormsOf(const rtl::PackageModule& package);
+    void releaseWindows();
+    static void releaseWindowsAtExit();
+
+    QList<QPointer<TForm>> forms_;
+    TCursor cursor_ = crDefault;
+    bool cursorOverridden_ = false;
+    bool showHint_ = true;
+    rtl::AnsiString title_;
+    std::unique_ptr<MessagePresenter> presenter_;
+    QPointer<QMdiArea> mdiArea_;
+    QPointer<MdiActivationTracker> activation_;
+    std::unique_ptr<QMdiArea> ownFrame_;
+    int unloadListener_ = 0;
+};
+
+// The application while _vcl is loaded; null before its first initialisation and after its last
+// finalisation.
+TApplication* Application();
+
+// Made by the initialisation of the unit Forms, freed by its finalisation.
+void CreateApplication();
+void DestroyApplication();
+
+} // namespace vcl
