@@ -8,13 +8,10 @@ namespace qr {
 
 PrintJob::PrintJob(ReportDefinition report, QStringList filterEntries, QPrinter& printer,
                    QDateTime printedAt)
-    : printer_(printer)
+    : printer_(printer),
+      renderer_(std::make_unique<ReportRenderer>(std::move(report), std::move(filterEntries),
+                                                 printer_, std::move(printedAt)))
 {
-    printer_.setPageOrientation(report.orientation == PageOrientation::Landscape
-                                    ? QPageLayout::Landscape
-                                    : QPageLayout::Portrait);
-    renderer_ = std::make_unique<ReportRenderer>(std::move(report), std::move(filterEntries),
-                                                 printer_, std::move(printedAt));
 }
 
 PrintJob::~PrintJob()

@@ -14,8 +14,9 @@ namespace qr {
 
 class ReportRenderer;
 
-// A report painted on a printer as its rows arrive, in the report's orientation on the paper the
-// user chose. A job that does not reach `end` asks the printer to abort.
+// A report painted on a printer as its rows arrive, on the page the printer is set up for (the
+// caller sets the report's orientation before the user sees the print or preview dialog). A job
+// that does not reach `end` asks the printer to abort.
 class PrintJob : public RowSink {
 public:
     PrintJob(ReportDefinition report, QStringList filterEntries, QPrinter& printer,

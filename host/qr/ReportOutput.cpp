@@ -1,0 +1,103 @@
+#include "qr/ReportOutput.h"
+
+#include "qr/CsvWriter.h"
+#include "qr/FilterHeader.h"
+#include "qr/PdfExport.h"
+#include "qr/PrintJob.h"
+#include "qr/ReportError.h"
+#include "qr/RunProgress.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <optional>
+
+namespace qr {
+
+namespace {
+
+bool runWith(const ReportRequest& request, std::unique_ptr<RowSink> sink, QWidget* parent)
+{
+    ReportRun run(request.report, request.dialect, request.connection, request.params);
+    run.addSink(std::move(sink));
+    const ReportRun::Outcome outcome = RunProgress::run(run, request.report.title, parent);
+    if (outcome == ReportRun::Outcome::Failed)
+        throw ReportError(run.errorMessage());
+    return outcome == ReportRun::Outcome::Succeeded;
+}
+
+} // namespace
+
+bool ReportOutput::paint(const ReportRequest& request, QPrinter& printer, QWidget* parent)
+{
+    return runWith(request,
+                   std::make_unique<PrintJob>(request.report,
+                                              FilterHeader::entries(request.report, request.params),
+                                              printer),
+                   parent);
+}
+
+bool ReportOutput::preview(const ReportRequest& request, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    orient(printer, request.report);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Visualizar: %1").arg(request.report.title));
+    // The preview asks for its pages inside Qt's own handling (the first time while the dialog
+    // is being shown): a failure or a cancel closes the dialog once its loop runs, and a failure
+    // is raised when it is gone.
+    std::optional<QString> failure;
+    bool whole = true;
+    const auto close = [&dialog] {
+        QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+    };
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+        try {
+            if (!paint(request, *target, &dialog)) {
+                whole = false;
+                close();
+            }
+        } catch (const rtl::Exception& error) {
+            failure = error.message();
+            close();
+        }
+    });
+    dialog.exec();
+    if (failure)
+        throw ReportError(*failure);
+    return whole;
+}
+
+bool ReportOutput::print(const ReportRequest& request, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    orient(printer, request.report);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Imprimir: %1").arg(request.report.title));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return paint(request, printer, parent);
+}
+
+bool ReportOutput::exportPdf(const ReportRequest& request, const QString& path, QWidget* parent)
+{
+    return runWith(request,
+                   std::make_unique<PdfExport>(
+                       request.report, FilterHeader::entries(request.report, request.params), path),
+                   parent);
+}
+
+bool ReportOutput::exportCsv(const ReportRequest& request, const QString& path, QWidget* parent)
+{
+    return runWith(request, std::make_unique<CsvWriter>(request.report, path), parent);
+}
+
+void ReportOutput::orient(QPrinter& printer, const ReportDefinition& report)
+{
+    printer.setPageOrientation(report.orientation == PageOrientation::Landscape
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
+}
+
+} // namespace qr

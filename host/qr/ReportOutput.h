@@ -1,0 +1,30 @@
+#pragma once
+
+#include "qr/ReportRequest.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace qr {
+
+// The ways a report comes out, each running the query once with a progress dialog over `parent`.
+// Each returns true when the report came out whole and false when the user cancelled; a failure
+// (the query, the database, a file) raises ReportError with its reason.
+class ReportOutput {
+public:
+    // Paints the report on a printer set up by the caller: a print preview's, or a real one.
+    static bool paint(const ReportRequest& request, QPrinter& printer, QWidget* parent);
+    // A print preview with its pages and zoom, from which the user may also print.
+    static bool preview(const ReportRequest& request, QWidget* parent);
+    // The print dialog, then the report on the printer chosen.
+    static bool print(const ReportRequest& request, QWidget* parent);
+    static bool exportPdf(const ReportRequest& request, const QString& path, QWidget* parent);
+    static bool exportCsv(const ReportRequest& request, const QString& path, QWidget* parent);
+
+    // The report's orientation on a printer, set before the user sees its dialog.
+    static void orient(QPrinter& printer, const ReportDefinition& report);
+};
+
+} // namespace qr

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "qr/ReportRun.h"
+
+class QWidget;
+
+namespace qr {
+
+// Runs a report while a progress dialog (rows read so far, "Cancelar") keeps the window's events
+// going and holds the user's input, and returns when the run is over.
+class RunProgress {
+public:
+    static ReportRun::Outcome run(ReportRun& run, const QString& title, QWidget* parent);
+};
+
+} // namespace qr
