@@ -1,12 +1,22 @@
 // The package information of _gul.
+#include "gul/GulUnits.h"
 #include "rtl/PackageInfo.h"
+#include "vcl/VclUnits.h"
+
+#include <vector>
 
 namespace {
 
 const char* const kRequires[] = {"_rtl", "_vcl", "_db"};
 
-const rtl::PackageInfo kInfo{
-    rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires, {}, {}};
+const char* const kContains[] = {"Consiste", "Gulvira",   "Gul_msg",      "Adoibquery",
+                                 "Dbgeral",  "Pesqlista", "Netconnection"};
+
+// The toolkit's units start before ours: the classes we register go into its registry.
+const std::vector<rtl::UnitEntry> kUnits = rtl::JoinUnitTables({vcl::Units(), gul::Units()});
+
+const rtl::PackageInfo kInfo{rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires,
+                             kContains, kUnits};
 
 } // namespace
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "gul/SqlDialect.h"
+
+#include <QString>
+
+namespace gul {
+
+// Where the host's database is, as the application's settings give it. The password is not part
+// of it: the application hands it over in memory when it connects.
+struct DatabaseSettings {
+    SqlDialect dialect = SqlDialect::Sqlite;
+    // SQLite: the file. SQL Server, Oracle, Generic: the ODBC data source name or a full ODBC
+    // connection string. InterBase: the database's path or alias on the server.
+    QString database;
+    // InterBase only; ODBC takes the server from its data source.
+    QString hostName;
+    int port = -1;
+    QString userName;
+};
+
+} // namespace gul

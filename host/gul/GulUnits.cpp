@@ -1,0 +1,115 @@
+#include "gul/GulUnits.h"
+
+#include "gul/Gulvira.h"
+#include "gul/Pesqlista.h"
+#include "gul/TADOIBQuery.h"
+#include "gul/TADOIBStringField.h"
+#include "gul/TMessages.h"
+#include "gul/TNetConnection.h"
+#include "vcl/ClassRegistry.h"
+
+namespace gul {
+
+namespace {
+
+// A field written inside its query in a definition belongs to the query's data set.
+QObject* makeStringField(QObject* owner, QObject* parent)
+{
+    auto* field = new TADOIBStringField(owner);
+    if (const auto* query = qobject_cast<TADOIBQuery*>(parent))
+        field->SetDataSet(query->Query());
+    return field;
+}
+
+// One unit's pair: `Start` runs at its first initialisation, `Stop` at the finalisation that
+// balances it; every other call only counts.
+template <const char* Name, void (*Start)(), void (*Stop)()> class CountedUnit {
+public:
+    static void initialization()
+    {
+        if (count_.enter())
+            Start();
+    }
+    static void finalization()
+    {
+        if (count_.leave())
+            Stop();
+    }
+    static constexpr rtl::UnitEntry entry() { return {Name, &initialization, &finalization}; }
+
+private:
+    static inline rtl::UnitLoadCount count_;
+};
+
+void nothing()
+{
+}
+
+void registerMessages()
+{
+    vcl::RegisterClass<TMessages>("TMessages");
+}
+
+void unregisterMessages()
+{
+    vcl::UnregisterClass("TMessages");
+}
+
+void resetSignedIn()
+{
+    Gulvira::SignOut();
+}
+
+void resetChooser()
+{
+    Pesqlista::SetChooser(nullptr);
+}
+
+void registerQuery()
+{
+    vcl::RegisterClass<TADOIBQuery>("TADOIBQuery");
+    vcl::RegisterClass("TADOIBStringField", &TADOIBStringField::staticMetaObject, &makeStringField);
+}
+
+void unregisterQuery()
+{
+    vcl::UnregisterClass("TADOIBStringField");
+    vcl::UnregisterClass("TADOIBQuery");
+}
+
+void registerNetConnection()
+{
+    vcl::RegisterClass<TNetConnection>("TNetConnection");
+}
+
+void unregisterNetConnection()
+{
+    vcl::UnregisterClass("TNetConnection");
+}
+
+constexpr char kConsiste[] = "Consiste";
+constexpr char kGulvira[] = "Gulvira";
+constexpr char kGulMsg[] = "Gul_msg";
+constexpr char kAdoibquery[] = "Adoibquery";
+constexpr char kDbgeral[] = "Dbgeral";
+constexpr char kPesqlista[] = "Pesqlista";
+constexpr char kNetconnection[] = "Netconnection";
+
+constexpr rtl::UnitEntry kUnits[] = {
+    CountedUnit<kConsiste, &nothing, &nothing>::entry(),
+    CountedUnit<kGulvira, &nothing, &resetSignedIn>::entry(),
+    CountedUnit<kGulMsg, &registerMessages, &unregisterMessages>::entry(),
+    CountedUnit<kAdoibquery, &registerQuery, &unregisterQuery>::entry(),
+    CountedUnit<kDbgeral, &nothing, &nothing>::entry(),
+    CountedUnit<kPesqlista, &nothing, &resetChooser>::entry(),
+    CountedUnit<kNetconnection, &registerNetConnection, &unregisterNetConnection>::entry(),
+};
+
+} // namespace
+
+std::span<const rtl::UnitEntry> Units()
+{
+    return kUnits;
+}
+
+} // namespace gul

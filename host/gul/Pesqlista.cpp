@@ -1,0 +1,83 @@
+#include "gul/Pesqlista.h"
+
+#include "db/TDataSet.h"
+#include "db/TDataSource.h"
+#include "gul/CodeList.h"
+#include "gul/Consiste.h"
+#include "gul/ListChooserDialog.h"
+#include "rtl/Exception.h"
+
+#include <string_view>
+#include <utility>
+
+namespace Pesqlista {
+
+namespace {
+
+Chooser& currentChooser()
+{
+    static Chooser chooser = &gul::ChooseInListDialog;
+    return chooser;
+}
+
+struct Title {
+    rtl::AnsiString caption;
+    rtl::AnsiString notRegistered;
+};
+
+Title splitTitle(const rtl::AnsiString& title)
+{
+    const std::string_view text = title.bytes();
+    const std::size_t bar = text.find('|');
+    if (bar == std::string_view::npos)
+        return {title, rtl::AnsiString::fromUtf8("Nenhum registro cadastrado.")};
+    return {rtl::AnsiString(text.substr(0, bar)), rtl::AnsiString(text.substr(bar + 1))};
+}
+
+db::TDataSet& openDataSetOf(db::TDataSource* source)
+{
+    if (!source || !source->DataSet())
+        throw rtl::Exception(QStringLiteral("A pesquisa não tem conjunto de dados para oferecer."));
+    db::TDataSet& dataSet = *source->DataSet();
+    dataSet.Open();
+    return dataSet;
+}
+
+} // namespace
+
+Chooser SetChooser(Chooser chooser)
+{
+    if (!chooser)
+        chooser = &gul::ChooseInListDialog;
+    return std::exchange(currentChooser(), std::move(chooser));
+}
+
+ScopedChooser::ScopedChooser(Chooser chooser) : previous_(SetChooser(std::move(chooser)))
+{
+}
+
+ScopedChooser::~ScopedChooser()
+{
+    SetChooser(std::move(previous_));
+}
+
+bool PesquisaLista(db::TDataSource* source, const rtl::AnsiString& keyField,
+                   const rtl::AnsiString& title, bool singleChoice, rtl::AnsiString& list)
+{
+    db::TDataSet& dataSet = openDataSetOf(source);
+    dataSet.FieldByName(keyField);
+    const Title parts = splitTitle(title);
+    if (dataSet.IsEmpty())
+        Consiste::MensErro(parts.notRegistered, true);
+    // The chooser is held while it runs, so one that puts another in place does not pull
+    // itself from under its own feet.
+    const Chooser chooser = currentChooser();
+    const std::optional<QList<rtl::AnsiString>> picked =
+        chooser(Lookup{&dataSet, keyField, parts.caption, singleChoice, gul::SplitCodes(list)});
+    if (!picked)
+        return false;
+    list = gul::JoinCodes(*picked);
+    return true;
+}
+
+} // namespace Pesqlista

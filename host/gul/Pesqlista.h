@@ -1,0 +1,60 @@
+#pragma once
+
+#include "rtl/AnsiString.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+namespace db {
+class TDataSet;
+class TDataSource;
+} // namespace db
+
+// The host's list lookup: offers the rows of a data source and writes the codes the user picks
+// into a code list. The picking itself is done by a chooser: the application's dialog, or
+// whatever a test or a batch run puts in its place.
+
+namespace Pesqlista {
+
+// What a chooser is asked to offer.
+struct Lookup {
+    db::TDataSet* dataSet = nullptr; // open, with at least one row
+    rtl::AnsiString keyField;        // the field whose values are the codes
+    rtl::AnsiString caption;         // the title's text before its "|"
+    bool singleChoice = false;       // one code at most, rather than several
+    QList<rtl::AnsiString> chosen;   // the codes the list held before, to show as picked
+};
+
+// The codes picked, in the order the chooser gives them (none is a valid choice); nothing when
+// the user cancels.
+using Chooser = std::function<std::optional<QList<rtl::AnsiString>>(const Lookup& lookup)>;
+
+// Puts the chooser in place and gives back the one it replaces. An empty one brings back the
+// application's dialog.
+Chooser SetChooser(Chooser chooser);
+
+// A chooser in place for the lifetime of this object, the one before it afterwards.
+class ScopedChooser {
+public:
+    explicit ScopedChooser(Chooser chooser);
+    ~ScopedChooser();
+    ScopedChooser(const ScopedChooser&) = delete;
+    ScopedChooser& operator=(const ScopedChooser&) = delete;
+
+private:
+    Chooser previous_;
+};
+
+// Offers the rows of the source's data set, opening it when it is closed, and on a choice sets
+// `list` to the codes picked, each between two "_" ("_01__03_"; empty when none was picked).
+// `title` is the caption, "|" and the text shown instead when the data set has no row: that text
+// goes through Consiste::MensErro and ends the operation (a title without "|" is all caption).
+// `singleChoice` lets one code be picked at most. True when the user chose; false when they
+// cancelled, and `list` is then unchanged. Raises rtl::Exception for a source without a data set,
+// db::EDatabaseError for a key field the data set does not have.
+bool PesquisaLista(db::TDataSource* source, const rtl::AnsiString& keyField,
+                   const rtl::AnsiString& title, bool singleChoice, rtl::AnsiString& list);
+
+} // namespace Pesqlista

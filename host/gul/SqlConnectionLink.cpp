@@ -1,0 +1,98 @@
+#include "gul/SqlConnectionLink.h"
+
+#include "db/EDatabaseError.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+
+#include <utility>
+
+namespace gul {
+
+namespace {
+
+[[noreturn]] void failToConnect(const QString& database, const QString& reason)
+{
+    throw db::EDatabaseError(
+        QStringLiteral("Não foi possível conectar ao banco de dados %1: %2").arg(database, reason));
+}
+
+void configure(QSqlDatabase& database, const DatabaseSettings& settings, const QString& password)
+{
+    database.setDatabaseName(settings.database);
+    database.setUserName(settings.userName);
+    // Qt keeps it in memory only, where a report run finds it to open a connection of its own.
+    database.setPassword(password);
+    if (settings.dialect != SqlDialect::InterBase)
+        return;
+    database.setHostName(settings.hostName);
+    database.setPort(settings.port);
+    database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+}
+
+} // namespace
+
+SqlConnectionLink::SqlConnectionLink(QString ownName) : ownName_(std::move(ownName))
+{
+}
+
+SqlConnectionLink::~SqlConnectionLink()
+{
+    Release();
+}
+
+void SqlConnectionLink::Open(const DatabaseSettings& settings, const QString& password)
+{
+    Release();
+    // SQLite would make an empty file where the database was expected, and every query would then
+    // fail for want of its tables.
+    if (settings.dialect == SqlDialect::Sqlite && !QFileInfo::exists(settings.database))
+        failToConnect(settings.database, QStringLiteral("o arquivo não existe."));
+    const QString driver = DriverOfDialect(settings.dialect);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(driver, ownName_);
+        connectionName_ = ownName_;
+        owned_ = true;
+        if (!database.isValid()) {
+            Release();
+            failToConnect(settings.database,
+                          QStringLiteral("o driver %1 não está disponível.").arg(driver));
+        }
+        configure(database, settings, password);
+        if (database.open())
+            return;
+        const QString reason = database.lastError().text();
+        database = QSqlDatabase();
+        Release();
+        failToConnect(settings.database, reason);
+    }
+}
+
+void SqlConnectionLink::Attach(const QString& connectionName)
+{
+    Release();
+    connectionName_ = connectionName;
+}
+
+void SqlConnectionLink::Release()
+{
+    const bool owned = owned_;
+    owned_ = false;
+    const QString name = std::exchange(connectionName_, QString());
+    if (!owned)
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool SqlConnectionLink::Connected() const
+{
+    return !connectionName_.isEmpty() && Database().isOpen();
+}
+
+QSqlDatabase SqlConnectionLink::Database() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+} // namespace gul

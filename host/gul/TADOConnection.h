@@ -1,0 +1,38 @@
+#pragma once
+
+#include "gul/DatabaseSettings.h"
+#include "gul/SqlConnectionLink.h"
+#include "gul/SqlDialect.h"
+
+#include <QObject>
+#include <QString>
+
+namespace gul {
+
+// The host's general connection: SQLite, the embedded default, or an ODBC source for SQL Server
+// or Oracle. It knows which of them it speaks, so the queries that run through it pick their text.
+class TADOConnection : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Connected READ Connected)
+    Q_PROPERTY(QString ConnectionName READ ConnectionName)
+
+public:
+    explicit TADOConnection(QObject* owner = nullptr);
+
+    // Opens a connection of its own; the dialect of the settings must not be InterBase, which
+    // goes through TIBDatabase. Raises db::EDatabaseError when the database cannot be opened.
+    void Open(const DatabaseSettings& settings, const QString& password);
+    // Runs through a Qt connection that someone else made and keeps, speaking that dialect.
+    void Attach(const QString& connectionName, SqlDialect dialect);
+    void Close();
+
+    bool Connected() const { return link_.Connected(); }
+    SqlDialect Dialect() const { return dialect_; }
+    const QString& ConnectionName() const { return link_.ConnectionName(); }
+
+private:
+    SqlConnectionLink link_;
+    SqlDialect dialect_ = SqlDialect::Sqlite;
+};
+
+} // namespace gul

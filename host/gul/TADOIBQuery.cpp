@@ -1,0 +1,115 @@
+#include "gul/TADOIBQuery.h"
+
+#include "db/EDatabaseError.h"
+
+namespace gul {
+
+TADOIBQuery::TADOIBQuery(QObject* owner) : QObject(owner), query_(new db::TSqlQuery(this))
+{
+    query_->setObjectName(QStringLiteral("Query"));
+}
+
+void TADOIBQuery::SetActive(bool active)
+{
+    if (active)
+        Open();
+    else
+        Close();
+}
+
+void TADOIBQuery::SetADOConnection(TADOConnection* connection)
+{
+    Close();
+    adoConnection_ = connection;
+}
+
+void TADOIBQuery::SetDataBase(TIBDatabase* database)
+{
+    Close();
+    dataBase_ = database;
+}
+
+void TADOIBQuery::SetSQL(const rtl::AnsiStringList& lines)
+{
+    Close();
+    sql_ = lines;
+    if (!paramCheck_)
+        return;
+    QStringList text;
+    for (const rtl::AnsiString& line : lines)
+        text.append(line.toUnicode());
+    params_.ParseSQL(text.join(u'\n'));
+}
+
+void TADOIBQuery::SetSQL_ORACLE(const rtl::AnsiStringList& lines)
+{
+    Close();
+    sqlOracle_ = lines;
+}
+
+void TADOIBQuery::SetSQL_MSSQL(const rtl::AnsiStringList& lines)
+{
+    Close();
+    sqlMsSql_ = lines;
+}
+
+void TADOIBQuery::SetSQL_IB(const rtl::AnsiStringList& lines)
+{
+    Close();
+    sqlIb_ = lines;
+}
+
+TADOIBQuery::Route TADOIBQuery::ConnectedRoute() const
+{
+    if (adoConnection_ && adoConnection_->Connected())
+        return {adoConnection_->ConnectionName(), adoConnection_->Dialect()};
+    if (dataBase_ && dataBase_->Connected())
+        return {dataBase_->ConnectionName(), SqlDialect::InterBase};
+    throw db::EDatabaseError(
+        QStringLiteral("%1: nenhuma conexão com o banco de dados está aberta.").arg(objectName()));
+}
+
+SqlDialect TADOIBQuery::ConnectedDialect() const
+{
+    return ConnectedRoute().dialect;
+}
+
+const rtl::AnsiStringList& TADOIBQuery::SqlOf(SqlDialect dialect) const
+{
+    const rtl::AnsiStringList* variant = &sql_;
+    switch (dialect) {
+    case SqlDialect::InterBase:
+        variant = &sqlIb_;
+        break;
+    case SqlDialect::SqlServer:
+        variant = &sqlMsSql_;
+        break;
+    case SqlDialect::Oracle:
+        variant = &sqlOracle_;
+        break;
+    case SqlDialect::Generic:
+    case SqlDialect::Sqlite:
+        break;
+    }
+    return variant->isEmpty() ? sql_ : *variant;
+}
+
+void TADOIBQuery::Open()
+{
+    if (Active())
+        return;
+    const Route route = ConnectedRoute();
+    query_->SetConnectionName(route.connectionName);
+    // Parameters of an earlier text must not lend their values to this one.
+    query_->SetParams(db::TParams());
+    query_->SetSQL(SqlOf(route.dialect));
+    query_->Params().AssignValues(params_);
+    query_->Open();
+}
+
+void TADOIBQuery::Close()
+{
+    query_->Close();
+}
+
+} // namespace gul
