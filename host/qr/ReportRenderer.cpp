@@ -51,9 +51,8 @@ qsizetype fieldIndex(const QStringList& fields, const QString& field)
 class ReportRenderer::Painting {
 public:
     Painting(const ReportDefinition& report, const QStringList& filterEntries,
-             QPagedPaintDevice& device, const QDateTime& printedAt, const QStringList& fields)
-        : report_(report), filterEntries_(filterEntries), device_(device),
-          printedAt_(printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
+             QPagedPaintDevice& device, const QString& printedAt, const QStringList& fields)
+        : report_(report), filterEntries_(filterEntries), device_(device), printedAt_(printedAt),
           layout_(report, device), grandSums_(report.columns.size(), 0)
     {
         mapFields(fields);
@@ -359,7 +358,7 @@ private:
 ReportRenderer::ReportRenderer(ReportDefinition report, QStringList filterEntries,
                                QPagedPaintDevice& device, QDateTime printedAt)
     : report_(std::move(report)), filterEntries_(std::move(filterEntries)), device_(device),
-      printedAt_(std::move(printedAt))
+      printedAt_(printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
 {
 }
 

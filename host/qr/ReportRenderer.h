@@ -42,7 +42,7 @@ private:
     ReportDefinition report_;
     QStringList filterEntries_;
     QPagedPaintDevice& device_;
-    QDateTime printedAt_;
+    QString printedAt_; // as the page header shows it
     std::unique_ptr<Painting> painting_;
 };
 
