@@ -8,6 +8,8 @@
 
 #include "rtl/TDateTime.h"
 #include "vcl/ClassRegistry.h"
+#include "vcl/Components.h"
+#include "vcl/FormReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,6 +78,22 @@ class TestReportDesignerDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    // The kit's units register the dialog for form definitions while they are up.
+    void initTestCase()
+    {
+        for (const rtl::UnitEntry& unit : qr::Units())
+            unit.initialization();
+        QVERIFY(vcl::FindClass("TReportDesignerDialog"));
+    }
+
+    void cleanupTestCase()
+    {
+        const auto units = qr::Units();
+        for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+            unit->finalization();
+        QVERIFY(!vcl::FindClass("TReportDesignerDialog"));
+    }
+
     void init()
     {
         database_.emplace();
@@ -85,17 +103,24 @@ private slots:
         QVERIFY(database_->insert(3, "02", "2024-01-07", "Água", 0.44, "A"));
         QVERIFY(database_->insert(4, "02", "2024-02-07", "Fevereiro", 9.0, "B"));
 
+        // Made and bound the way a report screen's definition makes and binds its dialog.
         screen_.emplace();
-        dialog_.emplace();
-        dialog_->setProperty("ConnectionName", database_->database().connectionName());
-        const vcl::TMethod handler = vcl::FindMethod(&*screen_, "rpddPadraoBeforeGetQueryParams");
-        QVERIFY(handler.isAssigned());
-        QVERIFY(dialog_->setProperty("BeforeGetQueryParams", QVariant::fromValue(handler)));
+        vcl::ReadDefinition(&*screen_,
+                            "<definition class=\"ScreenStandIn\">\n"
+                            "  <component class=\"TReportDesignerDialog\" name=\"rpddPadrao\">\n"
+                            "    <property name=\"BeforeGetQueryParams\">"
+                            "rpddPadraoBeforeGetQueryParams</property>\n"
+                            "  </component>\n"
+                            "</definition>\n",
+                            "ScreenStandIn");
+        dialog_ = qobject_cast<TReportDesignerDialog*>(vcl::FindComponent(&*screen_, "rpddPadrao"));
+        QVERIFY(dialog_);
+        QVERIFY(dialog_->BeforeGetQueryParams().isAssigned());
+        dialog_->SetConnectionName(database_->database().connectionName());
     }
 
     void cleanup()
     {
-        dialog_.reset();
         screen_.reset();
         database_.reset();
         QFile::remove(output_.filePath("relatorio.csv"));
@@ -231,21 +256,6 @@ private slots:
         QCOMPARE(Qrddlgs::ExistParam(params, rtl::AnsiString(name.toStdString())), found);
     }
 
-    void formDefinitionsCanMakeTheDialogWhileItsUnitIsUp()
-    {
-        const auto units = qr::Units();
-        for (const rtl::UnitEntry& unit : units)
-            unit.initialization();
-        const vcl::ClassEntry* entry = vcl::FindClass("TReportDesignerDialog");
-        QVERIFY(entry);
-        QObject owner;
-        QVERIFY(qobject_cast<TReportDesignerDialog*>(entry->create(&owner, nullptr)));
-        QCOMPARE(owner.children().size(), 1);
-        for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
-            unit->finalization();
-        QVERIFY(!vcl::FindClass("TReportDesignerDialog"));
-    }
-
 private:
     static qr::ReportDefinition reportWhere(const QString& where)
     {
@@ -259,7 +269,7 @@ private:
 
     std::optional<qrtest::ExpenseDatabase> database_;
     std::optional<ScreenStandIn> screen_;
-    std::optional<TReportDesignerDialog> dialog_;
+    TReportDesignerDialog* dialog_ = nullptr; // the screen's component
     QTemporaryDir output_;
 };
 
