@@ -1,0 +1,25 @@
+#pragma once
+
+#include "gul/DatabaseSettings.h"
+#include "rtl/AnsiString.h"
+
+#include <QString>
+
+// What ksv-host reads from its settings file (an INI file through QSettings: the user's
+// configuration folder by default, or the file named by --config). A server password is never
+// part of it: it comes from the environment variable KSV_DB_PASSWORD or a prompt.
+struct HostSettings {
+    gul::DatabaseSettings database;
+    QString reportDirectory;
+    QString packageDirectory;
+    // Until operators sign in, the session the host starts with.
+    rtl::AnsiString operador;
+    rtl::AnsiString filial;
+    bool moduFili = false;
+
+    // Reads the file; values missing from it take the defaults (the sample SQLite database and the
+    // reports beside the executable). Throws rtl::Exception with a message naming the file and the
+    // key when a value is unusable.
+    static HostSettings read(const QString& fileName);
+    static QString defaultFileName();
+};
