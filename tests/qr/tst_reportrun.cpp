@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <malloc.h>
+
 using qr::ReportRun;
 using qrtest::lineWith;
 
@@ -35,16 +37,17 @@ private:
     qint64 rows_ = 0;
 };
 
-qint64 residentKilobytes()
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapIsMeasurable = false; // the sanitizer's allocator keeps its own books
+#else
+constexpr bool kHeapIsMeasurable = true;
+#endif
+
+// Bytes of heap in use: what a renderer that kept rows or pages would grow.
+qint64 heapInUse()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);
 }
 
 QStringList csvLines(const QString& path)
@@ -247,8 +250,8 @@ private slots:
         const qr::ReportDefinition report = qrtest::expensesByCompany();
         const QString pdf = output_.filePath("despesas.pdf");
 
-        // Resident memory once the run is well under way, and at its last row: a renderer that
-        // kept rows (or pages) would grow by tens of megabytes in between.
+        // The heap once the run is well under way, and at its last row: a renderer that kept
+        // rows (or pages) would grow by tens of megabytes in between.
         qint64 early = 0;
         qint64 late = 0;
         db::TParams params = qrtest::januaryParams();
@@ -257,9 +260,9 @@ private slots:
         run.addSink(std::make_unique<qr::PdfExport>(report, QStringList(), pdf));
         run.addSink(std::make_unique<ProbeSink>([&](qint64 rows) {
             if (rows == 20000)
-                early = residentKilobytes();
+                early = heapInUse();
             if (rows == kRows)
-                late = residentKilobytes();
+                late = heapInUse();
         }));
         QList<qint64> heard;
         connect(&run, &ReportRun::progress, this, [&heard](qint64 rows) { heard << rows; });
@@ -267,9 +270,6 @@ private slots:
 
         QCOMPARE(run.outcome(), ReportRun::Outcome::Succeeded);
         QCOMPARE(run.rowCount(), qint64(kRows));
-        QVERIFY(early > 0 && late > 0);
-        QVERIFY2(late - early < 16 * 1024,
-                 qPrintable(QStringLiteral("grew %1 kB").arg(late - early)));
         // The window's thread heard the run come along, in order, while it went on.
         QVERIFY(heard.size() > 10);
         QVERIFY(std::is_sorted(heard.begin(), heard.end()));
@@ -280,6 +280,12 @@ private slots:
         const QString last = qrtest::pdfPages(pdf, pageCount, pageCount).value(0);
         QVERIFY(!lineWith(last, {QStringLiteral("Página %1").arg(pageCount)}).isEmpty());
         QVERIFY(!lineWith(last, {"Total geral", "999.203,00"}).isEmpty());
+
+        if (!kHeapIsMeasurable)
+            QSKIP("no measure of the heap under the address sanitizer");
+        QVERIFY(early > 0 && late > 0);
+        QVERIFY2(late - early < 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("the heap grew %1 bytes").arg(late - early)));
     }
 
 private:
