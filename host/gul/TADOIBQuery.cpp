@@ -1,6 +1,12 @@
 #include "gul/TADOIBQuery.h"
 
 #include "db/EDatabaseError.h"
+#include "vcl/Components.h"
+#include "vcl/EventGuard.h"
+
+#include <QEvent>
+
+#include <utility>
 
 namespace gul {
 
@@ -11,6 +17,10 @@ TADOIBQuery::TADOIBQuery(QObject* owner) : QObject(owner), query_(new db::TSqlQu
 
 void TADOIBQuery::SetActive(bool active)
 {
+    if (vcl::IsLoading(this)) {
+        openWhenLoaded_ = active;
+        return;
+    }
     if (active)
         Open();
     else
@@ -31,32 +41,44 @@ void TADOIBQuery::SetDataBase(TIBDatabase* database)
 
 void TADOIBQuery::SetSQL(const rtl::AnsiStringList& lines)
 {
-    Close();
-    sql_ = lines;
-    if (!paramCheck_)
-        return;
-    QStringList text;
-    for (const rtl::AnsiString& line : lines)
-        text.append(line.toUnicode());
-    params_.ParseSQL(text.join(u'\n'));
+    setVariant(sql_, lines);
 }
 
 void TADOIBQuery::SetSQL_ORACLE(const rtl::AnsiStringList& lines)
 {
-    Close();
-    sqlOracle_ = lines;
+    setVariant(sqlOracle_, lines);
 }
 
 void TADOIBQuery::SetSQL_MSSQL(const rtl::AnsiStringList& lines)
 {
-    Close();
-    sqlMsSql_ = lines;
+    setVariant(sqlMsSql_, lines);
 }
 
 void TADOIBQuery::SetSQL_IB(const rtl::AnsiStringList& lines)
 {
+    setVariant(sqlIb_, lines);
+}
+
+void TADOIBQuery::setVariant(rtl::AnsiStringList& variant, const rtl::AnsiStringList& lines)
+{
     Close();
-    sqlIb_ = lines;
+    variant = lines;
+    if (!paramCheck_)
+        return;
+    QStringList text;
+    for (const rtl::AnsiStringList* each : {&sql_, &sqlOracle_, &sqlMsSql_, &sqlIb_}) {
+        for (const rtl::AnsiString& line : *each)
+            text.append(line.toUnicode());
+    }
+    params_.ParseSQL(text.join(u'\n'));
+}
+
+bool TADOIBQuery::event(QEvent* event)
+{
+    // A Qt event: a failure to open goes to the application's error handler, not into Qt.
+    if (event->type() == vcl::LoadedEventType() && std::exchange(openWhenLoaded_, false))
+        vcl::RunGuarded([this] { Open(); });
+    return QObject::event(event);
 }
 
 TADOIBQuery::Route TADOIBQuery::ConnectedRoute() const

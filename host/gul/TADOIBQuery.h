@@ -62,6 +62,8 @@ public:
     explicit TADOIBQuery(QObject* owner = nullptr);
 
     bool Active() const { return query_->Active(); }
+    // Given by a definition, takes effect once the definition is applied and the connections it
+    // names are in place.
     void SetActive(bool active);
 
     TADOConnection* ADOConnection() const { return adoConnection_; }
@@ -73,9 +75,10 @@ public:
     db::TDataSource* DataSource() const { return dataSource_; }
     void SetDataSource(db::TDataSource* source) { dataSource_ = source; }
 
+    // With ParamCheck, setting a text makes the parameters those of the placeholders of all four
+    // texts, in order of first appearance; one declared before keeps its type and value. So a
+    // definition need not declare them: the texts do.
     const rtl::AnsiStringList& SQL() const { return sql_; }
-    // With ParamCheck, the parameters follow the text's placeholders; those already declared
-    // keep their type and value.
     void SetSQL(const rtl::AnsiStringList& lines);
     const rtl::AnsiStringList& SQL_ORACLE() const { return sqlOracle_; }
     void SetSQL_ORACLE(const rtl::AnsiStringList& lines);
@@ -106,12 +109,16 @@ public:
     // The text Open runs for a dialect.
     const rtl::AnsiStringList& SqlOf(SqlDialect dialect) const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     struct Route {
         QString connectionName;
         SqlDialect dialect;
     };
     Route ConnectedRoute() const;
+    void setVariant(rtl::AnsiStringList& variant, const rtl::AnsiStringList& lines);
 
     db::TSqlQuery* query_;
     QPointer<TADOConnection> adoConnection_;
@@ -123,6 +130,7 @@ private:
     rtl::AnsiStringList sqlMsSql_;
     rtl::AnsiStringList sqlIb_;
     db::TParams params_;
+    bool openWhenLoaded_ = false;
 
     bool autoCalcFields_ = true;
     int adoCacheSize_ = 1;

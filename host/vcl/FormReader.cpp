@@ -343,6 +343,9 @@ private:
         }
         if (name.left(dot) == root_->objectName())
             return FindComponent(root_, name.mid(dot + 1));
+        // "component.part": a part that a component of this root owns (a query's data set).
+        if (QObject* own = FindComponent(root_, name.left(dot)))
+            return FindComponent(own, name.mid(dot + 1));
         return FindGlobalComponent(name);
     }
 
