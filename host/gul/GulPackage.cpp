@@ -9,8 +9,9 @@ namespace {
 
 const char* const kRequires[] = {"_rtl", "_vcl", "_db"};
 
-const char* const kContains[] = {"Consiste", "Gulvira",   "Gul_msg",      "Adoibquery",
-                                 "Dbgeral",  "Pesqlista", "Netconnection"};
+const char* const kContains[] = {"Consiste",    "Gulvira",      "Gul_msg",    "Adoibquery",
+                                 "Dbgeral",     "Pesqlista",    "Numberedit", "Dateeditplus",
+                                 "Btnpesquisa", "Netconnection"};
 
 // The toolkit's units start before ours: the classes we register go into its registry.
 const std::vector<rtl::UnitEntry> kUnits = rtl::JoinUnitTables({vcl::Units(), gul::Units()});

@@ -4,8 +4,11 @@
 #include "gul/Pesqlista.h"
 #include "gul/TADOIBQuery.h"
 #include "gul/TADOIBStringField.h"
+#include "gul/TBtnPesquisa.h"
+#include "gul/TDateEditPlus.h"
 #include "gul/TMessages.h"
 #include "gul/TNetConnection.h"
+#include "gul/TNumberEdit.h"
 #include "vcl/ClassRegistry.h"
 
 namespace gul {
@@ -77,6 +80,40 @@ void unregisterQuery()
     vcl::UnregisterClass("TADOIBQuery");
 }
 
+void registerNumberEdit()
+{
+    vcl::RegisterClass<TNumberEdit>("TNumberEdit");
+}
+
+void unregisterNumberEdit()
+{
+    vcl::UnregisterClass("TNumberEdit");
+}
+
+void registerDateEdit()
+{
+    vcl::RegisterClass<TDateEditPlus>("TDateEditPlus");
+}
+
+void unregisterDateEdit()
+{
+    vcl::UnregisterClass("TDateEditPlus");
+}
+
+// _db does not use the toolkit, so the data sources that lookup buttons name are registered
+// here, with the button.
+void registerLookupButton()
+{
+    vcl::RegisterClass<db::TDataSource>("TDataSource");
+    vcl::RegisterClass<TBtnPesquisa>("TBtnPesquisa");
+}
+
+void unregisterLookupButton()
+{
+    vcl::UnregisterClass("TBtnPesquisa");
+    vcl::UnregisterClass("TDataSource");
+}
+
 void registerNetConnection()
 {
     vcl::RegisterClass<TNetConnection>("TNetConnection");
@@ -93,6 +130,9 @@ constexpr char kGulMsg[] = "Gul_msg";
 constexpr char kAdoibquery[] = "Adoibquery";
 constexpr char kDbgeral[] = "Dbgeral";
 constexpr char kPesqlista[] = "Pesqlista";
+constexpr char kNumberedit[] = "Numberedit";
+constexpr char kDateeditplus[] = "Dateeditplus";
+constexpr char kBtnpesquisa[] = "Btnpesquisa";
 constexpr char kNetconnection[] = "Netconnection";
 
 constexpr rtl::UnitEntry kUnits[] = {
@@ -102,6 +142,9 @@ constexpr rtl::UnitEntry kUnits[] = {
     CountedUnit<kAdoibquery, &registerQuery, &unregisterQuery>::entry(),
     CountedUnit<kDbgeral, &nothing, &nothing>::entry(),
     CountedUnit<kPesqlista, &nothing, &resetChooser>::entry(),
+    CountedUnit<kNumberedit, &registerNumberEdit, &unregisterNumberEdit>::entry(),
+    CountedUnit<kDateeditplus, &registerDateEdit, &unregisterDateEdit>::entry(),
+    CountedUnit<kBtnpesquisa, &registerLookupButton, &unregisterLookupButton>::entry(),
     CountedUnit<kNetconnection, &registerNetConnection, &unregisterNetConnection>::entry(),
 };
 

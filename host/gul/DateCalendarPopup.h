@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QFrame>
+#include <QList>
+#include <QStringList>
+
+class QCalendarWidget;
+class QLabel;
+
+namespace gul {
+
+// The month calendar that drops down from a date edit: a month bar, the weekday names the edit
+// gives (Sunday first) and the days of the month. Picking a day, by a click or with Enter,
+// gives its date and closes the calendar; Esc or a click outside closes it with no date.
+class DateCalendarPopup : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit DateCalendarPopup(QWidget* parent);
+
+    // Names for the weekday columns, Sunday first; a day without a name here keeps the pt-BR one.
+    void SetWeekdayNames(const QStringList& names);
+    // What the weekday columns show, Sunday first: the first three letters of each name (the
+    // whole name is the column's tooltip).
+    QStringList WeekdayCaptions() const;
+
+    // Shows the month of `date` with it selected, below-left at `position` (global).
+    void Open(const QDate& date, const QPoint& position);
+
+    QCalendarWidget* Calendar() const { return calendar_; }
+
+signals:
+    void datePicked(const QDate& date);
+
+private:
+    QWidget* makeMonthBar();
+    QWidget* makeWeekdayRow();
+    void showMonth(int year, int month);
+    void pick(const QDate& date);
+
+    QCalendarWidget* calendar_;
+    QLabel* monthCaption_ = nullptr;
+    QList<QLabel*> weekdays_;
+};
+
+} // namespace gul

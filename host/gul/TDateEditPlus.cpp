@@ -1,0 +1,182 @@
+#include "gul/TDateEditPlus.h"
+
+#include "gul/Consiste.h"
+#include "gul/DateCalendarPopup.h"
+#include "vcl/EventGuard.h"
+#include "vcl/Graphics.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QPixmap>
+#include <QScopedValueRollback>
+#include <QStringList>
+#include <QStyle>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace gul {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+constexpr int kButtonPadding = 4;
+constexpr int kYearDigits = 4;
+
+// A field of the mask as a number; the blanks the mask leaves around the digits don't count.
+std::optional<int> fieldValue(const QString& field, qsizetype fewestDigits)
+{
+    const QString digits = field.trimmed();
+    if (digits.size() < fewestDigits)
+        return std::nullopt;
+    bool ok = false;
+    const int value = digits.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// The time of day a date-time holds; before 1899-12-30 it is still read forward from midnight.
+double timeOfDayOf(double days)
+{
+    return std::fabs(days - std::trunc(days));
+}
+
+double atTimeOfDay(double day, double timeOfDay)
+{
+    return day < 0 ? day - timeOfDay : day + timeOfDay;
+}
+
+} // namespace
+
+TDateEditPlus::TDateEditPlus(QWidget* parent)
+    : vcl::TCustomMaskEdit(parent), calendarButton_(new QToolButton(this))
+{
+    SetEditMask(rtl::AnsiString("!99/99/9999;1;_"));
+    calendarButton_->setFocusPolicy(Qt::NoFocus);
+    calendarButton_->setCursor(Qt::ArrowCursor);
+    calendarButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    connect(calendarButton_, &QToolButton::clicked, this,
+            [this] { vcl::RunGuarded([this] { DropDown(); }); });
+    connect(this, &QLineEdit::textChanged, this, &TDateEditPlus::updateTextColor);
+    placeCalendarButton();
+}
+
+void TDateEditPlus::SetValidDateColor(vcl::TColor color)
+{
+    validDateColor_ = color;
+    updateTextColor();
+}
+
+void TDateEditPlus::SetButtonBitmap(const vcl::TBitmap& bitmap)
+{
+    buttonBitmap_ = bitmap;
+    calendarButton_->setIcon(
+        bitmap.isEmpty() ? QIcon() : QIcon(QPixmap::fromImage(bitmap.transparentImage())));
+    if (!bitmap.isEmpty())
+        calendarButton_->setIconSize(QSize(bitmap.width(), bitmap.height()));
+    placeCalendarButton();
+}
+
+rtl::TDateTime TDateEditPlus::GetDate() const
+{
+    const std::optional<QDate> date = typedDate();
+    if (!date)
+        return {};
+    const double day = rtl::TDateTime::fromDate(*date).value();
+    return rtl::TDateTime(saveTime_ ? atTimeOfDay(day, timeOfDay_) : day);
+}
+
+void TDateEditPlus::SetDate(rtl::TDateTime date)
+{
+    const double days = date.value();
+    timeOfDay_ = timeOfDayOf(days);
+    SetText(days == 0.0 ? rtl::AnsiString()
+                        : rtl::AnsiString::fromUnicode(date.toDate().toString(kDateFormat)));
+}
+
+void TDateEditPlus::CheckValidDate()
+{
+    if (Consiste::EmptyString(Text()) || typedDate())
+        return;
+    SetFocus();
+    Consiste::MensErro(
+        rtl::AnsiString::fromUtf8("Data inválida: ") + EditText() + rtl::AnsiString("."), true);
+}
+
+void TDateEditPlus::DropDown()
+{
+    if (ReadOnly() || !isEnabled())
+        return;
+    SetFocus();
+    if (!hasFocus())
+        return;
+    if (!popup_) {
+        popup_ = new DateCalendarPopup(this);
+        connect(popup_, &DateCalendarPopup::datePicked, this, [this](const QDate& date) {
+            vcl::RunGuarded([this, &date] { writePicked(date); });
+        });
+    }
+    QStringList names;
+    for (const rtl::AnsiString& name : nomeSemana_)
+        names.append(name.toUnicode());
+    popup_->SetWeekdayNames(names);
+    popup_->Open(typedDate().value_or(QDate::currentDate()), mapToGlobal(rect().bottomLeft()));
+}
+
+void TDateEditPlus::resizeEvent(QResizeEvent* event)
+{
+    vcl::TCustomMaskEdit::resizeEvent(event);
+    placeCalendarButton();
+}
+
+// The toolkit sets the whole palette when the colour or the font changes: the date's colour
+// goes back on top.
+void TDateEditPlus::changeEvent(QEvent* event)
+{
+    vcl::TCustomMaskEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !colouring_)
+        updateTextColor();
+}
+
+std::optional<QDate> TDateEditPlus::typedDate() const
+{
+    const QStringList fields = Text().toUnicode().split(QLatin1Char('/'));
+    if (fields.size() != 3)
+        return std::nullopt;
+    const std::optional<int> day = fieldValue(fields.at(0), 1);
+    const std::optional<int> month = fieldValue(fields.at(1), 1);
+    const std::optional<int> year = fieldValue(fields.at(2), kYearDigits);
+    if (!day || !month || !year)
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+void TDateEditPlus::placeCalendarButton()
+{
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int side = qMax(0, height() - 2 * frame);
+    const int width = buttonBitmap_.isEmpty() ? side : buttonBitmap_.width() + kButtonPadding;
+    calendarButton_->setGeometry(this->width() - frame - width, frame, width, side);
+    setTextMargins(0, 0, width, 0);
+}
+
+void TDateEditPlus::updateTextColor()
+{
+    const QScopedValueRollback colouring(colouring_, true);
+    const vcl::TColor wanted = typedDate() ? validDateColor_ : Font()->Color();
+    QPalette colours = palette();
+    const QColor text = vcl::ToQColor(wanted);
+    if (colours.color(QPalette::Active, QPalette::Text) == text &&
+        colours.color(QPalette::Inactive, QPalette::Text) == text)
+        return;
+    colours.setColor(QPalette::Active, QPalette::Text, text);
+    colours.setColor(QPalette::Inactive, QPalette::Text, text);
+    setPalette(colours);
+}
+
+void TDateEditPlus::writePicked(const QDate& date)
+{
+    SetText(rtl::AnsiString::fromUnicode(date.toString(kDateFormat)));
+}
+
+} // namespace gul

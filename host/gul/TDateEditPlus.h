@@ -1,0 +1,84 @@
+#pragma once
+
+#include "rtl/AnsiString.h"
+#include "rtl/TDateTime.h"
+#include "vcl/TBitmap.h"
+#include "vcl/TCustomMaskEdit.h"
+#include "vcl/Types.h"
+
+#include <QDate>
+
+#include <optional>
+
+class QToolButton;
+
+namespace gul {
+
+class DateCalendarPopup;
+
+// A date edit: the mask "!99/99/9999" (day, month, year) and, at its right, a button showing
+// ButtonBitmap that drops down a month calendar naming the weekdays by NomeSemana (Sunday
+// first); picking a day writes its date into the edit. The text shows in ValidDateColor while
+// it is a real date, in the font's colour otherwise.
+class TDateEditPlus : public vcl::TCustomMaskEdit {
+    Q_OBJECT
+    Q_PROPERTY(vcl::TColor ValidDateColor READ ValidDateColor WRITE SetValidDateColor)
+    Q_PROPERTY(vcl::TBitmap ButtonBitmap READ ButtonBitmap WRITE SetButtonBitmap)
+    Q_PROPERTY(rtl::AnsiStringList NomeSemana READ NomeSemana WRITE SetNomeSemana)
+    Q_PROPERTY(bool SaveTime READ SaveTime WRITE SetSaveTime)
+    Q_PROPERTY(rtl::TDateTime Date READ GetDate WRITE SetDate)
+
+public:
+    explicit TDateEditPlus(QWidget* parent = nullptr);
+
+    vcl::TColor ValidDateColor() const { return validDateColor_; }
+    void SetValidDateColor(vcl::TColor color);
+    vcl::TBitmap ButtonBitmap() const { return buttonBitmap_; }
+    // The colour of the bitmap's bottom-left pixel is drawn transparent, as on every glyph.
+    void SetButtonBitmap(const vcl::TBitmap& bitmap);
+    rtl::AnsiStringList NomeSemana() const { return nomeSemana_; }
+    void SetNomeSemana(const rtl::AnsiStringList& names) { nomeSemana_ = names; }
+    // With SaveTime, a date set by code keeps its time of day through the user's editing of the
+    // date: GetDate gives the typed date at that time. Without it, GetDate gives midnight.
+    bool SaveTime() const { return saveTime_; }
+    void SetSaveTime(bool saveTime) { saveTime_ = saveTime; }
+
+    // The typed date; 0 when the text holds no date, or one that is not a real date.
+    rtl::TDateTime GetDate() const;
+    // Writes the date into the edit; 0 empties it.
+    void SetDate(rtl::TDateTime date);
+
+    // A text with a date that is not a real date (31/02/2026, or a date typed only in part)
+    // moves the focus here, shows "Data inválida: ..." and ends the operation under way
+    // (Consiste::MensErro with True). An empty text or a real date returns quietly.
+    void CheckValidDate();
+
+    // Drops the calendar down from the edit, showing the typed date's month (today's when there
+    // is none). Nothing happens while the edit is read-only or disabled, or when the focus
+    // cannot come to it (a check of the control that had it kept it there).
+    void DropDown();
+    QToolButton* CalendarButton() const { return calendarButton_; }
+    // Null until the calendar first drops down.
+    DateCalendarPopup* CalendarPopup() const { return popup_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::optional<QDate> typedDate() const;
+    void placeCalendarButton();
+    void updateTextColor();
+    void writePicked(const QDate& date);
+
+    QToolButton* calendarButton_;
+    DateCalendarPopup* popup_ = nullptr;
+    vcl::TColor validDateColor_ = vcl::clWindowText;
+    vcl::TBitmap buttonBitmap_;
+    rtl::AnsiStringList nomeSemana_;
+    bool saveTime_ = false;
+    double timeOfDay_ = 0.0;
+    bool colouring_ = false;
+};
+
+} // namespace gul
