@@ -1,5 +1,9 @@
 // The package information of _db.
+#include "db/DbUnits.h"
 #include "rtl/PackageInfo.h"
+#include "rtl/RtlUnits.h"
+
+#include <vector>
 
 namespace {
 
@@ -9,9 +13,15 @@ const char* const kContains[] = {"DbTypes",   "EDatabaseError", "SqlPlaceholders
                                  "TParams",   "TFieldDef",      "TField",          "TDataSet",
                                  "TSqlQuery", "TDataSource"};
 
-const rtl::PackageInfo kInfo{
-    rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires, kContains, {}};
+const rtl::PackageInfo& info()
+{
+    static const std::vector<rtl::UnitEntry> units =
+        rtl::JoinUnitTables({rtl::Units(), db::Units()});
+    static const rtl::PackageInfo packageInfo{
+        rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires, kContains, units};
+    return packageInfo;
+}
 
 } // namespace
 
-RTL_PACKAGE_ENTRIES(kInfo)
+RTL_PACKAGE_ENTRIES(info())
