@@ -118,7 +118,10 @@ void ControlCommon::SetEnabled(bool enabled)
 
 bool ControlCommon::Visible() const
 {
-    return !control_->isHidden();
+    // Qt counts a control as hidden until its window first shows; the platform, only once it
+    // was made invisible.
+    return !(control_->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+             control_->testAttribute(Qt::WA_WState_Hidden));
 }
 
 void ControlCommon::SetVisible(bool visible)

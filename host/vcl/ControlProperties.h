@@ -8,6 +8,7 @@
 // Q_OBJECT, and VCL_WIN_CONTROL after it when it takes the focus; each constructor initialises
 // `common_` with the control's ControlTraits. Both macros leave the class in a private section.
 
+// clang-format off
 #define VCL_CONTROL                                                                                \
     Q_PROPERTY(int Left READ Left WRITE SetLeft)                                                   \
     Q_PROPERTY(int Top READ Top WRITE SetTop)                                                      \
@@ -26,126 +27,36 @@
     Q_PROPERTY(vcl::TMethod OnClick READ OnClick WRITE SetOnClick)                                 \
                                                                                                    \
 public:                                                                                            \
-    int Left() const                                                                               \
-    {                                                                                              \
-        return common_.Left();                                                                     \
-    }                                                                                              \
-    void SetLeft(int value)                                                                        \
-    {                                                                                              \
-        common_.SetLeft(value);                                                                    \
-    }                                                                                              \
-    int Top() const                                                                                \
-    {                                                                                              \
-        return common_.Top();                                                                      \
-    }                                                                                              \
-    void SetTop(int value)                                                                         \
-    {                                                                                              \
-        common_.SetTop(value);                                                                     \
-    }                                                                                              \
-    int Width() const                                                                              \
-    {                                                                                              \
-        return common_.Width();                                                                    \
-    }                                                                                              \
-    void SetWidth(int value)                                                                       \
-    {                                                                                              \
-        common_.SetWidth(value);                                                                   \
-    }                                                                                              \
-    int Height() const                                                                             \
-    {                                                                                              \
-        return common_.Height();                                                                   \
-    }                                                                                              \
-    void SetHeight(int value)                                                                      \
-    {                                                                                              \
-        common_.SetHeight(value);                                                                  \
-    }                                                                                              \
-    bool Enabled() const                                                                           \
-    {                                                                                              \
-        return common_.Enabled();                                                                  \
-    }                                                                                              \
-    void SetEnabled(bool value)                                                                    \
-    {                                                                                              \
-        common_.SetEnabled(value);                                                                 \
-    }                                                                                              \
-    bool Visible() const                                                                           \
-    {                                                                                              \
-        return common_.Visible();                                                                  \
-    }                                                                                              \
-    void SetVisible(bool value)                                                                    \
-    {                                                                                              \
-        common_.SetVisible(value);                                                                 \
-    }                                                                                              \
-    rtl::AnsiString Hint() const                                                                   \
-    {                                                                                              \
-        return common_.Hint();                                                                     \
-    }                                                                                              \
-    void SetHint(const rtl::AnsiString& value)                                                     \
-    {                                                                                              \
-        common_.SetHint(value);                                                                    \
-    }                                                                                              \
-    bool ShowHint() const                                                                          \
-    {                                                                                              \
-        return common_.ShowHint();                                                                 \
-    }                                                                                              \
-    void SetShowHint(bool value)                                                                   \
-    {                                                                                              \
-        common_.SetShowHint(value);                                                                \
-    }                                                                                              \
-    bool ParentShowHint() const                                                                    \
-    {                                                                                              \
-        return common_.ParentShowHint();                                                           \
-    }                                                                                              \
-    void SetParentShowHint(bool value)                                                             \
-    {                                                                                              \
-        common_.SetParentShowHint(value);                                                          \
-    }                                                                                              \
-    vcl::TFont* Font()                                                                             \
-    {                                                                                              \
-        return common_.Font();                                                                     \
-    }                                                                                              \
-    bool ParentFont() const                                                                        \
-    {                                                                                              \
-        return common_.ParentFont();                                                               \
-    }                                                                                              \
-    void SetParentFont(bool value)                                                                 \
-    {                                                                                              \
-        common_.SetParentFont(value);                                                              \
-    }                                                                                              \
-    vcl::TColor Color() const                                                                      \
-    {                                                                                              \
-        return common_.Color();                                                                    \
-    }                                                                                              \
-    void SetColor(vcl::TColor value)                                                               \
-    {                                                                                              \
-        common_.SetColor(value);                                                                   \
-    }                                                                                              \
-    bool ParentColor() const                                                                       \
-    {                                                                                              \
-        return common_.ParentColor();                                                              \
-    }                                                                                              \
-    void SetParentColor(bool value)                                                                \
-    {                                                                                              \
-        common_.SetParentColor(value);                                                             \
-    }                                                                                              \
-    int Tag() const                                                                                \
-    {                                                                                              \
-        return common_.Tag();                                                                      \
-    }                                                                                              \
-    void SetTag(int value)                                                                         \
-    {                                                                                              \
-        common_.SetTag(value);                                                                     \
-    }                                                                                              \
-    vcl::TMethod OnClick() const                                                                   \
-    {                                                                                              \
-        return common_.OnClick();                                                                  \
-    }                                                                                              \
-    void SetOnClick(const vcl::TMethod& value)                                                     \
-    {                                                                                              \
-        common_.SetOnClick(value);                                                                 \
-    }                                                                                              \
-    vcl::ControlCommon& Common()                                                                   \
-    {                                                                                              \
-        return common_;                                                                            \
-    }                                                                                              \
+    int Left() const { return common_.Left(); }                                                    \
+    void SetLeft(int value) { common_.SetLeft(value); }                                            \
+    int Top() const { return common_.Top(); }                                                      \
+    void SetTop(int value) { common_.SetTop(value); }                                              \
+    int Width() const { return common_.Width(); }                                                  \
+    void SetWidth(int value) { common_.SetWidth(value); }                                          \
+    int Height() const { return common_.Height(); }                                                \
+    void SetHeight(int value) { common_.SetHeight(value); }                                        \
+    bool Enabled() const { return common_.Enabled(); }                                             \
+    void SetEnabled(bool value) { common_.SetEnabled(value); }                                     \
+    bool Visible() const { return common_.Visible(); }                                             \
+    void SetVisible(bool value) { common_.SetVisible(value); }                                     \
+    rtl::AnsiString Hint() const { return common_.Hint(); }                                        \
+    void SetHint(const rtl::AnsiString& value) { common_.SetHint(value); }                         \
+    bool ShowHint() const { return common_.ShowHint(); }                                           \
+    void SetShowHint(bool value) { common_.SetShowHint(value); }                                   \
+    bool ParentShowHint() const { return common_.ParentShowHint(); }                               \
+    void SetParentShowHint(bool value) { common_.SetParentShowHint(value); }                       \
+    vcl::TFont* Font() { return common_.Font(); }                                                  \
+    bool ParentFont() const { return common_.ParentFont(); }                                       \
+    void SetParentFont(bool value) { common_.SetParentFont(value); }                               \
+    vcl::TColor Color() const { return common_.Color(); }                                          \
+    void SetColor(vcl::TColor value) { common_.SetColor(value); }                                  \
+    bool ParentColor() const { return common_.ParentColor(); }                                     \
+    void SetParentColor(bool value) { common_.SetParentColor(value); }                             \
+    int Tag() const { return common_.Tag(); }                                                      \
+    void SetTag(int value) { common_.SetTag(value); }                                              \
+    vcl::TMethod OnClick() const { return common_.OnClick(); }                                     \
+    void SetOnClick(const vcl::TMethod& value) { common_.SetOnClick(value); }                      \
+    vcl::ControlCommon& Common() { return common_; }                                               \
                                                                                                    \
 private:                                                                                           \
     vcl::ControlCommon common_;
@@ -158,57 +69,19 @@ private:                                                                        
     Q_PROPERTY(vcl::TMethod OnKeyPress READ OnKeyPress WRITE SetOnKeyPress)                        \
                                                                                                    \
 public:                                                                                            \
-    int TabOrder() const                                                                           \
-    {                                                                                              \
-        return common_.TabOrder();                                                                 \
-    }                                                                                              \
-    void SetTabOrder(int value)                                                                    \
-    {                                                                                              \
-        common_.SetTabOrder(value);                                                                \
-    }                                                                                              \
-    bool TabStop() const                                                                           \
-    {                                                                                              \
-        return common_.TabStop();                                                                  \
-    }                                                                                              \
-    void SetTabStop(bool value)                                                                    \
-    {                                                                                              \
-        common_.SetTabStop(value);                                                                 \
-    }                                                                                              \
-    vcl::TMethod OnEnter() const                                                                   \
-    {                                                                                              \
-        return common_.OnEnter();                                                                  \
-    }                                                                                              \
-    void SetOnEnter(const vcl::TMethod& value)                                                     \
-    {                                                                                              \
-        common_.SetOnEnter(value);                                                                 \
-    }                                                                                              \
-    vcl::TMethod OnExit() const                                                                    \
-    {                                                                                              \
-        return common_.OnExit();                                                                   \
-    }                                                                                              \
-    void SetOnExit(const vcl::TMethod& value)                                                      \
-    {                                                                                              \
-        common_.SetOnExit(value);                                                                  \
-    }                                                                                              \
-    vcl::TMethod OnKeyPress() const                                                                \
-    {                                                                                              \
-        return common_.OnKeyPress();                                                               \
-    }                                                                                              \
-    void SetOnKeyPress(const vcl::TMethod& value)                                                  \
-    {                                                                                              \
-        common_.SetOnKeyPress(value);                                                              \
-    }                                                                                              \
-    bool CanFocus() const                                                                          \
-    {                                                                                              \
-        return common_.CanFocus();                                                                 \
-    }                                                                                              \
-    bool Focused() const                                                                           \
-    {                                                                                              \
-        return common_.Focused();                                                                  \
-    }                                                                                              \
-    void SetFocus()                                                                                \
-    {                                                                                              \
-        common_.SetFocus();                                                                        \
-    }                                                                                              \
+    int TabOrder() const { return common_.TabOrder(); }                                            \
+    void SetTabOrder(int value) { common_.SetTabOrder(value); }                                    \
+    bool TabStop() const { return common_.TabStop(); }                                             \
+    void SetTabStop(bool value) { common_.SetTabStop(value); }                                     \
+    vcl::TMethod OnEnter() const { return common_.OnEnter(); }                                     \
+    void SetOnEnter(const vcl::TMethod& value) { common_.SetOnEnter(value); }                      \
+    vcl::TMethod OnExit() const { return common_.OnExit(); }                                       \
+    void SetOnExit(const vcl::TMethod& value) { common_.SetOnExit(value); }                        \
+    vcl::TMethod OnKeyPress() const { return common_.OnKeyPress(); }                               \
+    void SetOnKeyPress(const vcl::TMethod& value) { common_.SetOnKeyPress(value); }                \
+    bool CanFocus() const { return common_.CanFocus(); }                                           \
+    bool Focused() const { return common_.Focused(); }                                             \
+    void SetFocus() { common_.SetFocus(); }                                                        \
                                                                                                    \
 private:
+// clang-format on

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+#include <memory>
+
 namespace vcl {
 
 namespace {
@@ -29,6 +31,9 @@ void TComboBox::SetStyle(TComboBoxStyle style)
 {
     style_ = style;
     const bool typed = style == csDropDown || style == csSimple;
+    // Qt frees the edit a combo drops only later, and freeing it takes the focus from the combo
+    // then, whenever that is; freed now, it takes nothing.
+    std::unique_ptr<QLineEdit> dropped(typed ? nullptr : lineEdit());
     setEditable(typed);
     if (typed)
         connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::editedByUser,

@@ -31,7 +31,7 @@ bool isTabStop(const QWidget* widget)
     return (target->focusPolicy() & Qt::TabFocus) != 0;
 }
 
-void collect(const QWidget* parent, QList<QWidget*>& chain)
+void collect(const QWidget* root, const QWidget* parent, QList<QWidget*>& chain)
 {
     QList<QWidget*> children =
         parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -39,11 +39,12 @@ void collect(const QWidget* parent, QList<QWidget*>& chain)
         return tabPosition(a) < tabPosition(b);
     });
     for (QWidget* child : children) {
-        if (child->isHidden() || child->isWindow())
+        // Not yet shown is not hidden: the chain of a window about to show is the one it will have.
+        if (child->isWindow() || !child->isVisibleTo(root))
             continue;
         if (isTabStop(child))
             chain.append(child);
-        collect(child, chain);
+        collect(root, child, chain);
     }
 }
 
@@ -53,7 +54,7 @@ QList<QWidget*> TabChain(const QWidget* root)
 {
     QList<QWidget*> chain;
     if (root)
-        collect(root, chain);
+        collect(root, root, chain);
     return chain;
 }
 
