@@ -1,5 +1,6 @@
 #include "vcl/VclUnits.h"
 
+#include "rtl/CountedUnit.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/TApplication.h"
 #include "vcl/TBevel.h"
@@ -14,29 +15,6 @@
 namespace vcl {
 
 namespace {
-
-// Only the first initialisation and the finalisation that balances it do the unit's work.
-template <const char* Name, void (*Start)(), void (*Stop)()> class CountedUnit {
-public:
-    static void initialization()
-    {
-        if (count_.enter())
-            Start();
-    }
-    static void finalization()
-    {
-        if (count_.leave())
-            Stop();
-    }
-    static constexpr rtl::UnitEntry entry() { return {Name, &initialization, &finalization}; }
-
-private:
-    static inline rtl::UnitLoadCount count_;
-};
-
-void nothing()
-{
-}
 
 void registerStandardControls()
 {
@@ -93,13 +71,13 @@ constexpr char kButtons[] = "Buttons";
 constexpr char kMask[] = "Mask";
 
 const rtl::UnitEntry kUnits[] = {
-    CountedUnit<kGraphics, &nothing, &nothing>::entry(),
-    CountedUnit<kControls, &nothing, &nothing>::entry(),
-    CountedUnit<kForms, &CreateApplication, &DestroyApplication>::entry(),
-    CountedUnit<kStdCtrls, &registerStandardControls, &unregisterStandardControls>::entry(),
-    CountedUnit<kExtCtrls, &registerExtraControls, &unregisterExtraControls>::entry(),
-    CountedUnit<kButtons, &registerButtons, &unregisterButtons>::entry(),
-    CountedUnit<kMask, &registerMaskEdit, &unregisterMaskEdit>::entry(),
+    rtl::CountedUnit<kGraphics>::entry(),
+    rtl::CountedUnit<kControls>::entry(),
+    rtl::CountedUnit<kForms, &CreateApplication, &DestroyApplication>::entry(),
+    rtl::CountedUnit<kStdCtrls, &registerStandardControls, &unregisterStandardControls>::entry(),
+    rtl::CountedUnit<kExtCtrls, &registerExtraControls, &unregisterExtraControls>::entry(),
+    rtl::CountedUnit<kButtons, &registerButtons, &unregisterButtons>::entry(),
+    rtl::CountedUnit<kMask, &registerMaskEdit, &unregisterMaskEdit>::entry(),
 };
 
 } // namespace
