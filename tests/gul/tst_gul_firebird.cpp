@@ -1,6 +1,7 @@
 #include "CompanyQueryTexts.h"
 #include "FirebirdTestServer.h"
 
+#include "db/EDatabaseError.h"
 #include "db/TField.h"
 #include "gul/Dbgeral.h"
 #include "gul/TADOIBQuery.h"
@@ -24,10 +25,12 @@ private slots:
     void companyQueryRunsTheInterBaseText();
     void listaEmpresaOperReadsTheServer();
     void readsSeeTheOpenTransactionUntilItIsRolledBack();
+    void theDataModuleConnectsFromTheSettings();
 
 private:
     testsupport::FirebirdTestServer server_;
     std::unique_ptr<gul::TdtmDBGeral> module_;
+    QString connectionName_;
 };
 
 void tst_GulFirebird::initTestCase()
@@ -36,7 +39,8 @@ void tst_GulFirebird::initTestCase()
     const QSqlDatabase connection = server_.open();
     QVERIFY2(connection.isOpen(), qPrintable(connection.lastError().text()));
     module_ = std::make_unique<gul::TdtmDBGeral>();
-    module_->dtbGeral()->Attach(connection.connectionName());
+    connectionName_ = connection.connectionName();
+    module_->dtbGeral()->Attach(connectionName_);
     QVERIFY(module_->dtbGeral()->Connected());
 }
 
@@ -111,6 +115,29 @@ void tst_GulFirebird::readsSeeTheOpenTransactionUntilItIsRolledBack()
     QVERIFY(!transaction.InTransaction());
     Dbgeral::ListaEmpresaOper(AnsiString("JOAO"), list);
     QCOMPARE(list, AnsiString("_02__04_"));
+}
+
+void tst_GulFirebird::theDataModuleConnectsFromTheSettings()
+{
+    const QString password = QSqlDatabase::database(connectionName_, false).password();
+    const gul::DatabaseSettings settings{gul::SqlDialect::InterBase, server_.databasePath(),
+                                         server_.hostName(), server_.port(), server_.userName()};
+    module_->Connect(settings, password);
+    QVERIFY(module_->dtbGeral()->Connected());
+    QVERIFY(module_->dtbGeral()->ConnectionName() != connectionName_);
+    QVERIFY(!module_->adcGeral()->Connected());
+    AnsiString list;
+    Dbgeral::ListaEmpresaOper(AnsiString::fromUtf8("JOAO"), list);
+    QCOMPARE(list, AnsiString("_02__04_"));
+
+    const QString own = module_->dtbGeral()->ConnectionName();
+    module_->Disconnect();
+    QVERIFY(!module_->dtbGeral()->Connected());
+    QVERIFY2(!QSqlDatabase::contains(own), "the connection it opened goes with it");
+
+    QVERIFY_THROWS_EXCEPTION(db::EDatabaseError, module_->Connect(settings, password + "x"));
+    QVERIFY(!module_->dtbGeral()->Connected());
+    module_->dtbGeral()->Attach(connectionName_);
 }
 
 QTEST_GUILESS_MAIN(tst_GulFirebird)
