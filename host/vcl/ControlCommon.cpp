@@ -222,10 +222,19 @@ void ControlCommon::Click()
     raise(onClick_);
 }
 
-void ControlCommon::TypeCharacter(char key)
+void ControlCommon::KeyPress(char& key)
 {
+    if (keyPress_) {
+        keyPress_(key);
+        return;
+    }
     QObject* sender = control_;
     Invoke(onKeyPress_, sender, key);
+}
+
+void ControlCommon::TypeCharacter(char key)
+{
+    KeyPress(key);
     if (key != 0)
         deliver(key);
 }
@@ -299,7 +308,8 @@ void ControlCommon::applyFocusPolicy()
 
 bool ControlCommon::filterKeyPress(QKeyEvent* event)
 {
-    if (replaying_ || !traits_.windowed || !control_->isEnabled() || !onKeyPress_.isAssigned())
+    if (replaying_ || !traits_.windowed || !control_->isEnabled() ||
+        (!keyPress_ && !onKeyPress_.isAssigned()))
         return false;
     const QByteArray typed = TypedCharacters(*event);
     if (typed.isEmpty())
@@ -312,8 +322,7 @@ bool ControlCommon::filterKeyPress(QKeyEvent* event)
     bool passOn = false;
     RunGuarded([&] {
         char key = typed.front();
-        QObject* sender = control_;
-        Invoke(onKeyPress_, sender, key);
+        KeyPress(key);
         if (key == typed.front())
             passOn = true;
         else if (key != 0)

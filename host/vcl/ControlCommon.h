@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
@@ -95,6 +97,14 @@ public:
     TMethod OnKeyPress() const { return onKeyPress_; }
     void SetOnKeyPress(const TMethod& handler) { onKeyPress_ = handler; }
 
+    // What a typed character goes through before the control takes it; by default OnKeyPress. A
+    // control class that filters keys itself (the platform's virtual KeyPress) puts its own here
+    // and runs OnKeyPress from it.
+    using KeyPressHandler = std::function<void(char& key)>;
+    void SetKeyPressHandler(KeyPressHandler handler) { keyPress_ = std::move(handler); }
+    // Runs the key press handler on the character: OnKeyPress, or the control's own.
+    void KeyPress(char& key);
+
     // Runs OnClick; a failure reaches the caller.
     void Click();
     // Hands the character to OnKeyPress as if it had been typed, then delivers to the control
@@ -136,6 +146,7 @@ private:
     TMethod onEnter_;
     TMethod onExit_;
     TMethod onKeyPress_;
+    KeyPressHandler keyPress_;
 };
 
 } // namespace vcl

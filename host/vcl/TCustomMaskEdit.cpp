@@ -38,6 +38,13 @@ TCustomMaskEdit::TCustomMaskEdit(QWidget* parent) : QLineEdit(parent), common_(t
     // A drop would put text in without a key: the platform's edits take none.
     setAcceptDrops(false);
     connect(this, &QLineEdit::textEdited, this, &TCustomMaskEdit::editedByUser);
+    common_.SetKeyPressHandler([this](char& key) { KeyPress(key); });
+}
+
+void TCustomMaskEdit::KeyPress(char& Key)
+{
+    QObject* sender = this;
+    Invoke(common_.OnKeyPress(), sender, Key);
 }
 
 rtl::AnsiString TCustomMaskEdit::Text() const

@@ -58,6 +58,10 @@ public:
     void PasteFromClipboard();
 
 protected:
+    // Every character typed or pasted passes here first; by default it runs OnKeyPress. An edit
+    // that filters keys itself overrides it (and calls it to run OnKeyPress); #0 drops the key.
+    virtual void KeyPress(char& Key);
+
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,5 +1,7 @@
 #include "vcl/TLabel.h"
 
+#include "vcl/Components.h"
+
 #include <QEvent>
 
 namespace vcl {
@@ -75,9 +77,16 @@ bool TLabel::event(QEvent* event)
     return handled;
 }
 
+void TLabel::customEvent(QEvent* event)
+{
+    if (event->type() == LoadedEventType())
+        fitText();
+    QLabel::customEvent(event);
+}
+
 void TLabel::fitText()
 {
-    if (!autoSize_)
+    if (!autoSize_ || IsLoading(this))
         return;
     if (wordWrap())
         resize(width(), heightForWidth(width()));

@@ -7,7 +7,8 @@
 
 namespace vcl {
 
-// A caption on a form. With AutoSize (the default) it takes the size of its text.
+// A caption on a form. With AutoSize (the default) it takes the size of its text, once its
+// definition has given it all its settings.
 class TLabel : public QLabel {
     Q_OBJECT
     VCL_CONTROL
@@ -34,6 +35,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     void fitText();

@@ -37,6 +37,7 @@ private slots:
     void maskWithoutSavedLiteralsLeavesThemOutOfTheText();
     void dropDownListTakesNoTypedText();
     void hintShowsOnlyWhereShowHintAllowsIt();
+    void editsOwnKeyFilterSeesTypedAndPastedKeys();
 
 private:
     void focus(QWidget* control);
@@ -346,6 +347,35 @@ void ControlsTest::hintShowsOnlyWhereShowHintAllowsIt()
     button->SetShowHint(false);
     askForTheHint();
     QVERIFY(!QToolTip::isVisible());
+}
+
+namespace {
+// An edit that filters its keys itself, as a number or date edit does.
+class UpperCaseEdit : public vcl::TCustomMaskEdit {
+protected:
+    void KeyPress(char& Key) override
+    {
+        Key = static_cast<char>(QChar::toUpper(static_cast<char16_t>(Key)));
+        TCustomMaskEdit::KeyPress(Key);
+    }
+};
+} // namespace
+
+void ControlsTest::editsOwnKeyFilterSeesTypedAndPastedKeys()
+{
+    auto* edit = new UpperCaseEdit;
+    edit->setParent(form_->grbEdicao);
+    edit->SetOnKeyPress(vcl::FindMethod(form_, "edtKeyPress"));
+    edit->setObjectName(QStringLiteral("edtMaiusculas"));
+    edit->show();
+    focus(edit);
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    QApplication::clipboard()->setText(QStringLiteral("c-d"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->Text(), rtl::AnsiString("ABCD"));
+    // OnKeyPress sees the key as the edit's own filter left it
+    QCOMPARE(form_->events().first(), QStringLiteral("key edtMaiusculas %1").arg(int('A')));
+    QCOMPARE(form_->events().size(), 5);
 }
 
 QTEST_MAIN(ControlsTest)

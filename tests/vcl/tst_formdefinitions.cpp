@@ -40,6 +40,7 @@ private slots:
     void valuesAreReadAsTheirTypes_data();
     void valuesAreReadAsTheirTypes();
     void itemIndexGivenBeforeItemsIsKept();
+    void labelTakesTheSizeOfItsTextOnlyWithAutoSize();
     void bitmapsOfBothKindsDecodeWithTransparentBackground();
     void badDefinitionFailsWithItsNameAndLine_data();
     void badDefinitionFailsWithItsNameAndLine();
@@ -307,6 +308,29 @@ void FormDefinitionsTest::itemIndexGivenBeforeItemsIsKept()
                         QStringLiteral("ordem.xml"));
     QCOMPARE(root.cbbStatus->ItemIndex(), 1);
     QCOMPARE(root.cbbStatus->Text(), rtl::AnsiString("Dois"));
+}
+
+void FormDefinitionsTest::labelTakesTheSizeOfItsTextOnlyWithAutoSize()
+{
+    TTestBaseForm root;
+    vcl::ReadDefinition(&root, definition(R"(
+  <component class="TLabel" name="lblFixo">
+    <property name="Width">23</property>
+    <property name="Height">13</property>
+    <property name="Caption">um texto bem mais largo que o rótulo</property>
+    <property name="AutoSize">False</property>
+  </component>
+  <component class="TLabel" name="lblAjustado">
+    <property name="Width">23</property>
+    <property name="Caption">um texto bem mais largo que o rótulo</property>
+  </component>
+)"),
+                        QStringLiteral("rotulos.xml"));
+    auto* fixed = root.findChild<vcl::TLabel*>(QStringLiteral("lblFixo"));
+    auto* fitted = root.findChild<vcl::TLabel*>(QStringLiteral("lblAjustado"));
+    QCOMPARE(fixed->size(), QSize(23, 13));
+    QCOMPARE(fitted->size(), fitted->sizeHint());
+    QVERIFY(fitted->width() > 23);
 }
 
 void FormDefinitionsTest::bitmapsOfBothKindsDecodeWithTransparentBackground()
