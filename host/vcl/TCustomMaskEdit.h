@@ -19,6 +19,7 @@ class TCustomMaskEdit : public QLineEdit {
     Q_PROPERTY(rtl::AnsiString EditMask READ EditMask WRITE SetEditMask)
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(int SelStart READ SelStart WRITE SetSelStart)
     Q_PROPERTY(int SelLength READ SelLength WRITE SetSelLength)
     Q_PROPERTY(rtl::AnsiString SelText READ SelText WRITE SetSelText)
@@ -42,6 +43,10 @@ public:
     void SetMaxLength(int length);
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+    // Kept for the definition: the edit keeps the height its definition gives it, which the
+    // platform's definitions already fit to the font.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
     // The start of the selection, or the caret's position when nothing is selected.
     int SelStart() const;
     void SetSelStart(int start);
@@ -71,6 +76,7 @@ private:
 
     ::vcl::EditMask mask_;
     int maxLength_ = 0;
+    bool autoSize_ = true;
     TMethod onChange_;
 };
 
