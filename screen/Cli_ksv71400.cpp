@@ -1,0 +1,323 @@
+#include "screen/Cli_ksv71400.h"
+
+#include "db/TDataSource.h"
+#include "db/TParams.h"
+#include "gul/Consiste.h"
+#include "gul/Dbgeral.h"
+#include "gul/Gulvira.h"
+#include "gul/Pesqlista.h"
+#include "gul/TADOIBQuery.h"
+#include "gul/TADOIBStringField.h"
+#include "gul/TBtnPesquisa.h"
+#include "gul/TDateEditPlus.h"
+#include "gul/TMessages.h"
+#include "gul/TNetConnection.h"
+#include "gul/TNumberEdit.h"
+#include "qr/Qrddlgs.h"
+#include "rtl/PackageInfo.h"
+#include "vcl/Graphics.h"
+#include "vcl/TApplication.h"
+#include "vcl/TComboBox.h"
+#include "vcl/TGroupBox.h"
+#include "vcl/TLabel.h"
+#include "vcl/TRadioButton.h"
+
+#include <exception>
+
+namespace Cli_ksv71400 {
+
+TfrmRatDespesa* frmRatDespesa = nullptr;
+bool boIdCriado = false;
+
+namespace {
+
+// The filter state: the module's, not a screen's. It lives from load to unload and survives the
+// screen's closing; nothing outside this unit reaches it.
+rtl::AnsiString stListaEmp;
+rtl::AnsiString stEmpOper;
+rtl::AnsiString stListaFilial;
+rtl::AnsiString stListaCCusto;
+
+rtl::UnitLoadCount loadCount;
+
+// Puts the default cursor back when the creation of the screen fails, letting the failure go on
+// unchanged: the busy cursor must not stay behind an error message.
+class DefaultCursorOnFailure {
+public:
+    DefaultCursorOnFailure() : failures_(std::uncaught_exceptions()) {}
+    ~DefaultCursorOnFailure()
+    {
+        if (std::uncaught_exceptions() > failures_)
+            vcl::Application()->SetCursor(vcl::crDefault);
+    }
+    DefaultCursorOnFailure(const DefaultCursorOnFailure&) = delete;
+    DefaultCursorOnFailure& operator=(const DefaultCursorOnFailure&) = delete;
+
+private:
+    int failures_;
+};
+
+const rtl::AnsiString kTodas("T");
+
+rtl::AnsiString joinTitle(const gul::TMessages& messages, const char* titleKey,
+                          const char* notRegisteredKey)
+{
+    return messages.Msg(titleKey) + rtl::AnsiString("|") + messages.Msg(notRegisteredKey);
+}
+
+// The status code of each item of the status combo, by index.
+const char* statusCode(int index)
+{
+    static const char* const codes[] = {"T", "B", "D", "A", "P"};
+    return index >= 0 && index < 5 ? codes[index] : nullptr;
+}
+
+} // namespace
+
+TfrmRatDespesa::TfrmRatDespesa(QWidget* parent) : frm::TfrmDadosGerRel(parent)
+{
+}
+
+// --- Set-up ---------------------------------------------------------------------------------
+
+void TfrmRatDespesa::FormCreate(QObject* Sender)
+{
+    frm::TfrmDadosGerRel::FormCreate(Sender);
+    cbbStatus->SetItemIndex(0);
+    if (!Gulvira::ModuFili())
+        return;
+    rbtListaFilialRat->SetChecked(true);
+    rbtListaFilialRat->SetEnabled(false);
+    rbtTodasFilialRat->SetEnabled(false);
+    btnFilialRat->SetEnabled(false);
+    grbFilialRat->SetEnabled(false);
+}
+
+void TfrmRatDespesa::FormActivate(QObject* Sender)
+{
+    frm::TfrmDadosGerRel::FormActivate(Sender);
+    if (Gulvira::ModuFili()) {
+        Consiste::SetChildEnabled(grbFilialRat, !Gulvira::ModuFili());
+        rbtListaFilialRat->SetChecked(true);
+        btnFilialRat->SetEnabled(false);
+        stListaFilial = rtl::AnsiString("_") + Gulvira::FiliProc() + rtl::AnsiString("_");
+    }
+    Dbgeral::ListaEmpresaOper(Gulvira::Operador(), stEmpOper);
+}
+
+// --- The "Todas"/"Lista" choices -------------------------------------------------------------
+
+void TfrmRatDespesa::rbtTodasEmpClick(QObject*)
+{
+    btnEmpresa->SetEnabled(false);
+}
+
+void TfrmRatDespesa::rbtListaEmpClick(QObject*)
+{
+    btnEmpresa->SetEnabled(true);
+    if (!rbtTodasEmp->Checked())
+        stListaEmp = rtl::AnsiString();
+}
+
+void TfrmRatDespesa::rbtTodasFilialRatClick(QObject*)
+{
+    btnFilialRat->SetEnabled(false);
+}
+
+void TfrmRatDespesa::rbtListaFilialRatClick(QObject*)
+{
+    btnFilialRat->SetEnabled(true);
+}
+
+void TfrmRatDespesa::rbtTodasCCustoClick(QObject*)
+{
+    btnCCusto->SetEnabled(false);
+}
+
+void TfrmRatDespesa::rbtListaCCustoClick(QObject*)
+{
+    btnCCusto->SetEnabled(true);
+}
+
+// --- Lookups ---------------------------------------------------------------------------------
+
+void TfrmRatDespesa::btnEmpresaClick(QObject*)
+{
+    qryEmpresa->Close();
+    qryEmpresa->ParamByName(rtl::AnsiString("P_CDEMPRESA")).SetAsString(stEmpOper);
+    qryEmpresa->Open();
+    if (qryEmpresa->IsEmpty())
+        Consiste::MensErro(msgPadrao->Msg("Empr_Ncad"), true);
+    const rtl::AnsiString title = joinTitle(*msgPadrao, "Empresa", "Empr_Ncad");
+    Pesqlista::PesquisaLista(dtsEmpresa, rtl::AnsiString("CDEMPRESA"), title, false, stListaEmp);
+}
+
+void TfrmRatDespesa::btnFilialRatClick(QObject*)
+{
+    const rtl::AnsiString title = joinTitle(*msgPadrao, "Filial", "Filial_Ncad");
+    Pesqlista::PesquisaLista(dtsFilialRat, rtl::AnsiString("CDFILIAL"), title, false,
+                             stListaFilial);
+}
+
+void TfrmRatDespesa::btnCCustoClick(QObject*)
+{
+    const rtl::AnsiString title = joinTitle(*msgPadrao, "CentroDeCusto", "CCusto_Ncad");
+    Pesqlista::PesquisaLista(dtsCCusto, rtl::AnsiString("CDCENTCUST"), title, false, stListaCCusto);
+}
+
+// --- Input rules -----------------------------------------------------------------------------
+
+void TfrmRatDespesa::depDtVenIniExit(QObject*)
+{
+    depDtVenIni->CheckValidDate();
+}
+
+void TfrmRatDespesa::depDtVenFimExit(QObject*)
+{
+    depDtVenFim->CheckValidDate();
+}
+
+void TfrmRatDespesa::nedValorFimKeyPress(QObject*, char& Key)
+{
+    LimitValueKey(nedValorFim, Key);
+}
+
+void TfrmRatDespesa::nedValorIniKeyPress(QObject*, char& Key)
+{
+    LimitValueKey(nedValorIni, Key);
+}
+
+void TfrmRatDespesa::LimitValueKey(gul::TNumberEdit* edit, char& Key)
+{
+    if (Key == '-')
+        Key = '\0';
+    const rtl::AnsiString key(std::string(1, Key));
+    Consiste::MaxNumber(edit->Text(), 10, 2, key, edit->SelStart(), edit->SelLength());
+}
+
+// --- Checks ----------------------------------------------------------------------------------
+
+void TfrmRatDespesa::Fault(QWidget* control, const char* key)
+{
+    control->setFocus(Qt::OtherFocusReason);
+    Consiste::MensErro(msgPadrao->Msg(key), true);
+    throw rtl::EAbort(); // MensErro with true never returns
+}
+
+void TfrmRatDespesa::Vd_Data()
+{
+    depDtVenIni->CheckValidDate();
+    depDtVenFim->CheckValidDate();
+    if (Consiste::EmptyString(depDtVenIni->Text()) && !Consiste::EmptyString(depDtVenFim->Text()))
+        Fault(depDtVenIni, "DATAINI_NINF");
+    if (Consiste::EmptyString(depDtVenFim->Text()) && !Consiste::EmptyString(depDtVenIni->Text()))
+        Fault(depDtVenFim, "DATAFIM_NINF");
+    if (Consiste::EmptyString(depDtVenIni->Text()) && Consiste::EmptyString(depDtVenFim->Text()))
+        Fault(depDtVenIni, "DATA_NINF");
+    const double inicio = depDtVenIni->GetDate().value();
+    if (depDtVenFim->GetDate().value() < inicio)
+        Fault(depDtVenIni, "DTVEN_INV");
+}
+
+void TfrmRatDespesa::Vd_Valores()
+{
+    const double inicio = nedValorIni->GetNumber();
+    if (nedValorFim->GetNumber() < inicio)
+        Fault(nedValorIni, "VALOR_INV");
+}
+
+void TfrmRatDespesa::Vd_Empresa()
+{
+    if (rbtListaEmp->Checked() && Consiste::EmptyString(stListaEmp))
+        Fault(rbtListaEmp, "emp_ninf");
+}
+
+void TfrmRatDespesa::Vd_Filial()
+{
+    if (rbtListaFilialRat->Checked() && Consiste::EmptyString(stListaFilial))
+        Fault(rbtListaFilialRat, "fili_ninf");
+}
+
+void TfrmRatDespesa::Vd_CCusto()
+{
+    if (rbtListaCCusto->Checked() && Consiste::EmptyString(stListaCCusto))
+        Fault(rbtListaCCusto, "ccusto_ninf");
+}
+
+// --- The report's parameters -----------------------------------------------------------------
+
+void TfrmRatDespesa::rpddPadraoBeforeGetQueryParams(db::TParams* Params, bool&)
+{
+    Vd_Data();
+    Vd_Valores();
+    Vd_Empresa();
+    Vd_Filial();
+    Vd_CCusto();
+
+    const auto has = [Params](const char* name) {
+        return Qrddlgs::ExistParam(*Params, rtl::AnsiString(name));
+    };
+    const auto param = [Params](const char* name) -> db::TParam& {
+        return Params->ParamByName(rtl::AnsiString(name));
+    };
+
+    if (has("DATVENIN"))
+        param("DATVENIN").SetAsDateTime(depDtVenIni->GetDate());
+    if (has("DATVENFIN"))
+        param("DATVENFIN").SetAsDateTime(depDtVenFim->GetDate());
+    if (has("CDEMPRESA"))
+        param("CDEMPRESA").SetAsString(rbtTodasEmp->Checked() ? stEmpOper : stListaEmp);
+    if (has("CDFILILANC"))
+        param("CDFILILANC").SetAsString(rbtTodasFilialRat->Checked() ? kTodas : stListaFilial);
+    if (has("CENTCUST"))
+        param("CENTCUST").SetAsString(rbtTodasCCusto->Checked() ? kTodas : stListaCCusto);
+    if (has("STATUS")) {
+        if (const char* code = statusCode(cbbStatus->ItemIndex()))
+            param("STATUS").SetAsString(rtl::AnsiString(code));
+    }
+
+    const bool noValueRange = nedValorIni->GetNumber() == 0 && nedValorFim->GetNumber() == 0;
+    if (has("TVALOR"))
+        param("TVALOR").SetAsString(noValueRange ? kTodas : rtl::AnsiString());
+    if (has("VALORINI"))
+        param("VALORINI").SetAsString(noValueRange ? rtl::AnsiString("0") : nedValorIni->Text());
+    if (has("VALORFIM"))
+        param("VALORFIM").SetAsString(noValueRange ? rtl::AnsiString("0") : nedValorFim->Text());
+}
+
+// --- Launch and unit -------------------------------------------------------------------------
+
+void CriaRatDespesa()
+{
+    vcl::Application()->SetCursor(vcl::crHourGlass);
+    if (!boIdCriado) {
+        DefaultCursorOnFailure cursorBack;
+        vcl::Application()->CreateForm(frmRatDespesa);
+        boIdCriado = true;
+    }
+    vcl::Application()->SetCursor(vcl::crDefault);
+    frmRatDespesa->Show();
+}
+
+void Initialization()
+{
+    if (loadCount.enter())
+        boIdCriado = false;
+}
+
+void Finalization()
+{
+    if (!loadCount.leave())
+        return;
+    stListaCCusto = rtl::AnsiString();
+    stListaFilial = rtl::AnsiString();
+    stEmpOper = rtl::AnsiString();
+    stListaEmp = rtl::AnsiString();
+}
+
+} // namespace Cli_ksv71400
+
+extern "C" __attribute__((visibility("default"))) void IniProc()
+{
+    Cli_ksv71400::CriaRatDespesa();
+}
