@@ -1,12 +1,21 @@
 // The package information of _ksv.
+#include "ksv/KsvUnits.h"
 #include "rtl/PackageInfo.h"
+#include "vcl/VclUnits.h"
+
+#include <vector>
 
 namespace {
 
 const char* const kRequires[] = {"_rtl", "_vcl"};
 
-const rtl::PackageInfo kInfo{
-    rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires, {}, {}};
+const char* const kContains[] = {"Geral", "Sobre"};
+
+// Sobre shows its box through the toolkit's application, so the toolkit's units start first.
+const std::vector<rtl::UnitEntry> kUnits = rtl::JoinUnitTables({vcl::Units(), ksv::Units()});
+
+const rtl::PackageInfo kInfo{rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires,
+                             kContains, kUnits};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // The package information of _lib.
+#include "lib/LibUnits.h"
 #include "rtl/PackageInfo.h"
 
 namespace {
@@ -6,7 +7,7 @@ namespace {
 const char* const kRequires[] = {"_rtl"};
 
 const rtl::PackageInfo kInfo{
-    rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires, {}, {}};
+    rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires, {}, lib::Units()};
 
 } // namespace
 

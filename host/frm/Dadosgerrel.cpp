@@ -1,0 +1,294 @@
+#include "frm/Dadosgerrel.h"
+
+#include "frm/ExportFileName.h"
+#include "frm/HostReportDatabase.h"
+#include "frm/ReportDirectory.h"
+#include "gul/Consiste.h"
+#include "qr/DefinitionFileError.h"
+#include "qr/ReportDefinitionFile.h"
+#include "qr/ReportOutput.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+namespace frm {
+
+namespace {
+
+// The text with each "%s" taken by the next argument, in order, as the platform's Format does
+// for texts; a "%s" past the last argument stays as it is.
+rtl::AnsiString formatMessage(const rtl::AnsiString& pattern,
+                              std::initializer_list<rtl::AnsiString> arguments)
+{
+    const std::string& bytes = pattern.bytes();
+    auto argument = arguments.begin();
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const bool placeholder = bytes[i] == '%' && i + 1 < bytes.size() && bytes[i + 1] == 's';
+        if (placeholder && argument != arguments.end()) {
+            text += argument->bytes();
+            ++argument;
+            ++i;
+            continue;
+        }
+        text += bytes[i];
+    }
+    return rtl::AnsiString(std::move(text));
+}
+
+// Shows the text in the emptied report choice while a definition file is read and its reports
+// are checked.
+class LoadingNotice {
+public:
+    LoadingNotice(QComboBox& choice, const QString& text) : choice_(choice)
+    {
+        choice_.clear();
+        choice_.setPlaceholderText(text);
+        if (choice_.isVisible())
+            choice_.repaint();
+    }
+    ~LoadingNotice() { choice_.setPlaceholderText({}); }
+    LoadingNotice(const LoadingNotice&) = delete;
+    LoadingNotice& operator=(const LoadingNotice&) = delete;
+
+private:
+    QComboBox& choice_;
+};
+
+struct ExportKind {
+    QString extension;
+    QString caption;
+    QString filter;
+};
+
+ExportKind exportKind(qr::TReportDesignerDialog::Output output)
+{
+    if (output == qr::TReportDesignerDialog::Output::Pdf)
+        return {QStringLiteral("pdf"), QStringLiteral("Exportar o relatório para PDF"),
+                QStringLiteral("Arquivos PDF (*.pdf)")};
+    return {QStringLiteral("csv"), QStringLiteral("Exportar o relatório para CSV"),
+            QStringLiteral("Arquivos CSV (*.csv)")};
+}
+
+} // namespace
+
+TfrmDadosGerRel::TfrmDadosGerRel(QWidget* parent) : vcl::TForm(parent)
+{
+}
+
+void TfrmDadosGerRel::FormCreate(QObject* Sender)
+{
+    followsHostDatabase_ = rpddPadrao->ConnectionName().isEmpty();
+    listReports({});
+}
+
+void TfrmDadosGerRel::FormActivate(QObject* Sender)
+{
+    if (catalog_.code == reportCode() && readStamp_ == DefinitionFileStamp::of(definitionPath()))
+        return;
+    const qr::ReportDefinition* chosen = ChosenReport();
+    listReports(chosen ? chosen->title : QString());
+}
+
+void TfrmDadosGerRel::FormClose(QObject* Sender, vcl::TCloseAction& Action)
+{
+    Action = vcl::caHide;
+}
+
+void TfrmDadosGerRel::btnVisualizarClick(QObject* Sender)
+{
+    runChosenReport(Output::Preview);
+}
+
+void TfrmDadosGerRel::btnImprimirClick(QObject* Sender)
+{
+    runChosenReport(Output::Print);
+}
+
+void TfrmDadosGerRel::btnPdfClick(QObject* Sender)
+{
+    runChosenReport(Output::Pdf);
+}
+
+void TfrmDadosGerRel::btnCsvClick(QObject* Sender)
+{
+    runChosenReport(Output::Csv);
+}
+
+void TfrmDadosGerRel::btnNovoClick(QObject* Sender)
+{
+    const qr::ReportDefinition* source = ChosenReport();
+    if (!source)
+        return;
+    const QString sourceTitle = source->title;
+    const QString newTitle = askNewTitle();
+    if (newTitle.isEmpty())
+        return;
+    saveCopy(sourceTitle, newTitle);
+}
+
+void TfrmDadosGerRel::btnFecharClick(QObject* Sender)
+{
+    Close();
+}
+
+const qr::ReportDefinition* TfrmDadosGerRel::ChosenReport() const
+{
+    const int index = cbbReportNames->ItemIndex();
+    if (index < 0 || index >= catalog_.reports.size())
+        return nullptr;
+    return &catalog_.reports.at(index);
+}
+
+QString TfrmDadosGerRel::reportCode() const
+{
+    return lblCodRel->Caption().toUnicode().trimmed();
+}
+
+// Empty for a code that names no file, which then never changes.
+QString TfrmDadosGerRel::definitionPath() const
+{
+    const QString code = reportCode();
+    if (!qr::ReportCatalog::isValidCode(code))
+        return {};
+    return qr::ReportDefinitionFile(ReportDirectory()).pathFor(code);
+}
+
+void TfrmDadosGerRel::listReports(const QString& keepTitle)
+{
+    catalog_ = qr::ReportCatalog{reportCode(), {}};
+    readStamp_ = {};
+    if (!catalog_.code.isEmpty()) {
+        try {
+            catalog_ = readCatalog();
+        } catch (const qr::DefinitionFileError& error) {
+            Consiste::MensErro(loadFailureText(error), false);
+        }
+    }
+    showReportTitles(keepTitle);
+}
+
+qr::ReportCatalog TfrmDadosGerRel::readCatalog()
+{
+    const LoadingNotice notice(*cbbReportNames, msgPadrao->Msg("VD_TRAD").toUnicode());
+    const qr::ReportDefinitionFile files(ReportDirectory());
+    // Taken before reading: a change made while it is read shows at the next activation.
+    readStamp_ = DefinitionFileStamp::of(files.pathFor(catalog_.code));
+    return files.load(catalog_.code);
+}
+
+rtl::AnsiString TfrmDadosGerRel::loadFailureText(const qr::DefinitionFileError& error) const
+{
+    if (error.reason() != qr::DefinitionFileError::Reason::Missing)
+        return rtl::AnsiString::fromUnicode(error.message());
+    const QString directory = QDir::toNativeSeparators(QDir(ReportDirectory()).absolutePath());
+    return formatMessage(
+        msgPadrao->Msg("Arq_Rel_Err"),
+        {rtl::AnsiString::fromUnicode(catalog_.code), rtl::AnsiString::fromUnicode(directory)});
+}
+
+// The items follow the catalog's order, so an item's index is its report's: titles that
+// Windows-1252 cannot spell exactly still pick the right report.
+void TfrmDadosGerRel::showReportTitles(const QString& chosenTitle)
+{
+    rtl::AnsiStringList titles;
+    int chosen = 0;
+    for (const qr::ReportDefinition& report : catalog_.reports) {
+        if (report.title.compare(chosenTitle, Qt::CaseInsensitive) == 0)
+            chosen = static_cast<int>(titles.size());
+        titles.append(rtl::AnsiString::fromUnicode(report.title));
+    }
+    cbbReportNames->SetItems(titles);
+    cbbReportNames->SetItemIndex(titles.isEmpty() ? -1 : chosen);
+    enableRunButtons(!titles.isEmpty());
+}
+
+void TfrmDadosGerRel::enableRunButtons(bool enabled)
+{
+    for (vcl::TSpeedButton* button : {btnVisualizar, btnImprimir, btnPdf, btnCsv, btnNovo})
+        button->SetEnabled(enabled);
+}
+
+void TfrmDadosGerRel::runChosenReport(Output output)
+{
+    const qr::ReportDefinition* chosen = ChosenReport();
+    if (!chosen)
+        return;
+    // A copy: the run's dialogs let other screens work, and nothing may pull the report away.
+    const qr::ReportDefinition report = *chosen;
+    if (followsHostDatabase_)
+        UseHostDatabase(*rpddPadrao);
+    const std::optional<qr::ReportRequest> request = rpddPadrao->Prepare(report);
+    if (!request)
+        return;
+    switch (output) {
+    case Output::Preview:
+        qr::ReportOutput::preview(*request, this);
+        return;
+    case Output::Print:
+        qr::ReportOutput::print(*request, this);
+        return;
+    case Output::Pdf:
+    case Output::Csv:
+        writeToFile(*request, output);
+        return;
+    }
+}
+
+void TfrmDadosGerRel::writeToFile(const qr::ReportRequest& request, Output output)
+{
+    const QString path = askExportFile(request.report.title, output);
+    if (path.isEmpty())
+        return;
+    if (output == Output::Pdf)
+        qr::ReportOutput::exportPdf(request, path, this);
+    else
+        qr::ReportOutput::exportCsv(request, path, this);
+}
+
+QString TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
+{
+    const ExportKind kind = exportKind(output);
+    QFileDialog dialog(this, kind.caption, DefaultExportPath(reportTitle, kind.extension),
+                       kind.filter);
+    dialog.setObjectName(QStringLiteral("dlgExportar"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(kind.extension);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+QString TfrmDadosGerRel::askNewTitle()
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgNovoRelatorio"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(msgPadrao->Msg("NovoCaption").toUnicode());
+    dialog.setLabelText(msgPadrao->Msg("NovoPrompt").toUnicode());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue().trimmed();
+}
+
+// Adds the copy to the file as it is now, not to the list as it was read: reports added since by
+// another screen stay.
+void TfrmDadosGerRel::saveCopy(const QString& sourceTitle, const QString& newTitle)
+{
+    const qr::ReportDefinitionFile files(ReportDirectory());
+    qr::ReportCatalog catalog = files.load(catalog_.code);
+    catalog.addCopy(sourceTitle, newTitle);
+    files.save(catalog);
+    catalog_ = std::move(catalog);
+    readStamp_ = DefinitionFileStamp::of(files.pathFor(catalog_.code));
+    showReportTitles(newTitle);
+}
+
+} // namespace frm
