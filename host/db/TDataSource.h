@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/TDataSet.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>

@@ -258,12 +258,18 @@ bool ControlCommon::eventFilter(QObject* watched, QEvent* event)
         filterMouse(static_cast<QMouseEvent*>(event));
         return false;
     case QEvent::FocusIn:
+        entered_ = true;
         if (focusMovesWithinForm(static_cast<QFocusEvent*>(event)))
             RunGuarded([this] { raise(onEnter_); });
         return false;
     case QEvent::FocusOut:
-        if (focusMovesWithinForm(static_cast<QFocusEvent*>(event)))
+        // Qt sends a focus-out to a control that never got its focus-in when a handler moves the
+        // focus back while it travels (a date check returning to its edit): that is no exit, and
+        // raising one would bounce the focus between two such controls for ever.
+        if (entered_ && focusMovesWithinForm(static_cast<QFocusEvent*>(event))) {
+            entered_ = false;
             RunGuarded([this] { raise(onExit_); });
+        }
         return false;
     default:
         return false;

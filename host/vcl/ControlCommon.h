@@ -141,6 +141,8 @@ private:
     bool tabStop_;
     quint64 creationIndex_;
     bool pressed_ = false;
+    // Had the focus since it last raised OnExit: only a control that was entered can be left.
+    bool entered_ = false;
     bool replaying_ = false;
     TMethod onClick_;
     TMethod onEnter_;

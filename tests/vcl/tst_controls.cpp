@@ -33,6 +33,7 @@ private slots:
     void silentAbortEndsTheEventQuietly();
     void ordinaryFailureReachesTheErrorHandlerAndTheApplicationGoesOn();
     void exitRunsWhenTheFocusMovesToAnotherControlOfTheForm();
+    void focusSentBackByAnExitHandlerRaisesNoExitOnTheControlItWasHeadingTo();
     void maskedEditGivesTheTextAndSelectionThePlatformGives();
     void maskWithoutSavedLiteralsLeavesThemOutOfTheText();
     void dropDownListTakesNoTypedText();
@@ -271,6 +272,18 @@ void ControlsTest::exitRunsWhenTheFocusMovesToAnotherControlOfTheForm()
     QVERIFY(QTest::qWaitForWindowActive(form_));
     QCOMPARE(focusedName(), QStringLiteral("edtSegundo"));
     QCOMPARE(form_->events(), QStringList{});
+}
+
+void ControlsTest::focusSentBackByAnExitHandlerRaisesNoExitOnTheControlItWasHeadingTo()
+{
+    form_->holdFocusOnExit = true;
+    focus(form_->edtPrimeiro);
+    QTest::keyClick(form_->edtPrimeiro, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    form_->holdFocusOnExit = false;
+    QCOMPARE(focusedName(), QStringLiteral("edtPrimeiro"));
+    QCOMPARE(form_->events(),
+             (QStringList{QStringLiteral("exit edtPrimeiro"), QStringLiteral("exit edtPrimeiro")}));
 }
 
 void ControlsTest::maskedEditGivesTheTextAndSelectionThePlatformGives()

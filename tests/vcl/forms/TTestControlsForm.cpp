@@ -33,6 +33,10 @@ void TTestControlsForm::edtKeyPress(QObject* Sender, char& Key)
 void TTestControlsForm::edtExit(QObject* Sender)
 {
     events_.append(QStringLiteral("exit %1").arg(Sender->objectName()));
+    if (!holdFocusOnExit)
+        return;
+    static_cast<QWidget*>(Sender)->setFocus(Qt::OtherFocusReason);
+    rtl::Abort();
 }
 
 void TTestControlsForm::cbbChange(QObject* Sender)

@@ -30,6 +30,9 @@ public:
     Q_INVOKABLE explicit TTestControlsForm(QWidget* parent = nullptr);
 
     const QStringList& events() const { return events_; }
+    // edtExit sends the focus back to the edit it left and ends the operation, as a date check
+    // does.
+    bool holdFocusOnExit = false;
     void clearEvents() { events_.clear(); }
     void setClickOutcome(ClickOutcome outcome) { clickOutcome_ = outcome; }
 
