@@ -1,0 +1,62 @@
+#include "frm/ExportFileName.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+
+// The file an export offers first: a report's title comes from a definition file, so it must
+// never reach another folder.
+class TestExportFileName : public QObject {
+    Q_OBJECT
+
+private slots:
+    void titleBecomesAPlainFileName_data();
+    void titleBecomesAPlainFileName();
+    void offeredInTheDocumentsFolder();
+};
+
+void TestExportFileName::titleBecomesAPlainFileName_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("plain, accents kept") << "Despesas por situação"
+                                         << "Despesas por situação";
+    QTest::newRow("the screen's own title") << "Rateio de Despesas/Receitas"
+                                            << "Rateio de Despesas_Receitas";
+    QTest::newRow("parent folder") << "../../etc/passwd"
+                                   << "_.._etc_passwd";
+    QTest::newRow("absolute path") << "/tmp/x"
+                                   << "_tmp_x";
+    QTest::newRow("Windows separators and drive") << "C:\\Temp\\x"
+                                                  << "C__Temp_x";
+    QTest::newRow("characters file systems refuse") << "a*b?c\"d<e>f|g"
+                                                    << "a_b_c_d_e_f_g";
+    QTest::newRow("control character") << QString("a\nb") << "a_b";
+    QTest::newRow("hidden file") << ".oculto"
+                                 << "oculto";
+    QTest::newRow("only dots") << ".."
+                               << "relatorio";
+    QTest::newRow("blank") << "   "
+                           << "relatorio";
+}
+
+void TestExportFileName::titleBecomesAPlainFileName()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, fileName);
+    QCOMPARE(frm::FileNameOfTitle(title), fileName);
+}
+
+void TestExportFileName::offeredInTheDocumentsFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    const QFileInfo offered(frm::DefaultExportPath("Rateio de Despesas/Receitas", "pdf"));
+    QCOMPARE(offered.fileName(), QStringLiteral("Rateio de Despesas_Receitas.pdf"));
+    QCOMPARE(offered.absolutePath(), QDir(documents).absolutePath());
+}
+
+QTEST_APPLESS_MAIN(TestExportFileName)
+#include "tst_exportfilename.moc"
