@@ -226,6 +226,8 @@ void TestDadosGerRel::derivedScreenFitsItsFilterIntoTheBase()
     for (const vcl::TLabel* code : {screen->lblCodTela, screen->lblCodRel}) {
         QVERIFY(code->isVisible());
         QVERIFY(screen->rect().contains(onForm(code, screen)));
+        QVERIFY2(code->fontMetrics().horizontalAdvance(code->text()) <= code->width(),
+                 qPrintable(code->objectName() + " cuts its code"));
         for (const QWidget* button :
              {static_cast<QWidget*>(screen->btnVisualizar),
               static_cast<QWidget*>(screen->btnFechar), static_cast<QWidget*>(screen->btnImprimir),
