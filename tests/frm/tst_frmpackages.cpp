@@ -94,11 +94,11 @@ void TestFrmPackages::packagesCarryTheirUnitsAfterWhatTheyRequire_data()
 
     QTest::newRow("_frm") << "_frm" << QStringList{"_rtl", "_vcl", "_db", "_qr", "_gul"}
                           << QStringList{"Dadosgerrel"} << QStringList{"Dadosgerrel"}
-                          << QStringList{"Forms", "Qrddlgs", "Gul_msg"};
+                          << QStringList{"AnsiString", "Forms", "TParams", "Qrddlgs", "Gul_msg"};
     QTest::newRow("_ksv") << "_ksv" << QStringList{"_rtl", "_vcl"} << QStringList{"Geral", "Sobre"}
-                          << QStringList{"Geral", "Sobre"} << QStringList{"Forms"};
+                          << QStringList{"Geral", "Sobre"} << QStringList{"AnsiString", "Forms"};
     QTest::newRow("_lib") << "_lib" << QStringList{"_rtl"} << QStringList{} << QStringList{}
-                          << QStringList{};
+                          << QStringList{"AnsiString"};
 }
 
 void TestFrmPackages::packagesCarryTheirUnitsAfterWhatTheyRequire()
