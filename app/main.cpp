@@ -1,6 +1,7 @@
 #include "HostSettings.h"
 #include "HostWindow.h"
 
+#include "frm/ReportDirectory.h"
 #include "gul/Gulvira.h"
 #include "gul/TdtmDBGeral.h"
 #include "rtl/Exception.h"
@@ -43,8 +44,8 @@ Options parseOptions(const QApplication& app)
                    parser.value(open)};
 }
 
-// Packages the host itself stands on; the modules load their own.
-const QString kHostPackage = QStringLiteral("_gul");
+// The package the host itself stands on (with what it requires); the modules load their own.
+const QString kHostPackage = QStringLiteral("_frm");
 
 int fail(const QString& message)
 {
@@ -88,6 +89,7 @@ int main(int argc, char* argv[])
         } catch (const rtl::Exception& e) {
             return fail(e.message());
         }
+        frm::SetReportDirectory(settings.reportDirectory);
         Gulvira::SetSignedIn({settings.operador, settings.filial, settings.moduFili});
 
         HostWindow window;

@@ -72,6 +72,24 @@ const char* statusCode(int index)
     return index >= 0 && index < 5 ? codes[index] : nullptr;
 }
 
+// Moves the focus to the control at fault and ends the operation with the keyed message.
+template <typename Control>
+[[noreturn]] void fault(Control* control, const gul::TMessages& messages, const char* key)
+{
+    control->SetFocus();
+    Consiste::MensErro(messages.Msg(key), true);
+    throw rtl::EAbort(); // MensErro with true never returns
+}
+
+// The value edits take no minus sign and hand every key to the host's limit for numbers.
+void limitValueKey(const gul::TNumberEdit& edit, char& Key)
+{
+    if (Key == '-')
+        Key = '\0';
+    const rtl::AnsiString key(std::string(1, Key));
+    Consiste::MaxNumber(edit.Text(), 10, 2, key, edit.SelStart(), edit.SelLength());
+}
+
 } // namespace
 
 TfrmRatDespesa::TfrmRatDespesa(QWidget* parent) : frm::TfrmDadosGerRel(parent)
@@ -179,69 +197,54 @@ void TfrmRatDespesa::depDtVenFimExit(QObject*)
 
 void TfrmRatDespesa::nedValorFimKeyPress(QObject*, char& Key)
 {
-    LimitValueKey(nedValorFim, Key);
+    limitValueKey(*nedValorFim, Key);
 }
 
 void TfrmRatDespesa::nedValorIniKeyPress(QObject*, char& Key)
 {
-    LimitValueKey(nedValorIni, Key);
-}
-
-void TfrmRatDespesa::LimitValueKey(gul::TNumberEdit* edit, char& Key)
-{
-    if (Key == '-')
-        Key = '\0';
-    const rtl::AnsiString key(std::string(1, Key));
-    Consiste::MaxNumber(edit->Text(), 10, 2, key, edit->SelStart(), edit->SelLength());
+    limitValueKey(*nedValorIni, Key);
 }
 
 // --- Checks ----------------------------------------------------------------------------------
-
-void TfrmRatDespesa::Fault(QWidget* control, const char* key)
-{
-    control->setFocus(Qt::OtherFocusReason);
-    Consiste::MensErro(msgPadrao->Msg(key), true);
-    throw rtl::EAbort(); // MensErro with true never returns
-}
 
 void TfrmRatDespesa::Vd_Data()
 {
     depDtVenIni->CheckValidDate();
     depDtVenFim->CheckValidDate();
     if (Consiste::EmptyString(depDtVenIni->Text()) && !Consiste::EmptyString(depDtVenFim->Text()))
-        Fault(depDtVenIni, "DATAINI_NINF");
+        fault(depDtVenIni, *msgPadrao, "DATAINI_NINF");
     if (Consiste::EmptyString(depDtVenFim->Text()) && !Consiste::EmptyString(depDtVenIni->Text()))
-        Fault(depDtVenFim, "DATAFIM_NINF");
+        fault(depDtVenFim, *msgPadrao, "DATAFIM_NINF");
     if (Consiste::EmptyString(depDtVenIni->Text()) && Consiste::EmptyString(depDtVenFim->Text()))
-        Fault(depDtVenIni, "DATA_NINF");
+        fault(depDtVenIni, *msgPadrao, "DATA_NINF");
     const double inicio = depDtVenIni->GetDate().value();
     if (depDtVenFim->GetDate().value() < inicio)
-        Fault(depDtVenIni, "DTVEN_INV");
+        fault(depDtVenIni, *msgPadrao, "DTVEN_INV");
 }
 
 void TfrmRatDespesa::Vd_Valores()
 {
     const double inicio = nedValorIni->GetNumber();
     if (nedValorFim->GetNumber() < inicio)
-        Fault(nedValorIni, "VALOR_INV");
+        fault(nedValorIni, *msgPadrao, "VALOR_INV");
 }
 
 void TfrmRatDespesa::Vd_Empresa()
 {
     if (rbtListaEmp->Checked() && Consiste::EmptyString(stListaEmp))
-        Fault(rbtListaEmp, "emp_ninf");
+        fault(rbtListaEmp, *msgPadrao, "emp_ninf");
 }
 
 void TfrmRatDespesa::Vd_Filial()
 {
     if (rbtListaFilialRat->Checked() && Consiste::EmptyString(stListaFilial))
-        Fault(rbtListaFilialRat, "fili_ninf");
+        fault(rbtListaFilialRat, *msgPadrao, "fili_ninf");
 }
 
 void TfrmRatDespesa::Vd_CCusto()
 {
     if (rbtListaCCusto->Checked() && Consiste::EmptyString(stListaCCusto))
-        Fault(rbtListaCCusto, "ccusto_ninf");
+        fault(rbtListaCCusto, *msgPadrao, "ccusto_ninf");
 }
 
 // --- The report's parameters -----------------------------------------------------------------

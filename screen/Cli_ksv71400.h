@@ -1,29 +1,22 @@
 #pragma once
 
+#include "db/TDataSource.h"
+#include "db/TParams.h"
 #include "frm/Dadosgerrel.h"
+#include "gul/TADOIBQuery.h"
+#include "gul/TADOIBStringField.h"
+#include "gul/TBtnPesquisa.h"
+#include "gul/TDateEditPlus.h"
+#include "gul/TNetConnection.h"
+#include "gul/TNumberEdit.h"
 #include "rtl/AnsiString.h"
 #include "rtl/PackageInfo.h"
+#include "vcl/TComboBox.h"
+#include "vcl/TGroupBox.h"
+#include "vcl/TLabel.h"
+#include "vcl/TRadioButton.h"
 
 #include <span>
-
-namespace db {
-class TDataSource;
-class TParams;
-} // namespace db
-namespace gul {
-class TADOIBQuery;
-class TADOIBStringField;
-class TBtnPesquisa;
-class TDateEditPlus;
-class TNetConnection;
-class TNumberEdit;
-} // namespace gul
-namespace vcl {
-class TComboBox;
-class TGroupBox;
-class TLabel;
-class TRadioButton;
-} // namespace vcl
 
 // The screen unit of PKG_KSV71400: the filter screen of the report on the apportionment of
 // expenses and revenues, its launch and the module's filter state.
@@ -135,10 +128,6 @@ private:
     void Vd_Empresa();
     void Vd_Filial();
     void Vd_CCusto();
-
-    // Moves the focus to the control at fault and ends the operation with the keyed message.
-    [[noreturn]] void Fault(QWidget* control, const char* key);
-    void LimitValueKey(gul::TNumberEdit* edit, char& Key);
 };
 
 // The module's one screen, empty until the first launch; never reset by the module.
