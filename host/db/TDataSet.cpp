@@ -24,6 +24,7 @@ void TDataSet::Open()
 {
     if (active_)
         return;
+    BeforeOpen();
     fieldDefs_ = OpenCursor();
     try {
         BindFields();

@@ -57,6 +57,9 @@ signals:
     void activeChanged(bool active);
 
 protected:
+    // Runs first in Open, while the data set is still closed: where a data set owned by another
+    // component takes its settings from that owner, whoever opens it.
+    virtual void BeforeOpen() {}
     // Runs what yields the records and describes their columns.
     virtual QList<TFieldDef> OpenCursor() = 0;
     virtual void CloseCursor() = 0;

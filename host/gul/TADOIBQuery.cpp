@@ -6,11 +6,34 @@
 
 #include <QEvent>
 
+#include <functional>
 #include <utility>
 
 namespace gul {
 
-TADOIBQuery::TADOIBQuery(QObject* owner) : QObject(owner), query_(new db::TSqlQuery(this))
+namespace {
+
+// The query's data set takes the connected dialect's text, connection and parameters from its
+// owner whenever it opens, so a lookup or a data source that opens the data set itself reads the
+// same rows TADOIBQuery::Open would.
+class RoutedSqlQuery : public db::TSqlQuery {
+public:
+    RoutedSqlQuery(TADOIBQuery* owner, std::function<void()> route)
+        : db::TSqlQuery(owner), route_(std::move(route))
+    {
+    }
+
+protected:
+    void BeforeOpen() override { route_(); }
+
+private:
+    std::function<void()> route_;
+};
+
+} // namespace
+
+TADOIBQuery::TADOIBQuery(QObject* owner)
+    : QObject(owner), query_(new RoutedSqlQuery(this, [this] { RouteQuery(); }))
 {
     query_->setObjectName(QStringLiteral("Query"));
 }
@@ -118,15 +141,17 @@ const rtl::AnsiStringList& TADOIBQuery::SqlOf(SqlDialect dialect) const
 
 void TADOIBQuery::Open()
 {
-    if (Active())
-        return;
+    query_->Open();
+}
+
+void TADOIBQuery::RouteQuery()
+{
     const Route route = ConnectedRoute();
     query_->SetConnectionName(route.connectionName);
     // Parameters of an earlier text must not lend their values to this one.
     query_->SetParams(db::TParams());
     query_->SetSQL(SqlOf(route.dialect));
     query_->Params().AssignValues(params_);
-    query_->Open();
 }
 
 void TADOIBQuery::Close()

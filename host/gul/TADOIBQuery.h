@@ -118,6 +118,8 @@ private:
         SqlDialect dialect;
     };
     Route ConnectedRoute() const;
+    // Gives the data set the connected dialect's text, the connection and the parameters.
+    void RouteQuery();
     void setVariant(rtl::AnsiStringList& variant, const rtl::AnsiStringList& lines);
 
     db::TSqlQuery* query_;

@@ -1,6 +1,7 @@
 #include "ScreenTestEnvironment.h"
 
 #include "frm/ReportDirectory.h"
+#include "qr/TReportDesignerDialog.h"
 #include "rtl/PackageLoader.h"
 #include "vcl/TApplication.h"
 
@@ -64,8 +65,12 @@ Cli_ksv71400::TfrmRatDespesa* ScreenTestEnvironment::open()
         reinterpret_cast<Entry>(rtl::PackageLoader::instance().entry(kModule, "IniProc"));
     iniProc();
     auto* screen = Cli_ksv71400::frmRatDespesa;
-    if (screen)
-        QTest::qWaitForWindowActive(screen->Window());
+    if (!screen)
+        return nullptr;
+    // Runs the dialog prepares or starts by hand read the test database.
+    screen->rpddPadrao->SetConnectionName(database_->connectionName());
+    screen->rpddPadrao->SetDialect(QStringLiteral("sqlite"));
+    QTest::qWaitForWindowActive(screen->Window());
     return screen;
 }
 
