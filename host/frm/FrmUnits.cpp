@@ -1,5 +1,7 @@
 #include "frm/FrmUnits.h"
 
+#include "rtl/CountedUnit.h"
+
 #include "frm/Dadosgerrel.h"
 #include "frm/ReportDirectory.h"
 #include "vcl/ClassRegistry.h"
@@ -8,24 +10,7 @@ namespace frm {
 
 namespace {
 
-// Only the first initialisation and the finalisation that balances it do the unit's work.
-template <const char* Name, void (*Start)(), void (*Stop)()> class CountedUnit {
-public:
-    static void initialization()
-    {
-        if (count_.enter())
-            Start();
-    }
-    static void finalization()
-    {
-        if (count_.leave())
-            Stop();
-    }
-    static constexpr rtl::UnitEntry entry() { return {Name, &initialization, &finalization}; }
-
-private:
-    static inline rtl::UnitLoadCount count_;
-};
+using rtl::CountedUnit;
 
 void registerBaseReportScreen()
 {

@@ -1,5 +1,7 @@
 #include "gul/GulUnits.h"
 
+#include "rtl/CountedUnit.h"
+
 #include "gul/Gulvira.h"
 #include "gul/Pesqlista.h"
 #include "gul/TADOIBQuery.h"
@@ -24,25 +26,7 @@ QObject* makeStringField(QObject* owner, QObject* parent)
     return field;
 }
 
-// One unit's pair: `Start` runs at its first initialisation, `Stop` at the finalisation that
-// balances it; every other call only counts.
-template <const char* Name, void (*Start)(), void (*Stop)()> class CountedUnit {
-public:
-    static void initialization()
-    {
-        if (count_.enter())
-            Start();
-    }
-    static void finalization()
-    {
-        if (count_.leave())
-            Stop();
-    }
-    static constexpr rtl::UnitEntry entry() { return {Name, &initialization, &finalization}; }
-
-private:
-    static inline rtl::UnitLoadCount count_;
-};
+using rtl::CountedUnit;
 
 void nothing()
 {
