@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Takes a picture of the real screen: starts ksv-host under a private X server (Xvfb), opens the
+# module PKG_KSV71400 and saves what the display shows.
+#   tools/screenshot.sh [OUTPUT.png]       (default: docs/screen.png; needs a built tree: ./run or ./test first)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${KSV_BUILD_DIR:-$root/build}
+out=${1:-$root/docs/screen.png}
+display=:${KSV_SCREENSHOT_DISPLAY:-91}
+
+Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+host=
+cleanup() {
+    [[ -n "$host" ]] && kill "$host" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+sleep 1
+
+export DISPLAY=$display
+"$build_dir/bin/ksv-host" --open PKG_KSV71400 >/dev/null 2>&1 &
+host=$!
+# The screen is up once its window exists; give it a moment to paint.
+for _ in $(seq 1 50); do
+    xdotool search --name "Rateio de Despesas/Receitas" >/dev/null 2>&1 && break
+    sleep 0.2
+done
+sleep 1
+import -window root "$out"
+echo "$out"
