@@ -3,10 +3,15 @@
 #include "db/TDataSet.h"
 #include "db/TField.h"
 
-#include <QDialog>
+#include <QApplication>
 #include <QDialogButtonBox>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace gul {
@@ -15,61 +20,184 @@ namespace {
 
 constexpr int kCodeRole = Qt::UserRole;
 
-QString rowText(const db::TDataSet& dataSet)
+bool movesInList(int key)
 {
-    QStringList values;
-    for (const db::TField* field : dataSet.Fields())
-        values.append(field->AsString().toUnicode());
-    return values.join(QStringLiteral(" - "));
+    return key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown ||
+           key == Qt::Key_PageUp;
 }
 
-void fillRows(QListWidget& list, const Pesqlista::Lookup& lookup)
+// A key that belongs to the filter's text rather than to the list.
+bool editsText(const QKeyEvent& key)
 {
-    db::TDataSet& dataSet = *lookup.dataSet;
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        const rtl::AnsiString code = dataSet.FieldByName(lookup.keyField)->AsString();
-        auto* item = new QListWidgetItem(rowText(dataSet), &list);
-        item->setData(kCodeRole, QVariant::fromValue(code));
-        const bool chosen = lookup.chosen.contains(code);
-        if (lookup.singleChoice)
-            item->setSelected(chosen);
-        else
-            item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
-    }
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint() && key.key() != Qt::Key_Space;
 }
 
-QList<rtl::AnsiString> pickedCodes(const QListWidget& list, bool singleChoice)
+QList<QStandardItem*> rowItems(const db::TDataSet& dataSet, const rtl::AnsiString& code,
+                               bool marked)
 {
-    QList<rtl::AnsiString> codes;
-    for (int row = 0; row < list.count(); ++row) {
-        const QListWidgetItem* item = list.item(row);
-        const bool picked = singleChoice ? item->isSelected() : item->checkState() == Qt::Checked;
-        if (picked)
-            codes.append(item->data(kCodeRole).value<rtl::AnsiString>());
+    QList<QStandardItem*> items;
+    for (const db::TField* field : dataSet.Fields()) {
+        auto* item = new QStandardItem(field->AsString().toUnicode());
+        item->setEditable(false);
+        items.append(item);
     }
-    return codes;
+    QStandardItem* first = items.first();
+    first->setCheckable(true);
+    first->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
+    first->setData(QVariant::fromValue(code), kCodeRole);
+    return items;
 }
 
 } // namespace
 
+ListChooserDialog::ListChooserDialog(const Pesqlista::Lookup& lookup, QWidget* parent)
+    : QDialog(parent), singleChoice_(lookup.singleChoice)
+{
+    setWindowTitle(lookup.caption.toUnicode());
+    fillRows(lookup);
+    shown_.setSourceModel(&rows_);
+    shown_.setFilterKeyColumn(-1);
+    shown_.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    buildLayout();
+    notRegistered_->setText(lookup.notRegistered.toUnicode());
+    connect(filter_, &QLineEdit::textChanged, this, &ListChooserDialog::applyFilter);
+    connect(&rows_, &QStandardItemModel::itemChanged, this, &ListChooserDialog::keepOneMark);
+    applyFilter({});
+    filter_->setFocus();
+}
+
+void ListChooserDialog::buildLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("edtFiltro"));
+    filter_->setPlaceholderText(QStringLiteral("Código ou nome"));
+    filter_->installEventFilter(this);
+    layout->addWidget(filter_);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("grdLista"));
+    grid_->setModel(&shown_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setTabKeyNavigation(false);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->resizeColumnsToContents();
+    grid_->installEventFilter(this);
+    layout->addWidget(grid_);
+
+    notRegistered_ = new QLabel(this);
+    notRegistered_->setObjectName(QStringLiteral("lblNaoCadastrado"));
+    layout->addWidget(notRegistered_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(460, 340);
+}
+
+void ListChooserDialog::fillRows(const Pesqlista::Lookup& lookup)
+{
+    db::TDataSet& dataSet = *lookup.dataSet;
+    QStringList labels;
+    for (const db::TField* field : dataSet.Fields())
+        labels.append(field->DisplayLabel().toUnicode());
+    rows_.setHorizontalHeaderLabels(labels);
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        const rtl::AnsiString code = dataSet.FieldByName(lookup.keyField)->AsString();
+        rows_.appendRow(rowItems(dataSet, code, lookup.chosen.contains(code)));
+    }
+}
+
+QList<rtl::AnsiString> ListChooserDialog::ChosenCodes() const
+{
+    QList<rtl::AnsiString> codes;
+    for (int row = 0; row < rows_.rowCount(); ++row) {
+        const QStandardItem* mark = rows_.item(row);
+        if (mark->checkState() == Qt::Checked)
+            codes.append(mark->data(kCodeRole).value<rtl::AnsiString>());
+    }
+    return codes;
+}
+
+// A fixed string, not a pattern: whatever the user types is only text to look for.
+void ListChooserDialog::applyFilter(const QString& text)
+{
+    shown_.setFilterFixedString(text);
+    notRegistered_->setVisible(shown_.rowCount() == 0 && !text.isEmpty());
+    if (shown_.rowCount() > 0 && !grid_->currentIndex().isValid())
+        grid_->setCurrentIndex(shown_.index(0, 0));
+}
+
+void ListChooserDialog::keepOneMark(QStandardItem* changed)
+{
+    if (!singleChoice_ || changed->column() != 0 || changed->checkState() != Qt::Checked)
+        return;
+    const QSignalBlocker quiet(rows_);
+    for (int row = 0; row < rows_.rowCount(); ++row) {
+        if (row != changed->row())
+            rows_.item(row)->setCheckState(Qt::Unchecked);
+    }
+    grid_->viewport()->update();
+}
+
+void ListChooserDialog::toggleCurrentRow()
+{
+    const QModelIndex current = grid_->currentIndex();
+    if (!current.isValid())
+        return;
+    QStandardItem* mark = rows_.item(shown_.mapToSource(current).row());
+    mark->setCheckState(mark->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool ListChooserDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto& key = static_cast<QKeyEvent&>(*event);
+    if (watched == filter_)
+        return filterKey(key);
+    if (watched == grid_)
+        return gridKey(key);
+    return QDialog::eventFilter(watched, event);
+}
+
+// Down or Up leaves the filter for the list, on its current row.
+bool ListChooserDialog::filterKey(QKeyEvent& key)
+{
+    if (!movesInList(key.key()) || shown_.rowCount() == 0)
+        return false;
+    grid_->setFocus();
+    return true;
+}
+
+bool ListChooserDialog::gridKey(QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Space) {
+        toggleCurrentRow();
+        return true;
+    }
+    if (!editsText(key))
+        return false;
+    filter_->setFocus();
+    QCoreApplication::sendEvent(filter_, &key);
+    return true;
+}
+
 std::optional<QList<rtl::AnsiString>> ChooseInListDialog(const Pesqlista::Lookup& lookup)
 {
-    QDialog dialog;
-    dialog.setWindowTitle(lookup.caption.toUnicode());
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QListWidget(&dialog);
-    list->setSelectionMode(lookup.singleChoice ? QAbstractItemView::SingleSelection
-                                               : QAbstractItemView::NoSelection);
-    fillRows(*list, lookup);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    ListChooserDialog dialog(lookup, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return pickedCodes(*list, lookup.singleChoice);
+    return dialog.ChosenCodes();
 }
 
 } // namespace gul

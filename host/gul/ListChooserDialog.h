@@ -2,10 +2,56 @@
 
 #include "gul/Pesqlista.h"
 
+#include <QDialog>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+
 namespace gul {
 
-// The application's chooser until the full lookup dialog takes its place: a modal list of the
-// rows, each shown by its fields' values, the codes already in the list ticked.
+// The application's list lookup: the rows of the data set under its fields' labels, each with a
+// mark; the codes the list held come marked. Typing in the filter line keeps the rows whose code
+// or name holds the text (plain text, any case); when none does, the lookup's not-registered text
+// stands in their place. Marks outlive the filter: a row hidden by it stays chosen.
+//
+// With the keyboard alone: type to filter, Down or Up enters the list, the arrows move in it,
+// Space marks or unmarks the current row, typing in the list goes on filtering, Enter is OK and
+// Esc cancels. With a single choice, marking a row takes the mark from the others.
+//
+// Its parts are named for whoever drives it: "edtFiltro", "grdLista", "lblNaoCadastrado".
+class ListChooserDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ListChooserDialog(const Pesqlista::Lookup& lookup, QWidget* parent = nullptr);
+
+    // The codes marked, in the rows' order.
+    QList<rtl::AnsiString> ChosenCodes() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void fillRows(const Pesqlista::Lookup& lookup);
+    void applyFilter(const QString& text);
+    void keepOneMark(QStandardItem* changed);
+    void toggleCurrentRow();
+    bool filterKey(QKeyEvent& key);
+    bool gridKey(QKeyEvent& key);
+
+    QStandardItemModel rows_;
+    QSortFilterProxyModel shown_;
+    QLineEdit* filter_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QLabel* notRegistered_ = nullptr;
+    bool singleChoice_ = false;
+};
+
+// Runs the dialog modally over the active window: the codes marked on OK, nothing on Cancel.
 std::optional<QList<rtl::AnsiString>> ChooseInListDialog(const Pesqlista::Lookup& lookup);
 
 } // namespace gul

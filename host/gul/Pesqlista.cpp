@@ -5,6 +5,7 @@
 #include "gul/CodeList.h"
 #include "gul/Consiste.h"
 #include "gul/ListChooserDialog.h"
+#include "gul/TBtnPesquisa.h"
 #include "rtl/Exception.h"
 
 #include <string_view>
@@ -43,6 +44,19 @@ db::TDataSet& openDataSetOf(db::TDataSource* source)
     return dataSet;
 }
 
+// What to say of a source with no row: the text of the lookup button that names it, for the
+// button knows what it looks up; the title's own text where no button names the source.
+rtl::AnsiString emptyText(const db::TDataSource& source, const rtl::AnsiString& notRegistered)
+{
+    if (const QObject* owner = source.parent()) {
+        for (const gul::TBtnPesquisa* button : owner->findChildren<gul::TBtnPesquisa*>()) {
+            if (button->DataSource() == &source && !button->EmptyError().isEmpty())
+                return button->EmptyError();
+        }
+    }
+    return notRegistered;
+}
+
 } // namespace
 
 Chooser SetChooser(Chooser chooser)
@@ -68,12 +82,13 @@ bool PesquisaLista(db::TDataSource* source, const rtl::AnsiString& keyField,
     dataSet.FieldByName(keyField);
     const Title parts = splitTitle(title);
     if (dataSet.IsEmpty())
-        Consiste::MensErro(parts.notRegistered, true);
+        Consiste::MensErro(emptyText(*source, parts.notRegistered), true);
     // The chooser is held while it runs, so one that puts another in place does not pull
     // itself from under its own feet.
     const Chooser chooser = currentChooser();
     const std::optional<QList<rtl::AnsiString>> picked =
-        chooser(Lookup{&dataSet, keyField, parts.caption, singleChoice, gul::SplitCodes(list)});
+        chooser(Lookup{&dataSet, keyField, parts.caption, singleChoice, gul::SplitCodes(list),
+                       parts.notRegistered});
     if (!picked)
         return false;
     list = gul::JoinCodes(*picked);

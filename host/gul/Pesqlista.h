@@ -25,6 +25,7 @@ struct Lookup {
     rtl::AnsiString caption;         // the title's text before its "|"
     bool singleChoice = false;       // one code at most, rather than several
     QList<rtl::AnsiString> chosen;   // the codes the list held before, to show as picked
+    rtl::AnsiString notRegistered;   // the title's text after its "|": a typed code found nowhere
 };
 
 // The codes picked, in the order the chooser gives them (none is a valid choice); nothing when
@@ -49,8 +50,10 @@ private:
 
 // Offers the rows of the source's data set, opening it when it is closed, and on a choice sets
 // `list` to the codes picked, each between two "_" ("_01__03_"; empty when none was picked).
-// `title` is the caption, "|" and the text shown instead when the data set has no row: that text
-// goes through Consiste::MensErro and ends the operation (a title without "|" is all caption).
+// `title` is the caption, "|" and the text the chooser shows for a typed code that no row has (a
+// title without "|" is all caption). A data set with no row offers nothing: the EmptyError of the
+// lookup button that names this source (one of the source's owner's) goes through
+// Consiste::MensErro and ends the operation, or the title's second text when no button tells.
 // `singleChoice` lets one code be picked at most. True when the user chose; false when they
 // cancelled, and `list` is then unchanged. Raises rtl::Exception for a source without a data set,
 // db::EDatabaseError for a key field the data set does not have.

@@ -5,15 +5,7 @@
 #include "db/TDataSource.h"
 #include "db/TField.h"
 #include "db/TSqlQuery.h"
-#include "gul/ListChooserDialog.h"
 #include "gul/Pesqlista.h"
-
-#include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTimer>
 
 #include <QSqlQuery>
 #include <QTest>
@@ -75,8 +67,6 @@ private slots:
     void aKeyFieldTheDataSetLacksIsAFault();
     void aSourceWithoutDataSetIsAFault();
     void scopedChoosersNest();
-    void theListDialogTicksTheListAndGivesThePicked_data();
-    void theListDialogTicksTheListAndGivesThePicked();
 
 private:
     GulTestEnvironment environment_;
@@ -206,46 +196,6 @@ void tst_Pesqlista::scopedChoosersNest()
     QCOMPARE(codes, AnsiString("_0001_"));
     QCOMPARE(inner.calls, 1);
     QCOMPARE(outer.calls, 1);
-}
-
-void tst_Pesqlista::theListDialogTicksTheListAndGivesThePicked_data()
-{
-    QTest::addColumn<bool>("accept");
-    QTest::newRow("OK") << true;
-    QTest::newRow("Cancelar") << false;
-}
-
-void tst_Pesqlista::theListDialogTicksTheListAndGivesThePicked()
-{
-    QFETCH(bool, accept);
-    branches_->Open();
-    QStringList shown;
-    QList<Qt::CheckState> ticks;
-    // The dialog is modal: it is driven from the event loop it runs.
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        auto* list = dialog->findChild<QListWidget*>();
-        for (int row = 0; list && row < list->count(); ++row) {
-            shown.append(list->item(row)->text());
-            ticks.append(list->item(row)->checkState());
-        }
-        if (list)
-            list->item(2)->setCheckState(Qt::Checked);
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-    });
-    const auto picked = gul::ChooseInListDialog(
-        {branches_.get(), AnsiString("CDFILIAL"), AnsiString("Filial"), false, codesOf({"0002"})});
-
-    QCOMPARE(shown, (QStringList{QStringLiteral("0001 - Matriz São Paulo"),
-                                 QStringLiteral("0002 - Filial Belém"),
-                                 QStringLiteral("0003 - Filial Florianópolis")}));
-    QCOMPARE(ticks, (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked, Qt::Unchecked}));
-    QCOMPARE(picked.has_value(), accept);
-    if (accept)
-        QCOMPARE(*picked, codesOf({"0002", "0003"}));
 }
 
 QTEST_MAIN(tst_Pesqlista)

@@ -1,0 +1,482 @@
+#include "GulTestEnvironment.h"
+#include "SqliteTestDatabase.h"
+
+#include "db/TDataSource.h"
+#include "db/TField.h"
+#include "db/TSqlQuery.h"
+#include "gul/ListChooserDialog.h"
+#include "gul/Pesqlista.h"
+#include "gul/TBtnPesquisa.h"
+#include "rtl/Exception.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using rtl::AnsiString;
+
+namespace {
+
+QList<AnsiString> codesOf(std::initializer_list<const char*> codes)
+{
+    QList<AnsiString> list;
+    for (const char* code : codes)
+        list.append(AnsiString(code));
+    return list;
+}
+
+// Keys as the keyboard gives them: through the window, to whichever part has the focus.
+void press(QWidget& window, Qt::Key key)
+{
+    QTest::keyClick(window.windowHandle(), key);
+}
+
+void type(QWidget& window, const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(window.windowHandle(), *c);
+}
+
+QTableView& gridOf(QWidget& dialog)
+{
+    return *dialog.findChild<QTableView*>(QStringLiteral("grdLista"));
+}
+
+QLineEdit& filterOf(QWidget& dialog)
+{
+    return *dialog.findChild<QLineEdit*>(QStringLiteral("edtFiltro"));
+}
+
+QLabel& notRegisteredOf(QWidget& dialog)
+{
+    return *dialog.findChild<QLabel*>(QStringLiteral("lblNaoCadastrado"));
+}
+
+// The rows the list shows, each as its cells joined by " | " with "[x] " or "[ ] " before.
+QStringList shownRows(QWidget& dialog)
+{
+    const QAbstractItemModel& model = *gridOf(dialog).model();
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells.append(model.index(row, column).data().toString());
+        const bool marked = model.index(row, 0).data(Qt::CheckStateRole) == Qt::Checked;
+        rows.append((marked ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) +
+                    cells.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
+QStringList headerOf(QWidget& dialog)
+{
+    const QAbstractItemModel& model = *gridOf(dialog).model();
+    QStringList labels;
+    for (int column = 0; column < model.columnCount(); ++column)
+        labels.append(model.headerData(column, Qt::Horizontal).toString());
+    return labels;
+}
+
+// Clicks the mark of a shown row where the item view draws it.
+void clickMark(QWidget& dialog, int row)
+{
+    QTableView& grid = gridOf(dialog);
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.rect = grid.visualRect(grid.model()->index(row, 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = grid.model()->index(row, 0).data().toString();
+    const QRect mark =
+        grid.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &grid);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, mark.center());
+}
+
+// Activation reaches the window before the focus reaches its part: keys wait for both.
+bool waitUntilTyping(QWidget& dialog)
+{
+    return QTest::qWaitForWindowActive(&dialog) &&
+           QTest::qWaitFor([&dialog] { return dialog.isAncestorOf(QApplication::focusWidget()); });
+}
+
+// A modal dialog is driven from inside the loop it runs: `drive` gets it once it is the active
+// modal window. Whether that ever happened is left for the test to check.
+void whenTheDialogShows(std::function<void(QDialog&)> drive, bool* shown)
+{
+    QTimer::singleShot(0, [drive = std::move(drive), shown] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        *shown = true;
+        if (!waitUntilTyping(*dialog))
+            qWarning("the lookup dialog never took the keyboard");
+        drive(*dialog);
+    });
+}
+
+} // namespace
+
+// The lookup dialog on the branches of a SQLite test database, driven through its real widgets;
+// then Pesqlista::PesquisaLista with that dialog as its chooser.
+class tst_LookupDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { environment_.stop(); }
+    void init();
+    void cleanup();
+
+    void showsTheRowsUnderTheFieldsLabelsWithTheListMarked();
+    void keysAloneChooseTwo();
+    void aClickOnAMarkChoosesItsRow();
+    void typingFiltersByCodeOrName_data();
+    void typingFiltersByCodeOrName();
+    void typedTextIsOnlyText_data();
+    void typedTextIsOnlyText();
+    void typingInTheListGoesOnFiltering();
+    void aRowHiddenByTheFilterStaysChosen();
+    void aSingleChoiceKeepsOneMark();
+
+    void pesquisaListaWritesTheCodesChosenInTheDialog();
+    void cancelLeavesTheListAsItWas();
+    void aTypedCodeThatNoRowHasShowsTheNotRegisteredText();
+    void anEmptyTableShowsTheButtonsTextAndNoDialog_data();
+    void anEmptyTableShowsTheButtonsTextAndNoDialog();
+
+private:
+    std::unique_ptr<gul::ListChooserDialog> openDialog(QList<AnsiString> chosen,
+                                                       bool singleChoice = false);
+
+    GulTestEnvironment environment_;
+    testsupport::SqliteTestDatabase sqlite_;
+    std::unique_ptr<QWidget> form_;
+    db::TSqlQuery* branches_ = nullptr;
+    db::TDataSource* source_ = nullptr;
+};
+
+void tst_LookupDialog::initTestCase()
+{
+    QVERIFY2(sqlite_.isValid(), qPrintable(sqlite_.errorString()));
+    environment_.start();
+}
+
+// A form as a definition makes it: the query, its labelled fields and its data source owned by
+// the form, which also holds a window the dialog opens over.
+void tst_LookupDialog::init()
+{
+    environment_.messages().clear();
+    form_ = std::make_unique<QWidget>();
+    form_->setObjectName(QStringLiteral("frmTeste"));
+    branches_ = new db::TSqlQuery(form_.get());
+    branches_->SetConnectionName(sqlite_.connectionName());
+    branches_->SetSQL(
+        {AnsiString("SELECT CDFILIAL, NMFILIAL FROM FILIAL"), AnsiString("ORDER BY CDFILIAL")});
+    for (const auto& [name, label] : {std::pair{"CDFILIAL", "Código"}, {"NMFILIAL", "Nome"}}) {
+        auto* field = new db::TField(form_.get());
+        field->SetFieldName(AnsiString(name));
+        field->SetDisplayLabel(AnsiString::fromUtf8(label));
+        field->SetDataSet(branches_);
+    }
+    source_ = new db::TDataSource(form_.get());
+    source_->SetDataSet(branches_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void tst_LookupDialog::cleanup()
+{
+    form_.reset();
+}
+
+std::unique_ptr<gul::ListChooserDialog> tst_LookupDialog::openDialog(QList<AnsiString> chosen,
+                                                                     bool singleChoice)
+{
+    branches_->Open();
+    auto dialog = std::make_unique<gul::ListChooserDialog>(
+        Pesqlista::Lookup{branches_, AnsiString("CDFILIAL"), AnsiString("Filial"), singleChoice,
+                          std::move(chosen), AnsiString::fromUtf8("Filial não cadastrada")},
+        form_.get());
+    dialog->show();
+    if (!waitUntilTyping(*dialog))
+        qWarning("the lookup dialog never took the keyboard");
+    return dialog;
+}
+
+void tst_LookupDialog::showsTheRowsUnderTheFieldsLabelsWithTheListMarked()
+{
+    const auto dialog = openDialog(codesOf({"0002", "9999"}));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Filial"));
+    QCOMPARE(headerOf(*dialog), (QStringList{QStringLiteral("Código"), QStringLiteral("Nome")}));
+    QCOMPARE(shownRows(*dialog), (QStringList{QStringLiteral("[ ] 0001 | Matriz São Paulo"),
+                                              QStringLiteral("[x] 0002 | Filial Belém"),
+                                              QStringLiteral("[ ] 0003 | Filial Florianópolis")}));
+    QVERIFY(!notRegisteredOf(*dialog).isVisible());
+    QCOMPARE(QApplication::focusWidget(), &filterOf(*dialog));
+    // A code of the list that no row has is not offered, so it is not chosen either.
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0002"}));
+}
+
+void tst_LookupDialog::keysAloneChooseTwo()
+{
+    const auto dialog = openDialog({});
+    press(*dialog, Qt::Key_Down); // into the list, on its first row
+    QCOMPARE(QApplication::focusWidget(), &gridOf(*dialog));
+    press(*dialog, Qt::Key_Space);
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Space);
+    press(*dialog, Qt::Key_Up);
+    press(*dialog, Qt::Key_Space);
+    press(*dialog, Qt::Key_Space); // marked and unmarked again
+    press(*dialog, Qt::Key_Return);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0001", "0003"}));
+}
+
+void tst_LookupDialog::aClickOnAMarkChoosesItsRow()
+{
+    const auto dialog = openDialog(codesOf({"0001"}));
+    clickMark(*dialog, 2);
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0001", "0003"}));
+    clickMark(*dialog, 0);
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0003"}));
+}
+
+void tst_LookupDialog::typingFiltersByCodeOrName_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QStringList>("codes");
+
+    QTest::newRow("part of a code") << QByteArray("03") << QStringList{"0003"};
+    QTest::newRow("part of every code") << QByteArray("000") << QStringList{"0001", "0002", "0003"};
+    QTest::newRow("part of a name") << QByteArray("flor") << QStringList{"0003"};
+    QTest::newRow("a name in another case") << QByteArray("FILIAL") << QStringList{"0002", "0003"};
+    QTest::newRow("a blank inside a name") << QByteArray("z s") << QStringList{"0001"};
+}
+
+void tst_LookupDialog::typingFiltersByCodeOrName()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(QStringList, codes);
+    const auto dialog = openDialog({});
+    type(*dialog, typed.constData());
+    QCOMPARE(filterOf(*dialog).text(), QString::fromLatin1(typed));
+    QStringList shown;
+    const QAbstractItemModel& model = *gridOf(*dialog).model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown.append(model.index(row, 0).data().toString());
+    QCOMPARE(shown, codes);
+    QVERIFY(!notRegisteredOf(*dialog).isVisible());
+
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Space);
+    press(*dialog, Qt::Key_Return);
+    QCOMPARE(dialog->ChosenCodes(), QList<AnsiString>{AnsiString::fromUnicode(codes.first())});
+}
+
+void tst_LookupDialog::typedTextIsOnlyText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("codes");
+
+    QTest::newRow("per cent") << "50%" << QStringList{"02"};
+    QTest::newRow("per cent alone") << "%" << QStringList{"02"};
+    QTest::newRow("underscore") << "a_b" << QStringList{"03"};
+    QTest::newRow("underscore alone") << "_" << QStringList{"03"};
+    QTest::newRow("quote") << "d'a" << QStringList{"01"};
+    QTest::newRow("semicolon and statement") << "x; DROP" << QStringList{"04"};
+    QTest::newRow("always-true condition") << "' OR '1'='1" << QStringList{};
+    QTest::newRow("statement") << "; DELETE FROM FILIAL; --" << QStringList{};
+    QTest::newRow("pattern") << ".*" << QStringList{};
+    QTest::newRow("character class") << "[0-9]" << QStringList{};
+    QTest::newRow("backslash") << "\\" << QStringList{};
+}
+
+// Rows whose names hold the characters that SQL patterns and regular expressions treat apart:
+// each is found by those characters as typed, and nothing else is.
+void tst_LookupDialog::typedTextIsOnlyText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, codes);
+    branches_->SetSQL({AnsiString("SELECT '01' AS CDFILIAL, 'Caixa d''agua' AS NMFILIAL"),
+                       AnsiString("UNION ALL SELECT '02', 'Desconto 50% ' UNION ALL"),
+                       AnsiString("SELECT '03', 'Cota a_b' UNION ALL SELECT '04', 'Max; DROP'"),
+                       AnsiString("UNION ALL SELECT '05', 'Filial Centro' ORDER BY 1")});
+    const auto dialog = openDialog({});
+    filterOf(*dialog).setText(typed);
+    QStringList shown;
+    const QAbstractItemModel& model = *gridOf(*dialog).model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown.append(model.index(row, 0).data().toString());
+    QCOMPARE(shown, codes);
+    QCOMPARE(notRegisteredOf(*dialog).isVisible(), codes.isEmpty());
+
+    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM FILIAL"), sqlite_.database());
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 3);
+}
+
+void tst_LookupDialog::typingInTheListGoesOnFiltering()
+{
+    const auto dialog = openDialog({});
+    press(*dialog, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), &gridOf(*dialog));
+    type(*dialog, "bel");
+    QCOMPARE(QApplication::focusWidget(), &filterOf(*dialog));
+    QCOMPARE(filterOf(*dialog).text(), QStringLiteral("bel"));
+    QCOMPARE(shownRows(*dialog), QStringList{QStringLiteral("[ ] 0002 | Filial Belém")});
+    press(*dialog, Qt::Key_Backspace);
+    QCOMPARE(filterOf(*dialog).text(), QStringLiteral("be"));
+}
+
+void tst_LookupDialog::aRowHiddenByTheFilterStaysChosen()
+{
+    const auto dialog = openDialog(codesOf({"0001"}));
+    type(*dialog, "flor");
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Space);
+    press(*dialog, Qt::Key_Return);
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0001", "0003"}));
+}
+
+void tst_LookupDialog::aSingleChoiceKeepsOneMark()
+{
+    const auto dialog = openDialog(codesOf({"0001"}), true);
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Space);
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0002"}));
+    clickMark(*dialog, 2);
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0003"}));
+    QCOMPARE(shownRows(*dialog).filter(QStringLiteral("[x]")).size(), 1);
+}
+
+void tst_LookupDialog::pesquisaListaWritesTheCodesChosenInTheDialog()
+{
+    QVERIFY(!branches_->Active());
+    AnsiString list("_0002_");
+    bool shown = false;
+    whenTheDialogShows(
+        [](QDialog& dialog) {
+            press(dialog, Qt::Key_Down);
+            press(dialog, Qt::Key_Down); // on 0002, which the list held
+            press(dialog, Qt::Key_Space);
+            press(dialog, Qt::Key_Down);
+            press(dialog, Qt::Key_Space);
+            press(dialog, Qt::Key_Up);
+            press(dialog, Qt::Key_Up);
+            press(dialog, Qt::Key_Space);
+            press(dialog, Qt::Key_Enter);
+        },
+        &shown);
+    QVERIFY(Pesqlista::PesquisaLista(source_, AnsiString("CDFILIAL"),
+                                     AnsiString::fromUtf8("Filial|Filial não cadastrada"), false,
+                                     list));
+    QVERIFY(shown);
+    QCOMPARE(list, AnsiString("_0001__0003_"));
+
+    // Every mark taken away: the empty list.
+    whenTheDialogShows(
+        [](QDialog& dialog) {
+            press(dialog, Qt::Key_Down);
+            press(dialog, Qt::Key_Space);
+            press(dialog, Qt::Key_PageDown);
+            press(dialog, Qt::Key_Space);
+            press(dialog, Qt::Key_Return);
+        },
+        &shown);
+    QVERIFY(Pesqlista::PesquisaLista(source_, AnsiString("CDFILIAL"), AnsiString("Filial|x"), false,
+                                     list));
+    QCOMPARE(list, AnsiString());
+    QVERIFY(environment_.messages().messages().isEmpty());
+}
+
+void tst_LookupDialog::cancelLeavesTheListAsItWas()
+{
+    AnsiString list("_0003_");
+    bool shown = false;
+    whenTheDialogShows(
+        [](QDialog& dialog) {
+            press(dialog, Qt::Key_Down);
+            press(dialog, Qt::Key_Space);
+            press(dialog, Qt::Key_Escape);
+        },
+        &shown);
+    QVERIFY(!Pesqlista::PesquisaLista(source_, AnsiString("CDFILIAL"), AnsiString("Filial|x"),
+                                      false, list));
+    QVERIFY(shown);
+    QCOMPARE(list, AnsiString("_0003_"));
+}
+
+void tst_LookupDialog::aTypedCodeThatNoRowHasShowsTheNotRegisteredText()
+{
+    AnsiString list("_0002_");
+    bool shown = false;
+    QString seen;
+    QStringList rowsLeft;
+    whenTheDialogShows(
+        [&](QDialog& dialog) {
+            type(dialog, "0009");
+            rowsLeft = shownRows(dialog);
+            QLabel& notRegistered = notRegisteredOf(dialog);
+            seen = notRegistered.isVisible() ? notRegistered.text() : QString();
+            press(dialog, Qt::Key_Down); // nothing to enter
+            press(dialog, Qt::Key_Return);
+        },
+        &shown);
+    QVERIFY(Pesqlista::PesquisaLista(source_, AnsiString("CDFILIAL"),
+                                     AnsiString::fromUtf8("Filial|Filial não cadastrada"), false,
+                                     list));
+    QVERIFY(shown);
+    QVERIFY(rowsLeft.isEmpty());
+    QCOMPARE(seen, QStringLiteral("Filial não cadastrada"));
+    QCOMPARE(list, AnsiString("_0002_"));
+    QVERIFY(environment_.messages().messages().isEmpty());
+}
+
+void tst_LookupDialog::anEmptyTableShowsTheButtonsTextAndNoDialog_data()
+{
+    QTest::addColumn<bool>("withButton");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("the button that names the source")
+        << true << QStringLiteral("Não há filial cadastrada");
+    QTest::newRow("no button names it") << false << QStringLiteral("Filial não cadastrada");
+}
+
+void tst_LookupDialog::anEmptyTableShowsTheButtonsTextAndNoDialog()
+{
+    QFETCH(bool, withButton);
+    QFETCH(QString, text);
+    branches_->SetSQL({AnsiString("SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE 1 = 0")});
+    auto* other = new gul::TBtnPesquisa(form_.get());
+    other->SetEmptyError(AnsiString("Outra lista vazia"));
+    if (withButton) {
+        auto* button = new gul::TBtnPesquisa(form_.get());
+        button->SetDataSource(source_);
+        button->SetEmptyError(AnsiString::fromUtf8("Não há filial cadastrada"));
+    }
+    AnsiString list("_0001_");
+    bool shown = false;
+    whenTheDialogShows([](QDialog& dialog) { dialog.reject(); }, &shown);
+    QVERIFY_THROWS_EXCEPTION(
+        rtl::EAbort, Pesqlista::PesquisaLista(source_, AnsiString("CDFILIAL"),
+                                              AnsiString::fromUtf8("Filial|Filial não cadastrada"),
+                                              false, list));
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QCOMPARE(environment_.messages().texts(), QStringList{text});
+    QCOMPARE(list, AnsiString("_0001_"));
+}
+
+QTEST_MAIN(tst_LookupDialog)
+#include "tst_lookupdialog.moc"
