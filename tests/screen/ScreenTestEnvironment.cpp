@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
 #include <QTest>
 
 namespace {
@@ -22,7 +23,7 @@ ScreenTestEnvironment::~ScreenTestEnvironment()
     stop();
 }
 
-QString ScreenTestEnvironment::start(const Gulvira::SignedInState& signedIn)
+QString ScreenTestEnvironment::start(const Gulvira::SignedInState& signedIn, Database database)
 {
     auto& loader = rtl::PackageLoader::instance();
     loader.load(kModule);
@@ -35,8 +36,20 @@ QString ScreenTestEnvironment::start(const Gulvira::SignedInState& signedIn)
     database_ = std::make_unique<testsupport::SqliteTestDatabase>();
     if (!database_->isValid())
         return database_->errorString();
+    if (database == Database::Firebird) {
+        firebird_ = std::make_unique<testsupport::FirebirdTestServer>();
+        if (!firebird_->isValid())
+            return firebird_->errorString();
+        const QSqlDatabase connection = firebird_->open();
+        if (!connection.isOpen())
+            return connection.lastError().text();
+        firebirdConnection_ = connection.connectionName();
+    }
     dataModule_ = std::make_unique<gul::TdtmDBGeral>();
-    dataModule_->adcGeral()->Attach(database_->connectionName(), gul::SqlDialect::Sqlite);
+    if (database == Database::Firebird)
+        dataModule_->dtbGeral()->Attach(firebirdConnection_);
+    else
+        dataModule_->adcGeral()->Attach(database_->connectionName(), gul::SqlDialect::Sqlite);
     Gulvira::SetSignedIn(signedIn);
 
     if (!reports_.isValid())
@@ -53,6 +66,8 @@ void ScreenTestEnvironment::stop()
     started_ = false;
     rtl::PackageLoader::instance().unload(kModule);
     dataModule_.reset();
+    firebird_.reset();
+    firebirdConnection_.clear();
     database_.reset();
     messages_ = nullptr;
     Gulvira::SignOut();
@@ -68,10 +83,17 @@ Cli_ksv71400::TfrmRatDespesa* ScreenTestEnvironment::open()
     if (!screen)
         return nullptr;
     // Runs the dialog prepares or starts by hand read the test database.
-    screen->rpddPadrao->SetConnectionName(database_->connectionName());
-    screen->rpddPadrao->SetDialect(QStringLiteral("sqlite"));
-    QTest::qWaitForWindowActive(screen->Window());
+    screen->rpddPadrao->SetConnectionName(hostDatabase().connectionName());
+    screen->rpddPadrao->SetDialect(firebird_ ? QStringLiteral("firebird")
+                                             : QStringLiteral("sqlite"));
+    if (!QTest::qWaitForWindowActive(screen->Window()))
+        qWarning("the screen never became the active window");
     return screen;
+}
+
+QSqlDatabase ScreenTestEnvironment::hostDatabase() const
+{
+    return firebird_ ? QSqlDatabase::database(firebirdConnection_, false) : database_->database();
 }
 
 void ScreenTestEnvironment::writeReports(const QList<QPair<QString, QStringList>>& reports)

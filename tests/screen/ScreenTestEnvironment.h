@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FirebirdTestServer.h"
 #include "SqliteTestDatabase.h"
 #include "gul/Gulvira.h"
 #include "gul/TdtmDBGeral.h"
@@ -23,10 +24,17 @@ public:
     ScreenTestEnvironment(const ScreenTestEnvironment&) = delete;
     ScreenTestEnvironment& operator=(const ScreenTestEnvironment&) = delete;
 
+    // Where the data module reads. Firebird: its dtbGeral on a connection to the server of the
+    // `firebird` fixture (ksv_requires_firebird), whose database holds the same seed; adcGeral
+    // stays unconnected. That database is shared by the whole run: change it only inside a
+    // transaction on hostDatabase() that the test rolls back.
+    enum class Database { Sqlite, Firebird };
+
     // Loads the module and its packages and connects the data module. QVERIFY-style failures
     // are reported through the returned text: empty on success.
     QString start(const Gulvira::SignedInState& signedIn = {rtl::AnsiString("ANA"),
-                                                            rtl::AnsiString("0001"), false});
+                                                            rtl::AnsiString("0001"), false},
+                  Database database = Database::Sqlite);
     // Unloads the module (which frees its screen) and the packages the environment loaded.
     void stop();
 
@@ -39,10 +47,14 @@ public:
 
     vcl::RecordingPresenter& messages() { return *messages_; }
     testsupport::SqliteTestDatabase& database() { return *database_; }
+    // The connection the data module reads, SQLite's or Firebird's.
+    QSqlDatabase hostDatabase() const;
     QString reportDirectory() const { return reports_.path(); }
 
 private:
     std::unique_ptr<testsupport::SqliteTestDatabase> database_;
+    std::unique_ptr<testsupport::FirebirdTestServer> firebird_;
+    QString firebirdConnection_;
     std::unique_ptr<gul::TdtmDBGeral> dataModule_;
     QTemporaryDir reports_;
     vcl::RecordingPresenter* messages_ = nullptr;
