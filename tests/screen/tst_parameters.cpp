@@ -247,6 +247,8 @@ void ParametersTest::reportDeclaringAllNine()
     QFETCH(QString, valorFim);
 
     pickLists(lists);
+    if (QTest::currentTestFailed())
+        return;
     screen_->cbbStatus->SetItemIndex(status);
     enterValues(startValue, endValue);
     enterDates(QStringLiteral("01032026"), QStringLiteral("31032026"));
@@ -297,6 +299,8 @@ void ParametersTest::reportDeclaringOnlyStatus()
 
     environment_.messages().clear();
     pickLists(QStringLiteral("E"));
+    if (QTest::currentTestFailed())
+        return;
     enterValues(QStringLiteral("10"), QStringLiteral("20"));
     enterDates(QStringLiteral("01032026"), QStringLiteral("31032026"));
     const Outcome outcome = run(kStatusReport);
