@@ -86,6 +86,7 @@ void ListChooserDialog::buildLayout()
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->resizeColumnsToContents();
     grid_->installEventFilter(this);
