@@ -96,8 +96,20 @@ void MensErro(const rtl::AnsiString& text, bool abort)
 
 bool EmptyString(const rtl::AnsiString& text)
 {
-    return std::ranges::all_of(text.bytes(),
-                               [](char c) { return c == '/' || c == ' ' || c == '_'; });
+    const std::string_view bytes = text.bytes();
+    if (std::ranges::all_of(bytes, [](char c) { return c == ' '; }))
+        return true;
+    // The date mask's shape, dd/mm/yyyy, with nothing typed in its places. '_' counts as blank
+    // only there: "__" is a code list holding an empty code, which is not nothing.
+    constexpr std::string_view dateShape = "99/99/9999";
+    if (bytes.size() != dateShape.size())
+        return false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const bool literal = dateShape[i] == '/';
+        if (literal ? bytes[i] != '/' : bytes[i] != ' ' && bytes[i] != '_')
+            return false;
+    }
+    return true;
 }
 
 void MaxNumber(const rtl::AnsiString& text, int intDigits, int decDigits,

@@ -13,8 +13,9 @@ namespace Consiste {
 // started it ends quietly, a report run is cancelled. Without it, returns once shown.
 void MensErro(const rtl::AnsiString& text, bool abort);
 
-// True for the empty text and for a date edit's text with no date typed in it: nothing but the
-// mask's literal "/" and the blanks ' ' and '_' that stand for untyped places.
+// True for the empty (or all-blank) text and for a date edit's text with no date typed in it: the
+// mask's shape dd/mm/yyyy holding nothing but its literal "/" and the blanks ' ' and '_' that
+// stand for untyped places.
 bool EmptyString(const rtl::AnsiString& text);
 
 // The limit check for a number being typed into an edit, called from the edit's OnKeyPress with

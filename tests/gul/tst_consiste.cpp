@@ -61,12 +61,15 @@ void tst_Consiste::emptyString_data()
     QTest::newRow("date edit left blank") << QByteArray("  /  /    ") << true;
     QTest::newRow("date edit with its blank character") << QByteArray("__/__/____") << true;
     QTest::newRow("blanks and marks mixed") << QByteArray("_ /  /__  ") << true;
+    QTest::newRow("blanks only") << QByteArray("   ") << true;
     QTest::newRow("one blank") << QByteArray(" ") << true;
     QTest::newRow("day typed") << QByteArray("01/  /    ") << false;
     QTest::newRow("year typed") << QByteArray("  /  /2024") << false;
     QTest::newRow("one digit among the marks") << QByteArray("__/_3/____") << false;
     QTest::newRow("whole date") << QByteArray("31/12/2024") << false;
     QTest::newRow("code list") << QByteArray("_01_") << false;
+    QTest::newRow("code list of an empty code") << QByteArray("__") << false;
+    QTest::newRow("marks outside the date's shape") << QByteArray("__/__") << false;
     QTest::newRow("word") << QByteArray("Todas") << false;
     QTest::newRow("another separator") << QByteArray("  -  -    ") << false;
 }

@@ -361,10 +361,11 @@ void SetupTest::restrictedModeLocksTheBranchGroup_data()
     QTest::newRow("branch 0002") << "0002"
                                  << "_0002_"
                                  << "";
-    // Two "_" are blank to the host's emptiness test, as on a date edit with nothing typed.
+    // The list of an empty code is not an empty list: the run goes on with the two "_" (the
+    // user could not change a locked branch group to mend it).
     QTest::newRow("no branch code") << ""
                                     << "__"
-                                    << "Filial deve ser informada";
+                                    << "";
 }
 
 void SetupTest::restrictedModeLocksTheBranchGroup()
