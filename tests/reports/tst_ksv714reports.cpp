@@ -1,0 +1,305 @@
+// The reports of code KSV714 as the report screen runs them: the definition file of reports/,
+// the report designer dialog raising the screen's hook, a generated data set of 2,000
+// apportionment rows, and every row and total checked against a direct query of the same filter.
+// Built twice: on a SQLite file of its own, and (KSV714_ON_FIREBIRD) on the Firebird test server.
+
+#include "Ksv714Check.h"
+
+#include "PdfText.h"
+#include "SampleDatabase.h"
+#include "SqlScript.h"
+
+#include "qr/QrUnits.h"
+#include "qr/ReportDefinitionFile.h"
+#include "qr/TReportDesignerDialog.h"
+#include "vcl/Components.h"
+#include "vcl/FormReader.h"
+
+#ifdef KSV714_ON_FIREBIRD
+#include "FirebirdTestServer.h"
+#endif
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using qr::TReportDesignerDialog;
+using reportstest::ScreenFilter;
+
+Q_DECLARE_METATYPE(ScreenFilter)
+
+namespace {
+
+constexpr qint64 kShareRows = 2000;
+constexpr std::uint64_t kSeed = 714;
+
+const QString kByCostCentre = QStringLiteral("Rateio de Despesas/Receitas por Centro de Custo");
+const QString kByBranch = QStringLiteral("Rateio de Despesas/Receitas por Filial");
+const QString kSummary = QStringLiteral("Resumo de Despesas/Receitas por Empresa");
+
+const QStringList kAllNine = {"DATVENIN", "DATVENFIN", "CDEMPRESA", "CDFILILANC", "CENTCUST",
+                              "STATUS",   "TVALOR",    "VALORINI",  "VALORFIM"};
+
+const QString kAllCompanies = QStringLiteral("_01__02__03__04__05_");
+
+// The order each apportionment report promises, which its groups depend on.
+QStringList orderOf(const QString& title)
+{
+    const QStringList within = {"T.DTVENC", "T.CDEMPRESA", "T.NRTITULO", "T.IDTITULO",
+                                "R.NRSEQUENCIA"};
+    if (title == kByBranch)
+        return QStringList{"R.CDFILILANC", "R.CDCENTCUST"} + within;
+    return QStringList{"R.CDCENTCUST"} + within;
+}
+
+ScreenFilter filterOf(QDate from, QDate to, QString companies)
+{
+    ScreenFilter filter;
+    filter.from = from;
+    filter.to = to;
+    filter.companies = std::move(companies);
+    return filter;
+}
+
+} // namespace
+
+class TestKsv714Reports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        for (const rtl::UnitEntry& unit : qr::Units())
+            unit.initialization();
+        QVERIFY(output_.isValid());
+        try {
+            catalog_ = qr::ReportDefinitionFile(testsupport::sourcePath("reports")).load("KSV714");
+        } catch (const rtl::Exception& error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QVERIFY(openDatabase());
+
+        screen_.emplace();
+        vcl::ReadDefinition(&*screen_,
+                            "<definition class=\"ScreenStandIn\">\n"
+                            "  <component class=\"TReportDesignerDialog\" name=\"rpddPadrao\">\n"
+                            "    <property name=\"BeforeGetQueryParams\">"
+                            "rpddPadraoBeforeGetQueryParams</property>\n"
+                            "  </component>\n"
+                            "</definition>\n",
+                            "ScreenStandIn");
+        dialog_ = qobject_cast<TReportDesignerDialog*>(vcl::FindComponent(&*screen_, "rpddPadrao"));
+        QVERIFY(dialog_);
+        dialog_->SetConnectionName(database_.connectionName());
+    }
+
+    void cleanupTestCase()
+    {
+        screen_.reset();
+#ifdef KSV714_ON_FIREBIRD
+        // The server's database is shared by the whole test run: leave no titles behind.
+        if (database_.isOpen()) {
+            QSqlQuery query(database_);
+            QVERIFY(database_.transaction());
+            QVERIFY2(query.exec("DELETE FROM RATEIO"), qPrintable(query.lastError().text()));
+            QVERIFY2(query.exec("DELETE FROM TITULO"), qPrintable(query.lastError().text()));
+            QVERIFY(database_.commit());
+        }
+#endif
+        database_ = QSqlDatabase();
+        if (!connectionName_.isEmpty())
+            QSqlDatabase::removeDatabase(connectionName_);
+        const auto units = qr::Units();
+        for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+            unit->finalization();
+    }
+
+    void fileHoldsTheThreeReports()
+    {
+        QCOMPARE(catalog_.titles(), (QStringList{kByCostCentre, kByBranch, kSummary}));
+    }
+
+    void rowsMatchADirectQuery_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<ScreenFilter>("filter");
+        QTest::addColumn<bool>("rowsExpected");
+
+        const QDate first(2024, 1, 1);
+        const QDate last(2025, 12, 31);
+        struct Case {
+            const char* name;
+            ScreenFilter filter;
+            bool rowsExpected;
+        };
+        QList<Case> cases;
+        cases.append({"everything ANA sees", filterOf(first, last, kAllCompanies), true});
+
+        ScreenFilter quarter = filterOf(QDate(2024, 4, 1), QDate(2024, 6, 30), "_02__04_");
+        quarter.status = "B";
+        cases.append({"a quarter, JOAO's companies, settled", quarter, true});
+
+        ScreenFilter lists = filterOf(first, QDate(2024, 12, 31), kAllCompanies);
+        lists.branches = "_0002_";
+        lists.costCentres = "_0100__0300_";
+        lists.status = "A";
+        cases.append({"branch and cost-centre lists, open", lists, true});
+
+        ScreenFilter thousands = filterOf(QDate(2025, 1, 1), last, kAllCompanies);
+        thousands.valueFrom = "1.000,00";
+        thousands.valueTo = "5.000,00";
+        cases.append({"value range with thousands dots", thousands, true});
+
+        ScreenFilter fromZero = filterOf(first, last, "_03_");
+        fromZero.valueFrom = "0,00";
+        fromZero.valueTo = "150,50";
+        fromZero.status = "P";
+        cases.append({"value range from zero, planned", fromZero, true});
+
+        // No company "010" exists, but "01" and "10" stand inside it: only a test of the code
+        // between its two "_" keeps them from matching.
+        ScreenFilter holdsOtherCodes = filterOf(first, last, "_010_");
+        cases.append({"a code that holds other codes", holdsOtherCodes, false});
+
+        for (const QString& title : {kByCostCentre, kByBranch, kSummary}) {
+            for (const Case& entry : std::as_const(cases))
+                QTest::addRow("%s: %s", qPrintable(title), entry.name)
+                    << title << entry.filter << entry.rowsExpected;
+        }
+    }
+
+    void rowsMatchADirectQuery()
+    {
+        QFETCH(QString, title);
+        QFETCH(ScreenFilter, filter);
+        QFETCH(bool, rowsExpected);
+        const qr::ReportDefinition* report = catalog_.find(title);
+        QVERIFY(report);
+        screen_->filter = filter;
+        const QString csv = output_.filePath("relatorio.csv");
+
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Csv, csv));
+
+        const bool summary = title == kSummary;
+        const QStringList declared =
+            summary ? QStringList{"DATVENIN", "DATVENFIN", "CDEMPRESA", "STATUS"} : kAllNine;
+        QCOMPARE(screen_->declared, declared);
+        const reportstest::Expected expected =
+            summary ? reportstest::expectedSummary(database_, *report, filter)
+                    : reportstest::expectedShares(database_, *report, filter, orderOf(title));
+        QCOMPARE(!expected.rows.isEmpty(), rowsExpected);
+        QCOMPARE(reportstest::csvRows(csv), expected.rows);
+        QVERIFY(QFile::remove(csv));
+    }
+
+    // The page: title, the filter the screen set, one header and subtotal per cost centre, and
+    // the grand totals of the direct query, in the pt-BR form.
+    void pdfShowsFilterSubtotalsAndTotals()
+    {
+        const qr::ReportDefinition* report = catalog_.find(kByCostCentre);
+        QVERIFY(report);
+        ScreenFilter filter = filterOf(QDate(2024, 4, 1), QDate(2024, 6, 30), "_02__04_");
+        filter.status = "B";
+        screen_->filter = filter;
+        const QString pdf = output_.filePath("relatorio.pdf");
+
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Pdf, pdf));
+
+        const QStringList pages = qrtest::pdfPages(pdf);
+        QVERIFY(!pages.isEmpty());
+        QVERIFY2(!pages.first().startsWith("pdftotext:"), qPrintable(pages.first()));
+        const QString all = pages.join('\n');
+        QVERIFY(pages.first().contains(kByCostCentre));
+        for (const char* entry :
+             {"Vencimento de: 01/04/2024", "até: 30/06/2024", "Empresas: 02, 04", "Filiais: Todas",
+              "Centros de custo: Todos", "Status: B"})
+            QVERIFY2(pages.first().contains(entry), qPrintable(entry));
+
+        // Each cost centre's subtotals, from the direct query's rows of that centre.
+        QSqlQuery centres(database_);
+        QVERIFY(centres.exec("SELECT CDCENTCUST, NMCENTCUST FROM CENTCUST ORDER BY CDCENTCUST"));
+        int groups = 0;
+        while (centres.next()) {
+            ScreenFilter one = filter;
+            one.costCentres = "_" + centres.value(0).toString() + "_";
+            const reportstest::Expected sums =
+                reportstest::expectedShares(database_, *report, one, orderOf(kByCostCentre));
+            const QString group =
+                QStringLiteral("Centro de Custo: %1 - %2")
+                    .arg(centres.value(0).toString(), centres.value(1).toString());
+            if (sums.rows.isEmpty()) {
+                QVERIFY2(!all.contains(group), qPrintable(group));
+                continue;
+            }
+            ++groups;
+            const QString footer = qrtest::lineWith(
+                all, {"Subtotal " + group, reportstest::pageMoney(sums.totals.value("VLDESPESA")),
+                      reportstest::pageMoney(sums.totals.value("VLRECEITA"))});
+            QVERIFY2(!footer.isEmpty(), qPrintable(group));
+        }
+        QVERIFY(groups >= 2);
+
+        const reportstest::Expected expected =
+            reportstest::expectedShares(database_, *report, filter, orderOf(kByCostCentre));
+        const QString totals = qrtest::lineWith(
+            pages.last(),
+            {"Total geral", reportstest::pageMoney(expected.totals.value("VLDESPESA")),
+             reportstest::pageMoney(expected.totals.value("VLRECEITA"))});
+        QVERIFY2(!totals.isEmpty(), qPrintable(pages.last()));
+    }
+
+private:
+    bool openDatabase()
+    {
+#ifdef KSV714_ON_FIREBIRD
+        server_.emplace();
+        if (!server_->isValid()) {
+            qWarning("%s", qPrintable(server_->errorString()));
+            return false;
+        }
+        database_ = server_->open();
+        if (!database_.isOpen()) {
+            qWarning("%s", qPrintable(database_.lastError().text()));
+            return false;
+        }
+        // The server's own companies, branches and cost centres (db/firebird/seed-test.sql).
+        try {
+            sampledata::SampleDatabase sample(database_);
+            sample.writeTitles(sample.readReferences(), kShareRows, kSeed);
+        } catch (const sampledata::SampleDataError& error) {
+            qWarning("%s", qPrintable(error.message()));
+            return false;
+        }
+        return true;
+#else
+        const QString file = output_.filePath("amostra.sqlite");
+        try {
+            sampledata::SampleDatabase::createSqliteFile(file, kShareRows, kSeed);
+        } catch (const sampledata::SampleDataError& error) {
+            qWarning("%s", qPrintable(error.message()));
+            return false;
+        }
+        connectionName_ = QStringLiteral("ksv714-reports");
+        database_ = QSqlDatabase::addDatabase("QSQLITE", connectionName_);
+        database_.setDatabaseName(file);
+        return database_.open();
+#endif
+    }
+
+    QTemporaryDir output_;
+#ifdef KSV714_ON_FIREBIRD
+    std::optional<testsupport::FirebirdTestServer> server_;
+#endif
+    QString connectionName_;
+    QSqlDatabase database_;
+    qr::ReportCatalog catalog_;
+    std::optional<reportstest::ScreenStandIn> screen_;
+    TReportDesignerDialog* dialog_ = nullptr; // the screen's component
+};
+
+QTEST_MAIN(TestKsv714Reports)
+#include "tst_ksv714reports.moc"

@@ -1,0 +1,235 @@
+#include "SampleDatabase.h"
+
+#include "SqlStatements.h"
+#include "Statement.h"
+#include "TitleWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <array>
+#include <filesystem>
+
+namespace sampledata {
+
+namespace {
+
+struct Named {
+    const char* code;
+    const char* name;
+};
+
+const std::array<Named, 5> kCompanies = {{
+    {"01", "Comércio Paulista Ltda"},
+    {"02", "Indústria Não-Ferrosos S/A"},
+    {"03", "Distribuidora Açaí do Pará"},
+    {"04", "Serviços Técnicos Goiânia"},
+    {"05", "Transportes São João"},
+}};
+
+const std::array<Named, 5> kBranches = {{
+    {"0001", "Matriz São Paulo"},
+    {"0002", "Filial Belém"},
+    {"0003", "Filial Florianópolis"},
+    {"0004", "Filial Curitiba"},
+    {"0005", "Filial Recife"},
+}};
+
+const std::array<Named, 8> kCostCentres = {{
+    {"0100", "Administração"},
+    {"0200", "Comercial"},
+    {"0300", "Produção e Logística"},
+    {"0400", "Financeiro"},
+    {"0500", "Recursos Humanos"},
+    {"0600", "Tecnologia da Informação"},
+    {"0700", "Manutenção"},
+    {"0800", "Marketing"},
+}};
+
+QStringList codes(const QSqlDatabase& database, const QString& sql)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw SampleDataError(
+            QStringLiteral("Falha em \"%1\": %2").arg(sql, query.lastError().text()));
+    QStringList result;
+    while (query.next())
+        result << query.value(0).toString().trimmed();
+    return result;
+}
+
+} // namespace
+
+SampleDatabase::SampleDatabase(QSqlDatabase database) : database_(std::move(database))
+{
+    if (!database_.isOpen())
+        throw SampleDataError(QStringLiteral("A conexão com o banco de dados não está aberta."));
+}
+
+bool SampleDatabase::isFirebird() const
+{
+    return database_.driverName() == QLatin1String("QIBASE");
+}
+
+void SampleDatabase::exec(const QString& sql) const
+{
+    QSqlQuery query(database_);
+    if (!query.exec(sql))
+        throw SampleDataError(
+            QStringLiteral("Falha em \"%1\": %2").arg(sql, query.lastError().text()));
+}
+
+void SampleDatabase::transaction()
+{
+    if (!database_.transaction())
+        throw SampleDataError(QStringLiteral("Não foi possível iniciar a transação: %1")
+                                  .arg(database_.lastError().text()));
+}
+
+void SampleDatabase::commit()
+{
+    if (!database_.commit()) {
+        const QString reason = database_.lastError().text();
+        database_.rollback();
+        throw SampleDataError(QStringLiteral("Não foi possível gravar os dados: %1").arg(reason));
+    }
+}
+
+void SampleDatabase::writeReferences()
+{
+    const bool firebird = isFirebird();
+    transaction();
+    try {
+        Statement company(database_, upsert(firebird, "EMPRESA", {"CDEMPRESA"}, {"NMEMPRESA"}));
+        for (const Named& row : kCompanies)
+            company.run(QString::fromUtf8(row.code), QString::fromUtf8(row.name));
+        Statement branch(database_, upsert(firebird, "FILIAL", {"CDFILIAL"}, {"NMFILIAL"}));
+        for (const Named& row : kBranches)
+            branch.run(QString::fromUtf8(row.code), QString::fromUtf8(row.name));
+        Statement centre(database_, upsert(firebird, "CENTCUST", {"CDCENTCUST"}, {"NMCENTCUST"}));
+        for (const Named& row : kCostCentres)
+            centre.run(QString::fromUtf8(row.code), QString::fromUtf8(row.name));
+
+        Statement operatorRow(
+            database_, upsert(firebird, "OPERADOR", {"CDOPERADOR"}, {"NMOPERADOR", "FLMODUFILI"}));
+        operatorRow.run(QStringLiteral("ANA"), QStringLiteral("Ana Conceição"),
+                        QStringLiteral("N"));
+        operatorRow.run(QStringLiteral("JOAO"), QStringLiteral("João Gonçalves"),
+                        QStringLiteral("S"));
+        Statement operatorCompany(
+            database_, upsert(firebird, "OPERADOR_EMPRESA", {"CDOPERADOR", "CDEMPRESA"}, {}));
+        for (const Named& row : kCompanies)
+            operatorCompany.run(QStringLiteral("ANA"), QString::fromUtf8(row.code));
+        operatorCompany.run(QStringLiteral("JOAO"), QStringLiteral("02"));
+        operatorCompany.run(QStringLiteral("JOAO"), QStringLiteral("04"));
+        Statement operatorBranch(
+            database_, upsert(firebird, "OPERADOR_FILIAL", {"CDOPERADOR", "CDFILIAL"}, {}));
+        for (const Named& row : kBranches)
+            operatorBranch.run(QStringLiteral("ANA"), QString::fromUtf8(row.code));
+        operatorBranch.run(QStringLiteral("JOAO"), QStringLiteral("0002"));
+    } catch (...) {
+        database_.rollback();
+        throw;
+    }
+    commit();
+}
+
+References SampleDatabase::readReferences() const
+{
+    References references;
+    references.companies = codes(database_, "SELECT CDEMPRESA FROM EMPRESA ORDER BY CDEMPRESA");
+    references.branches = codes(database_, "SELECT CDFILIAL FROM FILIAL ORDER BY CDFILIAL");
+    references.costCentres =
+        codes(database_, "SELECT CDCENTCUST FROM CENTCUST ORDER BY CDCENTCUST");
+    return references;
+}
+
+Counts SampleDatabase::writeTitles(const References& references, qint64 shareRows,
+                                   std::uint64_t seed)
+{
+    TitleGenerator generator(references, shareRows, seed);
+    Counts counts;
+    transaction();
+    try {
+        exec(QStringLiteral("DELETE FROM RATEIO"));
+        exec(QStringLiteral("DELETE FROM TITULO"));
+        const std::unique_ptr<TitleWriter> writer = TitleWriter::forDatabase(database_);
+        Title next;
+        while (generator.next(next)) {
+            writer->write(next);
+            ++counts.titles;
+            counts.shares += static_cast<qint64>(next.shares.size());
+        }
+        writer->finish();
+    } catch (...) {
+        database_.rollback();
+        throw;
+    }
+    commit();
+    return counts;
+}
+
+Counts SampleDatabase::createSqliteFile(const QString& path, qint64 shareRows, std::uint64_t seed)
+{
+    const QFileInfo target(path);
+    if (!target.absoluteDir().exists())
+        throw SampleDataError(
+            QStringLiteral("A pasta \"%1\" não existe.").arg(target.absolutePath()));
+    const QString partial = target.absoluteFilePath() + QStringLiteral(".partial");
+    QFile::remove(partial);
+    const QString connection = QStringLiteral("sampledata-") + QUuid::createUuid().toString();
+    Counts counts;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(partial);
+        try {
+            if (!database.open())
+                throw SampleDataError(QStringLiteral("Não foi possível criar \"%1\": %2")
+                                          .arg(partial, database.lastError().text()));
+            SampleDatabase sample(database);
+            // The file is thrown away unless it is finished, so it needs no journal on the way.
+            sample.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+            sample.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+            // Building an index once over loaded rows beats keeping it up to date row by row.
+            QStringList indexes;
+            for (const QString& statement : sqliteSchema()) {
+                if (statement.startsWith(QLatin1String("CREATE INDEX"), Qt::CaseInsensitive))
+                    indexes << statement;
+                else
+                    sample.exec(statement);
+            }
+            sample.writeReferences();
+            counts = sample.writeTitles(sample.readReferences(), shareRows, seed);
+            for (const QString& statement : std::as_const(indexes))
+                sample.exec(statement);
+            // The planner then knows which index narrows a report's rows the most.
+            sample.exec(QStringLiteral("ANALYZE"));
+            database.close();
+        } catch (...) {
+            database = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
+            QFile::remove(partial);
+            throw;
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    // rename(2) replaces an older file in one step: a reader sees the old file or the new one.
+    std::error_code failure;
+    std::filesystem::rename(QFile::encodeName(partial).constData(),
+                            QFile::encodeName(target.absoluteFilePath()).constData(), failure);
+    if (failure) {
+        QFile::remove(partial);
+        throw SampleDataError(
+            QStringLiteral("Não foi possível pôr \"%1\" no lugar: %2")
+                .arg(target.absoluteFilePath(), QString::fromLocal8Bit(failure.message())));
+    }
+    return counts;
+}
+
+} // namespace sampledata

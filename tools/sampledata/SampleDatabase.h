@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SampleDataError.h"
+#include "TitleGenerator.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <cstdint>
+
+namespace sampledata {
+
+struct Counts {
+    qint64 titles = 0;
+    qint64 shares = 0;
+};
+
+// Fills a database that holds the schema of db/ (SQLite or Firebird, told by the connection's
+// driver) with the sample data.
+class SampleDatabase {
+public:
+    explicit SampleDatabase(QSqlDatabase database);
+
+    // The fixed companies, branches, cost centres and operators: ANA sees every company and
+    // branch, JOAO works restricted to branch 0002 and sees companies 02 and 04. Rows of those
+    // codes that exist are brought to these values; nothing else is touched.
+    void writeReferences();
+    // The codes the database holds, in order.
+    References readReferences() const;
+    // Replaces every title and share with `shareRows` shares made from `seed`, in one
+    // transaction.
+    Counts writeTitles(const References& references, qint64 shareRows, std::uint64_t seed);
+
+    // A new SQLite file at `path` with the schema, the references and the titles. It is written
+    // beside and put in place once whole; a file already there is replaced.
+    static Counts createSqliteFile(const QString& path, qint64 shareRows, std::uint64_t seed);
+
+private:
+    bool isFirebird() const;
+    void exec(const QString& sql) const;
+    void transaction();
+    void commit();
+
+    QSqlDatabase database_;
+};
+
+} // namespace sampledata

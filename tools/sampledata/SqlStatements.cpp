@@ -1,0 +1,126 @@
+#include "SqlStatements.h"
+
+#include <QFile>
+
+// A resource in a static library is linked only when something names it.
+static void initSchemaResource()
+{
+    Q_INIT_RESOURCE(sampledata);
+}
+
+namespace sampledata {
+
+QStringList sqliteSchema()
+{
+    initSchemaResource();
+    QFile file(QStringLiteral(":/sampledata/sqlite-schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return splitStatements(QString::fromUtf8(file.readAll()));
+}
+
+QStringList splitStatements(const QString& script)
+{
+    QStringList statements;
+    QString current;
+    const qsizetype length = script.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = script[i];
+        const QChar next = i + 1 < length ? script[i + 1] : QChar();
+        if (c == u'-' && next == u'-') {
+            while (i < length && script[i] != u'\n')
+                ++i;
+            current += u'\n';
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? length : end + 1;
+            current += u' ';
+        } else if (c == u'\'' || c == u'"') {
+            // A doubled quote is part of the text; the loop stops on the closing one.
+            const qsizetype start = i;
+            for (++i; i < length; ++i) {
+                if (script[i] != c)
+                    continue;
+                if (i + 1 < length && script[i + 1] == c)
+                    ++i;
+                else
+                    break;
+            }
+            current += script.mid(start, i - start + 1);
+        } else if (c == u';') {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+QString upsert(bool firebird, const QString& table, const QStringList& keys,
+               const QStringList& others)
+{
+    const QStringList columns = keys + others;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString values =
+        QStringLiteral("(%1) VALUES (%2)")
+            .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (firebird)
+        return QStringLiteral("UPDATE OR INSERT INTO %1 %2 MATCHING (%3)")
+            .arg(table, values, keys.join(QStringLiteral(", ")));
+    QStringList updates;
+    for (const QString& column : others)
+        updates << QStringLiteral("%1 = excluded.%1").arg(column);
+    return QStringLiteral("INSERT INTO %1 %2 ON CONFLICT (%3) DO %4")
+        .arg(table, values, keys.join(QStringLiteral(", ")),
+             updates.isEmpty()
+                 ? QStringLiteral("NOTHING")
+                 : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", ")));
+}
+
+// Amounts travel as whole cents and parts as hundredths of a percent, and the database divides:
+// exact on Firebird, whose driver would truncate a double on its way into a NUMERIC, and the
+// nearest double on SQLite, the same one its own parsing of "1234.56" gives.
+QString insertTitle()
+{
+    return QStringLiteral("INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, "
+                          "VLLIQUIDO, STATUS, DSHISTORICO) "
+                          "VALUES (?, ?, ?, ?, ?, CAST(? AS BIGINT) / 100.00, ?, ?)");
+}
+
+QString insertShare()
+{
+    return QStringLiteral("INSERT INTO RATEIO (IDTITULO, NRSEQUENCIA, CDFILILANC, CDCENTCUST, "
+                          "PCRATEIO, VLRATEIO) "
+                          "VALUES (?, ?, ?, ?, CAST(? AS INTEGER) / 100.00, "
+                          "CAST(? AS BIGINT) / 100.00)");
+}
+
+QString insertTitlesFromJson()
+{
+    return QStringLiteral(
+        "INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, VLLIQUIDO, STATUS, "
+        "DSHISTORICO) "
+        "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), "
+        "json_extract(value, '$[2]'), json_extract(value, '$[3]'), json_extract(value, '$[4]'), "
+        "json_extract(value, '$[5]') / 100.0, json_extract(value, '$[6]'), "
+        "json_extract(value, '$[7]') "
+        "FROM json_each(?)");
+}
+
+QString insertSharesFromJson()
+{
+    return QStringLiteral(
+        "INSERT INTO RATEIO (IDTITULO, NRSEQUENCIA, CDFILILANC, CDCENTCUST, PCRATEIO, VLRATEIO) "
+        "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), "
+        "json_extract(value, '$[2]'), json_extract(value, '$[3]'), "
+        "json_extract(value, '$[4]') / 100.0, json_extract(value, '$[5]') / 100.0 "
+        "FROM json_each(?)");
+}
+
+} // namespace sampledata

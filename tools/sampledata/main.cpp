@@ -1,0 +1,144 @@
+// ksv-sampledata: writes the sample database of the host, the same data for the same seed.
+//
+//   ksv-sampledata --rows N --seed S --sqlite FILE
+//   ksv-sampledata --rows N --seed S --firebird HOST[:PORT]/PATH [--user NAME] [--titles-only]
+//
+// Firebird's password comes from KSV_DB_PASSWORD, as the host's does; the database must hold the
+// schema of db/firebird/schema.sql already.
+
+#include "SampleDatabase.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QTextStream>
+
+namespace {
+
+struct FirebirdTarget {
+    QString host;
+    int port = -1;
+    QString path;
+};
+
+// HOST[:PORT]/PATH, the path as the server sees it (absolute: /srv/dados/ksv.fdb).
+bool parseFirebirdTarget(const QString& text, FirebirdTarget& target)
+{
+    static const QRegularExpression shape(QStringLiteral("^([^:/]+)(?::(\\d{1,5}))?(/.+)$"));
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
+        return false;
+    target.host = match.captured(1);
+    target.port = match.captured(2).isEmpty() ? -1 : match.captured(2).toInt();
+    target.path = match.captured(3);
+    return target.port <= 65535;
+}
+
+sampledata::Counts loadFirebird(const FirebirdTarget& target, const QString& user, bool titlesOnly,
+                                qint64 rows, std::uint64_t seed)
+{
+    const QString connection = QStringLiteral("sampledata-firebird");
+    sampledata::Counts counts;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+        database.setHostName(target.host);
+        database.setPort(target.port);
+        database.setDatabaseName(target.path);
+        database.setUserName(user);
+        database.setPassword(qEnvironmentVariable("KSV_DB_PASSWORD"));
+        database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        if (!database.open())
+            throw sampledata::SampleDataError(QStringLiteral("Não foi possível conectar a %1: %2")
+                                                  .arg(target.host + QLatin1Char('/') + target.path,
+                                                       database.lastError().text()));
+        sampledata::SampleDatabase sample(database);
+        if (!titlesOnly)
+            sample.writeReferences();
+        counts = sample.writeTitles(sample.readReferences(), rows, seed);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return counts;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ksv-sampledata"));
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Gera os dados de exemplo: empresas, filiais, centros de custo, operadores, "
+                       "títulos a pagar e a receber e o rateio deles.\n"
+                       "A senha do Firebird vem da variável KSV_DB_PASSWORD."));
+    parser.addHelpOption();
+    const QCommandLineOption rowsOption(QStringLiteral("rows"),
+                                        QStringLiteral("Linhas de rateio (padrão 10000)."),
+                                        QStringLiteral("N"), QStringLiteral("10000"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+                                        QStringLiteral("Semente (padrão 1)."), QStringLiteral("S"),
+                                        QStringLiteral("1"));
+    const QCommandLineOption sqliteOption(QStringLiteral("sqlite"),
+                                          QStringLiteral("Cria este arquivo SQLite."),
+                                          QStringLiteral("arquivo"));
+    const QCommandLineOption firebirdOption(QStringLiteral("firebird"),
+                                            QStringLiteral("Carrega este banco Firebird."),
+                                            QStringLiteral("host:porta/caminho"));
+    const QCommandLineOption userOption(QStringLiteral("user"),
+                                        QStringLiteral("Usuário do Firebird (padrão SYSDBA)."),
+                                        QStringLiteral("nome"), QStringLiteral("SYSDBA"));
+    const QCommandLineOption titlesOnlyOption(
+        QStringLiteral("titles-only"),
+        QStringLiteral("Firebird: mantém empresas, filiais, centros de custo e operadores e "
+                       "refaz só os títulos e o rateio, sobre os códigos que o banco tem."));
+    parser.addOptions(
+        {rowsOption, seedOption, sqliteOption, firebirdOption, userOption, titlesOnlyOption});
+    parser.process(app);
+
+    bool rowsOk = false;
+    bool seedOk = false;
+    const qint64 rows = parser.value(rowsOption).toLongLong(&rowsOk);
+    const std::uint64_t seed = parser.value(seedOption).toULongLong(&seedOk);
+    if (!rowsOk || rows < 0 || !seedOk) {
+        err << "--rows e --seed pedem números inteiros não negativos.\n";
+        return 2;
+    }
+    if (parser.isSet(sqliteOption) == parser.isSet(firebirdOption)) {
+        err << "Informe --sqlite ou --firebird (um dos dois).\n";
+        return 2;
+    }
+    FirebirdTarget firebird;
+    if (parser.isSet(firebirdOption) &&
+        !parseFirebirdTarget(parser.value(firebirdOption), firebird)) {
+        err << "--firebird espera host[:porta]/caminho, como 127.0.0.1:3050/srv/ksv.fdb.\n";
+        return 2;
+    }
+    if (parser.isSet(titlesOnlyOption) && parser.isSet(sqliteOption)) {
+        err << "--titles-only vale só para --firebird: o arquivo SQLite é sempre novo.\n";
+        return 2;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        const sampledata::Counts counts =
+            parser.isSet(sqliteOption) ? sampledata::SampleDatabase::createSqliteFile(
+                                             parser.value(sqliteOption), rows, seed)
+                                       : loadFirebird(firebird, parser.value(userOption),
+                                                      parser.isSet(titlesOnlyOption), rows, seed);
+        QTextStream(stdout) << counts.titles << " títulos, " << counts.shares
+                            << " linhas de rateio em " << clock.elapsed() << " ms\n";
+    } catch (const sampledata::SampleDataError& failure) {
+        err << failure.message() << '\n';
+        return 1;
+    } catch (const std::exception& failure) {
+        err << failure.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
