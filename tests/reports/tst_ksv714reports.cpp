@@ -252,7 +252,50 @@ private slots:
         QVERIFY2(!totals.isEmpty(), qPrintable(pages.last()));
     }
 
+#ifdef KSV714_ON_FIREBIRD
+    // Amounts reach Firebird's NUMERIC columns exactly: the same seed gives the same titles and
+    // the same parts and amounts of their shares, to the cent, as in a SQLite file.
+    void sameSeedSameAmountsAsOnSqlite()
+    {
+        const QString file = output_.filePath("mesma-semente.sqlite");
+        sampledata::SampleDatabase::createSqliteFile(file, kShareRows, kSeed);
+        QSqlDatabase sqlite = QSqlDatabase::addDatabase("QSQLITE", "ksv714-same-seed");
+        sqlite.setDatabaseName(file);
+        QVERIFY(sqlite.open());
+        const QStringList onSqlite = amounts(sqlite);
+        sqlite.close();
+        sqlite = QSqlDatabase();
+        QSqlDatabase::removeDatabase("ksv714-same-seed");
+        const QStringList onFirebird = amounts(database_);
+        QCOMPARE(onFirebird.size(), kShareRows);
+        QCOMPARE(onFirebird, onSqlite);
+    }
+#endif
+
 private:
+    // Each share with its title, amounts in whole cents: one text per share.
+    static QStringList amounts(const QSqlDatabase& database)
+    {
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        if (!query.exec("SELECT T.IDTITULO, T.CDEMPRESA, T.NRTITULO, T.TPTITULO, T.DTVENC, "
+                        "CAST(ROUND(T.VLLIQUIDO * 100, 0) AS BIGINT), T.STATUS, T.DSHISTORICO, "
+                        "R.NRSEQUENCIA, CAST(ROUND(R.PCRATEIO * 100, 0) AS BIGINT), "
+                        "CAST(ROUND(R.VLRATEIO * 100, 0) AS BIGINT) "
+                        "FROM TITULO T JOIN RATEIO R ON R.IDTITULO = T.IDTITULO "
+                        "ORDER BY T.IDTITULO, R.NRSEQUENCIA"))
+            return {query.lastError().text()};
+        QStringList rows;
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < 11; ++i)
+                values << (i == 4 ? query.value(i).toDate().toString(Qt::ISODate)
+                                  : query.value(i).toString().trimmed());
+            rows << values.join('|');
+        }
+        return rows;
+    }
+
     bool openDatabase()
     {
 #ifdef KSV714_ON_FIREBIRD

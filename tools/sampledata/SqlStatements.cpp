@@ -84,8 +84,8 @@ QString upsert(bool firebird, const QString& table, const QStringList& keys,
 }
 
 // Amounts travel as whole cents and parts as hundredths of a percent, and the database divides:
-// exact on Firebird, whose driver would truncate a double on its way into a NUMERIC, and the
-// nearest double on SQLite, the same one its own parsing of "1234.56" gives.
+// on Firebird an exact NUMERIC division, so no amount ever passes through a double; on SQLite
+// the nearest double, the same one its own parsing of "1234.56" gives.
 QString insertTitle()
 {
     return QStringLiteral("INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, "
