@@ -1,5 +1,7 @@
 #include "HostSettings.h"
 
+#include "OwnerOnlyFile.h"
+
 #include "rtl/Exception.h"
 
 #include <QCoreApplication>
@@ -28,9 +30,26 @@ gul::SqlDialect dialectNamed(const QString& name, const QString& fileName)
             .arg(fileName, name));
 }
 
+QString dialectName(gul::SqlDialect dialect)
+{
+    switch (dialect) {
+    case gul::SqlDialect::Sqlite:
+        return QStringLiteral("sqlite");
+    case gul::SqlDialect::InterBase:
+        return QStringLiteral("firebird");
+    case gul::SqlDialect::SqlServer:
+        return QStringLiteral("mssql");
+    case gul::SqlDialect::Oracle:
+        return QStringLiteral("oracle");
+    case gul::SqlDialect::Generic:
+        return QStringLiteral("odbc");
+    }
+    return QStringLiteral("sqlite");
+}
+
 QString besideExecutable(const QString& relative)
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative);
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative));
 }
 
 } // namespace
@@ -41,6 +60,16 @@ QString HostSettings::defaultFileName()
         .absoluteFilePath(QStringLiteral("ksv-host.ini"));
 }
 
+HostSettings HostSettings::defaults()
+{
+    HostSettings settings;
+    settings.database.dialect = gul::SqlDialect::Sqlite;
+    settings.database.database = besideExecutable(QStringLiteral("../sample.sqlite"));
+    settings.reportDirectory = besideExecutable(QStringLiteral("../reports"));
+    settings.packageDirectory = QCoreApplication::applicationDirPath();
+    return settings;
+}
+
 HostSettings HostSettings::read(const QString& fileName)
 {
     QSettings file(fileName, QSettings::IniFormat);
@@ -48,25 +77,41 @@ HostSettings HostSettings::read(const QString& fileName)
         throw rtl::Exception(
             QStringLiteral("Não foi possível ler o arquivo de configuração '%1'.").arg(fileName));
 
+    const HostSettings fallback = defaults();
     HostSettings settings;
     settings.database.dialect =
         dialectNamed(file.value(QStringLiteral("database/kind")).toString(), fileName);
-    settings.database.database = file.value(QStringLiteral("database/path"),
-                                            besideExecutable(QStringLiteral("../sample.sqlite")))
-                                     .toString();
+    settings.database.database =
+        file.value(QStringLiteral("database/path"), fallback.database.database).toString();
     settings.database.hostName = file.value(QStringLiteral("database/host")).toString();
     settings.database.port = file.value(QStringLiteral("database/port"), -1).toInt();
     settings.database.userName = file.value(QStringLiteral("database/user")).toString();
-    settings.reportDirectory = file.value(QStringLiteral("reports/directory"),
-                                          besideExecutable(QStringLiteral("../reports")))
-                                   .toString();
+    settings.reportDirectory =
+        file.value(QStringLiteral("reports/directory"), fallback.reportDirectory).toString();
     settings.packageDirectory =
-        file.value(QStringLiteral("packages/directory"), QCoreApplication::applicationDirPath())
-            .toString();
-    settings.operador = rtl::AnsiString::fromUnicode(
-        file.value(QStringLiteral("session/operator"), QStringLiteral("ANA")).toString());
-    settings.filial =
-        rtl::AnsiString::fromUnicode(file.value(QStringLiteral("session/branch")).toString());
-    settings.moduFili = file.value(QStringLiteral("session/branchRestricted"), false).toBool();
+        file.value(QStringLiteral("packages/directory"), fallback.packageDirectory).toString();
+    settings.proposedOperator = file.value(QStringLiteral("session/operator")).toString();
+    settings.proposedBranch = file.value(QStringLiteral("session/branch")).toString();
     return settings;
+}
+
+void HostSettings::writeNew(const QString& fileName) const
+{
+    OwnerOnlyFile::create(fileName);
+    QSettings file(fileName, QSettings::IniFormat);
+    file.setValue(QStringLiteral("database/kind"), dialectName(database.dialect));
+    file.setValue(QStringLiteral("database/path"), database.database);
+    file.setValue(QStringLiteral("database/host"), database.hostName);
+    file.setValue(QStringLiteral("database/port"), database.port);
+    file.setValue(QStringLiteral("database/user"), database.userName);
+    file.setValue(QStringLiteral("reports/directory"), reportDirectory);
+    file.setValue(QStringLiteral("packages/directory"), packageDirectory);
+    file.setValue(QStringLiteral("session/operator"), proposedOperator);
+    file.setValue(QStringLiteral("session/branch"), proposedBranch);
+    file.sync();
+    if (file.status() != QSettings::NoError)
+        throw rtl::Exception(
+            QStringLiteral("Não foi possível gravar o arquivo de configuração '%1'.")
+                .arg(fileName));
+    OwnerOnlyFile::restrict(fileName);
 }

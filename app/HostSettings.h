@@ -1,7 +1,6 @@
 #pragma once
 
 #include "gul/DatabaseSettings.h"
-#include "rtl/AnsiString.h"
 
 #include <QString>
 
@@ -12,14 +11,17 @@ struct HostSettings {
     gul::DatabaseSettings database;
     QString reportDirectory;
     QString packageDirectory;
-    // Until operators sign in, the session the host starts with.
-    rtl::AnsiString operador;
-    rtl::AnsiString filial;
-    bool moduFili = false;
+    // What the sign-in proposes (session/operator, session/branch); the database decides.
+    QString proposedOperator;
+    QString proposedBranch;
 
     // Reads the file; values missing from it take the defaults (the sample SQLite database and the
     // reports beside the executable). Throws rtl::Exception with a message naming the file and the
     // key when a value is unusable.
     static HostSettings read(const QString& fileName);
+    static HostSettings defaults();
+    // Writes these settings into a new file that only its owner may read or write (it may name a
+    // server user). Throws rtl::Exception when the file exists or cannot be written.
+    void writeNew(const QString& fileName) const;
     static QString defaultFileName();
 };

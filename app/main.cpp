@@ -1,104 +1,194 @@
+#include "HostOptions.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
+#include "OperatorAuthenticator.h"
+#include "OperatorPasswordWriter.h"
+#include "ScriptedSignIn.h"
+#include "SignInDialog.h"
+#include "TerminalPasswordReader.h"
 
 #include "frm/ReportDirectory.h"
-#include "gul/Gulvira.h"
 #include "gul/TdtmDBGeral.h"
 #include "rtl/Exception.h"
 #include "rtl/PackageLoader.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 namespace {
-
-struct Options {
-    QString configFile;
-    QString module;
-};
-
-Options parseOptions(const QApplication& app)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Gestão empresarial: abre os módulos de tela, como o KSV71400 "
-                       "(Rateio de Despesas/Receitas)."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption config(QStringList{QStringLiteral("c"), QStringLiteral("config")},
-                                    QStringLiteral("Arquivo de configuração (padrão: %1).")
-                                        .arg(HostSettings::defaultFileName()),
-                                    QStringLiteral("arquivo"));
-    const QCommandLineOption open(QStringList{QStringLiteral("o"), QStringLiteral("open")},
-                                  QStringLiteral("Abre o módulo ao iniciar (ex.: PKG_KSV71400)."),
-                                  QStringLiteral("módulo"));
-    parser.addOption(config);
-    parser.addOption(open);
-    parser.process(app);
-    return Options{parser.isSet(config) ? parser.value(config) : HostSettings::defaultFileName(),
-                   parser.value(open)};
-}
 
 // The package the host itself stands on (with what it requires); the modules load their own.
 const QString kHostPackage = QStringLiteral("_frm");
 
+bool hasWindow()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 int fail(const QString& message)
 {
     QTextStream(stderr) << message << '\n';
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-        QGuiApplication::platformName() != u"offscreen")
+    if (hasWindow() && QGuiApplication::platformName() != u"offscreen")
         QMessageBox::critical(nullptr, QStringLiteral("KSV"), message);
     return 1;
+}
+
+QStringList argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
+{
+    if (HostOptions::needsWindow(argumentsOf(argc, argv)))
+        return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+// The server user's password: KSV_DB_PASSWORD, else asked (a SQLite file has none). Nothing when
+// the person cancels the prompt.
+std::optional<QString> databasePassword(const HostSettings& settings)
+{
+    if (qEnvironmentVariableIsSet("KSV_DB_PASSWORD"))
+        return qEnvironmentVariable("KSV_DB_PASSWORD");
+    if (settings.database.dialect == gul::SqlDialect::Sqlite)
+        return QString();
+    const QString prompt = QStringLiteral("Senha do usuário '%1' no servidor de banco de dados: ")
+                               .arg(settings.database.userName);
+    if (!hasWindow())
+        return TerminalPasswordReader::read(prompt);
+    bool ok = false;
+    const QString password = QInputDialog::getText(nullptr, QStringLiteral("KSV"), prompt,
+                                                   QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return password;
+}
+
+// Connects the data module; false (with the message told) when it cannot or the person cancels.
+bool connect(gul::TdtmDBGeral& dataModule, const HostSettings& settings)
+{
+    const std::optional<QString> password = databasePassword(settings);
+    if (!password)
+        return false;
+    dataModule.Connect(settings.database, *password);
+    return true;
+}
+
+QString connectionNameOf(const gul::TdtmDBGeral& dataModule)
+{
+    if (dataModule.dtbGeral()->Connected())
+        return dataModule.dtbGeral()->Database().connectionName();
+    return dataModule.adcGeral()->ConnectionName();
+}
+
+QString newPassword()
+{
+    if (qEnvironmentVariableIsSet("KSV_NEW_PASSWORD"))
+        return qEnvironmentVariable("KSV_NEW_PASSWORD");
+    return TerminalPasswordReader::readConfirmed(QStringLiteral("Nova senha: "),
+                                                 QStringLiteral("Repita a nova senha: "));
+}
+
+int writeConfig(const QString& fileName)
+{
+    HostSettings::defaults().writeNew(fileName);
+    QTextStream(stdout) << QStringLiteral("Configuração gravada em %1.").arg(fileName) << '\n';
+    return 0;
+}
+
+int setPassword(const HostSettings& settings, const QString& operatorCode)
+{
+    gul::TdtmDBGeral dataModule;
+    if (!connect(dataModule, settings))
+        return 1;
+    OperatorPasswordWriter(connectionNameOf(dataModule)).setPassword(operatorCode, newPassword());
+    QTextStream(stdout) << QStringLiteral("Senha do operador %1 gravada.")
+                               .arg(OperatorAuthenticator::normalizedCode(operatorCode))
+                        << '\n';
+    return 0;
+}
+
+// Signs an operator in: from the environment when it names one with a password, else through
+// the dialog. False when the person cancels; throws rtl::Exception when a scripted one fails.
+bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
+            const HostOptions& options)
+{
+    const OperatorAuthenticator authenticator(connectionNameOf(dataModule));
+    const QString branch = options.branch.isEmpty() ? settings.proposedBranch : options.branch;
+    if (!options.operatorCode.isEmpty() && qEnvironmentVariableIsSet("KSV_PASSWORD")) {
+        const QString error = ScriptedSignIn::run(authenticator, options.operatorCode,
+                                                  qEnvironmentVariable("KSV_PASSWORD"), branch);
+        if (!error.isEmpty())
+            throw rtl::Exception(error);
+        return true;
+    }
+    const QString proposed =
+        options.operatorCode.isEmpty() ? settings.proposedOperator : options.operatorCode;
+    SignInDialog dialog(authenticator, proposed, branch);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int runHost(const HostSettings& settings, const HostOptions& options)
+{
+    gul::TdtmDBGeral dataModule;
+    if (!connect(dataModule, settings) || !signIn(dataModule, settings, options))
+        return 0;
+    frm::SetReportDirectory(settings.reportDirectory);
+    HostWindow window;
+    vcl::Application()->SetMdiArea(window.mdiArea());
+    window.show();
+    if (!options.module.isEmpty())
+        window.openModule(options.module);
+    return QApplication::exec();
+}
+
+int runWithPackage(const HostSettings& settings, const HostOptions& options)
+{
+    auto& loader = rtl::PackageLoader::instance();
+    loader.setSearchPath({settings.packageDirectory});
+    loader.load(kHostPackage);
+    int result = 1;
+    try {
+        result = runHost(settings, options);
+    } catch (const rtl::Exception& e) {
+        result = fail(e.message());
+    }
+    loader.unload(kHostPackage);
+    return result;
+}
+
+int run(const HostOptions& options)
+{
+    if (!options.writeConfigFile.isEmpty())
+        return writeConfig(options.writeConfigFile);
+    const HostSettings settings = HostSettings::read(options.configFile);
+    if (!options.setPasswordFor.isEmpty())
+        return setPassword(settings, options.setPasswordFor);
+    return runWithPackage(settings, options);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ksv-host"));
-    QApplication::setOrganizationName(QStringLiteral("ksv"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
-    const Options options = parseOptions(app);
-
-    HostSettings settings;
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ksv-host"));
+    QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    const HostOptions options = HostOptions::parse(*app);
     try {
-        settings = HostSettings::read(options.configFile);
+        return run(options);
     } catch (const rtl::Exception& e) {
         return fail(e.message());
     }
-
-    auto& loader = rtl::PackageLoader::instance();
-    loader.setSearchPath({settings.packageDirectory});
-    try {
-        loader.load(kHostPackage);
-    } catch (const rtl::Exception& e) {
-        return fail(e.message());
-    }
-
-    int result = 0;
-    {
-        gul::TdtmDBGeral dataModule;
-        try {
-            dataModule.Connect(settings.database, qEnvironmentVariable("KSV_DB_PASSWORD"));
-        } catch (const rtl::Exception& e) {
-            return fail(e.message());
-        }
-        frm::SetReportDirectory(settings.reportDirectory);
-        Gulvira::SetSignedIn({settings.operador, settings.filial, settings.moduFili});
-
-        HostWindow window;
-        vcl::Application()->SetMdiArea(window.mdiArea());
-        window.show();
-        if (!options.module.isEmpty())
-            window.openModule(options.module);
-        result = QApplication::exec();
-    }
-    loader.unload(kHostPackage);
-    return result;
 }

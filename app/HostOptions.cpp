@@ -1,0 +1,93 @@
+#include "HostOptions.h"
+
+#include "HostSettings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+const QString kConfig = QStringLiteral("config");
+const QString kOpen = QStringLiteral("open");
+const QString kSetPassword = QStringLiteral("set-password");
+const QString kWriteConfig = QStringLiteral("write-config");
+const QString kOperator = QStringLiteral("operator");
+const QString kBranch = QStringLiteral("branch");
+
+QString description()
+{
+    return QStringLiteral(
+        "Gestão empresarial: abre os módulos de tela, como o KSV71400 (Rateio de "
+        "Despesas/Receitas).\n\n"
+        "Ao iniciar, o operador entra com seu código, sua senha e a filial. Sem ninguém ao "
+        "teclado (testes, execuções em lote), a entrada vem do ambiente: KSV_OPERATOR (ou "
+        "--operator) e KSV_PASSWORD, com a filial de --branch.\n\n"
+        "Variáveis de ambiente:\n"
+        "  KSV_DB_PASSWORD   senha do usuário do servidor de banco de dados (sem ela, é "
+        "pedida); nunca é gravada.\n"
+        "  KSV_OPERATOR      operador que entra sem o diálogo de entrada.\n"
+        "  KSV_PASSWORD      senha desse operador.\n"
+        "  KSV_NEW_PASSWORD  nova senha para --set-password (sem ela, é lida do terminal "
+        "duas vezes, sem eco).");
+}
+
+} // namespace
+
+void HostOptions::describe(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(description());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {{QStringLiteral("c"), kConfig},
+         QStringLiteral("Arquivo de configuração (padrão: %1).")
+             .arg(HostSettings::defaultFileName()),
+         QStringLiteral("arquivo")},
+        {{QStringLiteral("o"), kOpen},
+         QStringLiteral("Abre o módulo ao iniciar (ex.: PKG_KSV71400)."),
+         QStringLiteral("módulo")},
+        {kSetPassword,
+         QStringLiteral("Define a senha do operador no banco de dados da configuração (nova "
+                        "senha de KSV_NEW_PASSWORD ou do terminal) e termina."),
+         QStringLiteral("operador")},
+        {kWriteConfig,
+         QStringLiteral("Cria um arquivo de configuração com os valores padrão, legível só "
+                        "pelo dono, e termina."),
+         QStringLiteral("arquivo")},
+        {kOperator,
+         QStringLiteral("Operador que entra sem o diálogo, com a senha de KSV_PASSWORD "
+                        "(ou KSV_OPERATOR)."),
+         QStringLiteral("operador")},
+        {kBranch, QStringLiteral("Filial em que o operador entra (ex.: 0002)."),
+         QStringLiteral("filial")},
+    });
+}
+
+bool HostOptions::needsWindow(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    // A failure may be a Qt option (-platform, -style) that only QApplication takes away.
+    if (!parser.parse(arguments))
+        return true;
+    return !(parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+             parser.isSet(QStringLiteral("version")) || parser.isSet(kSetPassword) ||
+             parser.isSet(kWriteConfig));
+}
+
+HostOptions HostOptions::parse(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    parser.process(app);
+    HostOptions options;
+    options.configFile =
+        parser.isSet(kConfig) ? parser.value(kConfig) : HostSettings::defaultFileName();
+    options.module = parser.value(kOpen);
+    options.setPasswordFor = parser.value(kSetPassword);
+    options.writeConfigFile = parser.value(kWriteConfig);
+    options.operatorCode =
+        parser.isSet(kOperator) ? parser.value(kOperator) : qEnvironmentVariable("KSV_OPERATOR");
+    options.branch = parser.value(kBranch);
+    return options;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+class QCoreApplication;
+
+// ksv-host's command line. No password is ever an option: they come from the environment
+// (KSV_DB_PASSWORD, KSV_PASSWORD, KSV_NEW_PASSWORD) or a prompt.
+struct HostOptions {
+    QString configFile;
+    QString module;
+    QString setPasswordFor;  // --set-password: the operator whose password is set
+    QString writeConfigFile; // --write-config: the new settings file
+    QString operatorCode;    // --operator, else KSV_OPERATOR
+    QString branch;          // --branch
+
+    // False for the commands that run without a window (help, version, --set-password,
+    // --write-config): those need no display.
+    static bool needsWindow(const QStringList& arguments);
+    // Parses the application's arguments; --help, --version and a bad option print and exit.
+    static HostOptions parse(const QCoreApplication& app);
+
+private:
+    static void describe(QCommandLineParser& parser);
+};

@@ -1,0 +1,154 @@
+#include "SignInDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A busy cursor while the slow password check runs.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+SignInDialog::SignInDialog(const OperatorAuthenticator& authenticator,
+                           const QString& proposedOperator, const QString& proposedBranch,
+                           QWidget* parent)
+    : QDialog(parent), authenticator_(authenticator), proposedBranch_(proposedBranch),
+      operatorEdit_(new QLineEdit(this)), passwordEdit_(new QLineEdit(this)),
+      branchCombo_(new QComboBox(this)), messageLabel_(new QLabel(this)),
+      enterButton_(new QPushButton(QStringLiteral("&Entrar"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("&Cancelar"), this))
+{
+    setObjectName(QStringLiteral("dlgEntrar"));
+    setWindowTitle(QStringLiteral("KSV — Entrar"));
+    buildLayout();
+    operatorEdit_->setText(proposedOperator.trimmed());
+    (operatorEdit_->text().isEmpty() ? operatorEdit_ : passwordEdit_)->setFocus();
+    connect(enterButton_, &QPushButton::clicked, this, &SignInDialog::enter);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(operatorEdit_, &QLineEdit::textEdited, this, &SignInDialog::forgetVerified);
+    connect(passwordEdit_, &QLineEdit::textEdited, this, &SignInDialog::forgetVerified);
+}
+
+void SignInDialog::buildLayout()
+{
+    operatorEdit_->setObjectName(QStringLiteral("edtOperador"));
+    operatorEdit_->setMaxLength(10);
+    passwordEdit_->setObjectName(QStringLiteral("edtSenha"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    branchCombo_->setObjectName(QStringLiteral("cmbFilial"));
+    branchCombo_->setEnabled(false);
+    branchCombo_->setMinimumContentsLength(24);
+    messageLabel_->setObjectName(QStringLiteral("lblMensagem"));
+    messageLabel_->setWordWrap(true);
+    enterButton_->setObjectName(QStringLiteral("btnEntrar"));
+    enterButton_->setDefault(true);
+    cancelButton_->setObjectName(QStringLiteral("btnCancelar"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Operador:"), operatorEdit_);
+    form->addRow(QStringLiteral("&Senha:"), passwordEdit_);
+    form->addRow(QStringLiteral("&Filial:"), branchCombo_);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(enterButton_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(messageLabel_);
+    layout->addWidget(buttons);
+    setTabOrder(operatorEdit_, passwordEdit_);
+    setTabOrder(passwordEdit_, branchCombo_);
+}
+
+QString SignInDialog::signedInBranch() const
+{
+    return isVerified_ ? branchCombo_->currentData().toString() : QString();
+}
+
+QString SignInDialog::message() const
+{
+    return messageLabel_->text();
+}
+
+void SignInDialog::enter()
+{
+    if (isVerified_) {
+        signIn();
+        return;
+    }
+    if (OperatorAuthenticator::normalizedCode(operatorEdit_->text()).isEmpty()) {
+        showMessage(QStringLiteral("Informe o operador."));
+        operatorEdit_->setFocus();
+        return;
+    }
+    checkCredentials();
+}
+
+void SignInDialog::checkCredentials()
+{
+    OperatorAuthenticator::Result result;
+    {
+        const BusyCursor busy;
+        result = authenticator_.authenticate(operatorEdit_->text(), passwordEdit_->text());
+    }
+    if (!result.signedIn()) {
+        showMessage(result.message);
+        passwordEdit_->clear();
+        passwordEdit_->setFocus();
+        return;
+    }
+    verified_ = result.account;
+    isVerified_ = true;
+    offerBranches();
+    if (verified_.branches.size() == 1)
+        signIn();
+}
+
+void SignInDialog::offerBranches()
+{
+    branchCombo_->clear();
+    for (const auto& branch : verified_.branches)
+        branchCombo_->addItem(QStringLiteral("%1 - %2").arg(branch.code, branch.name), branch.code);
+    branchCombo_->setCurrentIndex(
+        OperatorAuthenticator::proposedBranchIndex(verified_, proposedBranch_));
+    branchCombo_->setEnabled(true);
+    branchCombo_->setFocus();
+    showMessage(QStringLiteral("Escolha a filial e pressione Entrar."));
+}
+
+void SignInDialog::signIn()
+{
+    OperatorAuthenticator::applySignIn(verified_, signedInBranch());
+    passwordEdit_->clear();
+    showMessage({});
+    accept();
+}
+
+void SignInDialog::forgetVerified()
+{
+    if (!isVerified_)
+        return;
+    isVerified_ = false;
+    verified_ = {};
+    branchCombo_->clear();
+    branchCombo_->setEnabled(false);
+    showMessage({});
+}
+
+void SignInDialog::showMessage(const QString& text)
+{
+    messageLabel_->setText(text);
+}
