@@ -1,0 +1,221 @@
+#include "SqliteTestDatabase.h"
+#include "TestPasswords.h"
+
+#include "HostSettings.h"
+#include "OperatorAuthenticator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+// ksv-host run as a process: its commands that need no window, and a scripted sign-in.
+class tst_HostCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void theHelpListsEveryOption();
+    void aWrittenConfigFileIsTheOwnersAlone();
+    void setPasswordFromTheEnvironment();
+    void setPasswordFromTheInputTwice_data();
+    void setPasswordFromTheInputTwice();
+    void aScriptedSignInIsChecked_data();
+    void aScriptedSignInIsChecked();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run runHost(const QStringList& arguments, const QMap<QString, QString>& environment = {},
+                const QByteArray& input = {}) const;
+    QString storedHash(const QString& operatorCode) const;
+
+    testsupport::SqliteTestDatabase sqlite_;
+    QTemporaryDir folder_;
+    QString configFile_;
+};
+
+void tst_HostCommands::initTestCase()
+{
+    QVERIFY2(sqlite_.isValid(), qPrintable(sqlite_.errorString()));
+    QVERIFY(folder_.isValid());
+    configFile_ = folder_.filePath(QStringLiteral("host.ini"));
+    QFile config(configFile_);
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(
+        QStringLiteral("[database]\nkind=sqlite\npath=%1\n").arg(sqlite_.filePath()).toUtf8());
+}
+
+tst_HostCommands::Run tst_HostCommands::runHost(const QStringList& arguments,
+                                                const QMap<QString, QString>& environment,
+                                                const QByteArray& input) const
+{
+    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {QStringLiteral("KSV_DB_PASSWORD"), QStringLiteral("KSV_OPERATOR"),
+                                QStringLiteral("KSV_PASSWORD"), QStringLiteral("KSV_NEW_PASSWORD")})
+        variables.remove(name);
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        variables.insert(it.key(), it.value());
+    variables.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("xdg")));
+    process.setProcessEnvironment(variables);
+    process.start(
+        QDir(qEnvironmentVariable("KSV_PACKAGE_DIR")).absoluteFilePath(QStringLiteral("ksv-host")),
+        arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        process.kill();
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput()),
+               QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString tst_HostCommands::storedHash(const QString& operatorCode) const
+{
+    QSqlQuery query(sqlite_.database());
+    query.prepare(QStringLiteral("SELECT DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = ?"));
+    query.addBindValue(operatorCode);
+    if (!query.exec() || !query.next())
+        return QStringLiteral("<no row>");
+    return query.value(0).toString();
+}
+
+void tst_HostCommands::theHelpListsEveryOption()
+{
+    const Run run = runHost({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    for (const char* option :
+         {"--config <arquivo>", "--open <módulo>", "--set-password <operador>",
+          "--write-config <arquivo>", "--operator <operador>", "--branch <filial>", "--help",
+          "--version", "KSV_DB_PASSWORD", "KSV_OPERATOR", "KSV_PASSWORD", "KSV_NEW_PASSWORD"})
+        QVERIFY2(run.out.contains(QString::fromUtf8(option)), option);
+}
+
+void tst_HostCommands::aWrittenConfigFileIsTheOwnersAlone()
+{
+    const QString fileName = folder_.filePath(QStringLiteral("new.ini"));
+    const Run run = runHost({QStringLiteral("--write-config"), fileName});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QFileInfo(fileName).permissions() &
+                 (QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser |
+                  QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+             QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const HostSettings written = HostSettings::read(fileName);
+    QCOMPARE(written.database.dialect, gul::SqlDialect::Sqlite);
+    QVERIFY2(written.database.database.endsWith(QStringLiteral("/sample.sqlite")),
+             qPrintable(written.database.database));
+    QCOMPARE(written.database.port, -1);
+    QVERIFY(written.database.userName.isEmpty());
+
+    // A second run leaves the file as it is.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const Run again = runHost({QStringLiteral("--write-config"), fileName});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("já existe")), qPrintable(again.err));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void tst_HostCommands::setPasswordFromTheEnvironment()
+{
+    const QString password = testpasswords::generate();
+    const Run run = runHost({QStringLiteral("--config"), configFile_,
+                             QStringLiteral("--set-password"), QStringLiteral("ana")},
+                            {{QStringLiteral("KSV_NEW_PASSWORD"), password}});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.trimmed(), QStringLiteral("Senha do operador ANA gravada."));
+    QVERIFY(!run.out.contains(password) && !run.err.contains(password));
+    const QString hash = storedHash(QStringLiteral("ANA"));
+    QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$")), qPrintable(hash));
+    QVERIFY(!hash.contains(password));
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    QVERIFY(authenticator.authenticate(QStringLiteral("ANA"), password).signedIn());
+
+    const Run unknown = runHost({QStringLiteral("--config"), configFile_,
+                                 QStringLiteral("--set-password"), QStringLiteral("NINGUEM")},
+                                {{QStringLiteral("KSV_NEW_PASSWORD"), password}});
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY2(unknown.err.contains(QStringLiteral("o operador 'NINGUEM' não está cadastrado")),
+             qPrintable(unknown.err));
+}
+
+void tst_HostCommands::setPasswordFromTheInputTwice_data()
+{
+    QTest::addColumn<bool>("same");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("the same twice") << true << 0 << "";
+    QTest::newRow("two different") << false << 1 << "As senhas não conferem.";
+}
+
+void tst_HostCommands::setPasswordFromTheInputTwice()
+{
+    QFETCH(bool, same);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET DSSENHAHASH = NULL "
+                                              "WHERE CDOPERADOR = 'JOAO'")));
+    const QString password = testpasswords::generate();
+    const QString second = same ? password : testpasswords::generate();
+    const Run run = runHost({QStringLiteral("-c"), configFile_, QStringLiteral("--set-password"),
+                             QStringLiteral("JOAO")},
+                            {}, (password + u'\n' + second + u'\n').toUtf8());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(error), qPrintable(run.err));
+    QVERIFY(!run.err.contains(password) && !run.out.contains(password));
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    QCOMPARE(authenticator.authenticate(QStringLiteral("JOAO"), password).signedIn(), same);
+    QCOMPARE(storedHash(QStringLiteral("JOAO")).isEmpty(), !same);
+}
+
+void tst_HostCommands::aScriptedSignInIsChecked_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("wrong password") << false << "0001"
+                                    << "Operador ou senha inválidos.";
+    QTest::newRow("a branch not hers")
+        << true << "0009"
+        << "A filial 0009 não é uma das filiais do operador (0001, 0002, 0003).";
+}
+
+void tst_HostCommands::aScriptedSignInIsChecked()
+{
+    QFETCH(bool, rightPassword);
+    QFETCH(QString, branch);
+    QFETCH(QString, error);
+
+    const QString password = testpasswords::generate();
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("ANA"), password));
+    const Run run = runHost(
+        {QStringLiteral("-c"), configFile_, QStringLiteral("--operator"), QStringLiteral("ANA"),
+         QStringLiteral("--branch"), branch},
+        {{QStringLiteral("KSV_PASSWORD"), rightPassword ? password : testpasswords::generate()},
+         {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(error), qPrintable(run.err));
+    QVERIFY(!run.err.contains(password));
+}
+
+QTEST_GUILESS_MAIN(tst_HostCommands)
+#include "tst_hostcommands.moc"

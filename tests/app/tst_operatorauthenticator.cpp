@@ -1,0 +1,348 @@
+#include "SqliteTestDatabase.h"
+#include "TestPasswords.h"
+
+#include "OperatorAuthenticator.h"
+#include "OperatorPasswordWriter.h"
+#include "PasswordHash.h"
+#include "ScriptedSignIn.h"
+
+#include "gul/Gulvira.h"
+#include "rtl/Exception.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <algorithm>
+
+// Signing in against a real SQLite file whose operators got hashes of passwords made up here.
+class tst_OperatorAuthenticator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void theRightPasswordSignsIn_data();
+    void theRightPasswordSignsIn();
+    void aWrongPasswordAndAnUnknownOperatorGetTheSameAnswer_data();
+    void aWrongPasswordAndAnUnknownOperatorGetTheSameAnswer();
+    void anUnknownOperatorCostsTheSameHashingWork();
+    void anOperatorWithoutAHashCannotSignIn();
+    void anOperatorWithoutABranchCannotSignIn();
+    void aLockedDatabaseHasItsOwnMessage();
+    void anUnreachableDatabaseHasItsOwnMessage();
+    void scriptedSignInChoosesTheBranch_data();
+    void scriptedSignInChoosesTheBranch();
+    void theStoredHashIsArgon2idAndNotThePassword();
+    void settingAPasswordRefuses_data();
+    void settingAPasswordRefuses();
+
+private:
+    testsupport::SqliteTestDatabase sqlite_;
+    QString anaPassword_;
+    QString joaoPassword_;
+};
+
+void tst_OperatorAuthenticator::initTestCase()
+{
+    QVERIFY2(sqlite_.isValid(), qPrintable(sqlite_.errorString()));
+    anaPassword_ = testpasswords::generate();
+    joaoPassword_ = testpasswords::generate();
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("ANA"), anaPassword_));
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("JOAO"), joaoPassword_));
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR) "
+                                              "VALUES ('SEMSENHA', 'Sem Senha')")));
+    QVERIFY(
+        testpasswords::run(sqlite_.database(), QStringLiteral("INSERT INTO OPERADOR_FILIAL VALUES "
+                                                              "('SEMSENHA', '0001')")));
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR) "
+                                              "VALUES ('SEMFILIAL', 'Sem Filial')")));
+}
+
+void tst_OperatorAuthenticator::init()
+{
+    Gulvira::SignOut();
+}
+
+void tst_OperatorAuthenticator::theRightPasswordSignsIn_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("isAna");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("moduFili");
+    QTest::addColumn<QStringList>("branches");
+
+    const QStringList anaBranches{QStringLiteral("0001"), QStringLiteral("0002"),
+                                  QStringLiteral("0003")};
+    QTest::newRow("ANA, every branch") << "ANA" << true << "ANA" << false << anaBranches;
+    QTest::newRow("JOAO, restricted")
+        << "JOAO" << false << "JOAO" << true << QStringList{QStringLiteral("0002")};
+    QTest::newRow("typed in small letters with blanks")
+        << "  joao " << false << "JOAO" << true << QStringList{QStringLiteral("0002")};
+}
+
+void tst_OperatorAuthenticator::theRightPasswordSignsIn()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, isAna);
+    QFETCH(QString, code);
+    QFETCH(bool, moduFili);
+    QFETCH(QStringList, branches);
+
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const auto result = authenticator.authenticate(typed, isAna ? anaPassword_ : joaoPassword_);
+    QVERIFY2(result.signedIn(), qPrintable(result.message));
+    QCOMPARE(result.message, QString());
+    QCOMPARE(result.account.code, code);
+    QCOMPARE(result.account.moduFili, moduFili);
+    QStringList codes;
+    for (const auto& branch : result.account.branches)
+        codes.append(branch.code);
+    QCOMPARE(codes, branches);
+    QVERIFY(!result.account.branches.constFirst().name.isEmpty());
+
+    OperatorAuthenticator::applySignIn(result.account, branches.constLast());
+    QCOMPARE(Gulvira::Operador().toUnicode(), code);
+    QCOMPARE(Gulvira::FiliProc().toUnicode(), branches.constLast());
+    QCOMPARE(Gulvira::ModuFili(), moduFili);
+}
+
+void tst_OperatorAuthenticator::aWrongPasswordAndAnUnknownOperatorGetTheSameAnswer_data()
+{
+    QTest::addColumn<QString>("operatorCode");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("wrong password") << "ANA" << testpasswords::generate();
+    QTest::newRow("another operator's password") << "ANA" << joaoPassword_;
+    QTest::newRow("empty password") << "JOAO" << QString();
+    QTest::newRow("password with a blank added") << "JOAO" << joaoPassword_ + u' ';
+    QTest::newRow("unknown operator") << "NINGUEM" << anaPassword_;
+    QTest::newRow("empty operator") << "" << anaPassword_;
+    QTest::newRow("quote in the code") << "ANA' OR '1'='1" << anaPassword_;
+}
+
+void tst_OperatorAuthenticator::aWrongPasswordAndAnUnknownOperatorGetTheSameAnswer()
+{
+    QFETCH(QString, operatorCode);
+    QFETCH(QString, password);
+
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const auto result = authenticator.authenticate(operatorCode, password);
+    QCOMPARE(result.status, OperatorAuthenticator::Status::InvalidCredentials);
+    QCOMPARE(result.message, QStringLiteral("Operador ou senha inválidos."));
+    QVERIFY(result.account.code.isEmpty());
+    QVERIFY(result.account.branches.isEmpty());
+}
+
+void tst_OperatorAuthenticator::anUnknownOperatorCostsTheSameHashingWork()
+{
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const QString wrong = testpasswords::generate();
+    const auto fastest = [&](const QString& code) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            authenticator.authenticate(code, wrong);
+            best = std::min(best, timer.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 known = fastest(QStringLiteral("ANA"));
+    const qint64 unknown = fastest(QStringLiteral("NINGUEM"));
+    // Without the hashing work an unknown operator's answer would take a query's time, a small
+    // fraction of an argon2id verification.
+    QVERIFY2(unknown * 2 > known,
+             qPrintable(QStringLiteral("known %1 ns, unknown %2 ns").arg(known).arg(unknown)));
+    QVERIFY2(known * 2 > unknown,
+             qPrintable(QStringLiteral("known %1 ns, unknown %2 ns").arg(known).arg(unknown)));
+}
+
+void tst_OperatorAuthenticator::anOperatorWithoutAHashCannotSignIn()
+{
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    for (const QString& password : {QString(), testpasswords::generate()}) {
+        const auto result = authenticator.authenticate(QStringLiteral("SEMSENHA"), password);
+        QCOMPARE(result.status, OperatorAuthenticator::Status::NoPassword);
+        QVERIFY2(result.message.startsWith(QStringLiteral("Operador sem senha cadastrada.")),
+                 qPrintable(result.message));
+        QVERIFY(result.account.code.isEmpty());
+    }
+}
+
+void tst_OperatorAuthenticator::anOperatorWithoutABranchCannotSignIn()
+{
+    const QString password = testpasswords::generate();
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("SEMFILIAL"), password));
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const auto result = authenticator.authenticate(QStringLiteral("SEMFILIAL"), password);
+    QCOMPARE(result.status, OperatorAuthenticator::Status::NoBranch);
+    QVERIFY2(result.message.startsWith(QStringLiteral("Operador sem filial cadastrada.")),
+             qPrintable(result.message));
+    const auto wrong =
+        authenticator.authenticate(QStringLiteral("SEMFILIAL"), testpasswords::generate());
+    QCOMPARE(wrong.status, OperatorAuthenticator::Status::InvalidCredentials);
+}
+
+void tst_OperatorAuthenticator::aLockedDatabaseHasItsOwnMessage()
+{
+    const QString name = QStringLiteral("locked-reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        reader.setDatabaseName(sqlite_.filePath());
+        reader.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+        QVERIFY(reader.open());
+        const OperatorAuthenticator authenticator(name);
+
+        QVERIFY(testpasswords::run(sqlite_.database(), QStringLiteral("BEGIN EXCLUSIVE")));
+        const auto locked = authenticator.authenticate(QStringLiteral("ANA"), anaPassword_);
+        QVERIFY(testpasswords::run(sqlite_.database(), QStringLiteral("COMMIT")));
+        QCOMPARE(locked.status, OperatorAuthenticator::Status::DatabaseLocked);
+        QCOMPARE(locked.message, QStringLiteral("O banco de dados está bloqueado por outro "
+                                                "processo. Tente novamente em instantes."));
+
+        const auto released = authenticator.authenticate(QStringLiteral("ANA"), anaPassword_);
+        QVERIFY2(released.signedIn(), qPrintable(released.message));
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void tst_OperatorAuthenticator::anUnreachableDatabaseHasItsOwnMessage()
+{
+    const QString name = QStringLiteral("closed-reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        reader.setDatabaseName(sqlite_.filePath());
+        const OperatorAuthenticator authenticator(name); // never opened
+        const auto result = authenticator.authenticate(QStringLiteral("ANA"), anaPassword_);
+        QCOMPARE(result.status, OperatorAuthenticator::Status::DatabaseUnavailable);
+        QVERIFY2(result.message.startsWith(
+                     QStringLiteral("Não foi possível consultar o banco de dados: ")),
+                 qPrintable(result.message));
+    }
+    QSqlDatabase::removeDatabase(name);
+    const OperatorAuthenticator nowhere(QStringLiteral("no-such-connection"));
+    QCOMPARE(nowhere.authenticate(QStringLiteral("ANA"), anaPassword_).status,
+             OperatorAuthenticator::Status::DatabaseUnavailable);
+}
+
+void tst_OperatorAuthenticator::scriptedSignInChoosesTheBranch_data()
+{
+    QTest::addColumn<QString>("operatorCode");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QString>("error"); // its start; empty when signed in
+    QTest::addColumn<QString>("filiProc");
+
+    QTest::newRow("ANA in 0003") << "ANA"
+                                 << "0003"
+                                 << ""
+                                 << "0003";
+    QTest::newRow("JOAO's only branch") << "JOAO"
+                                        << ""
+                                        << ""
+                                        << "0002";
+    QTest::newRow("JOAO in his branch") << "JOAO"
+                                        << "0002"
+                                        << ""
+                                        << "0002";
+    QTest::newRow("ANA without a branch")
+        << "ANA"
+        << ""
+        << "Informe a filial com --branch (filiais do operador: 0001, 0002, 0003)."
+        << "";
+    QTest::newRow("JOAO outside his branch")
+        << "JOAO"
+        << "0001"
+        << "A filial 0001 não é uma das filiais do operador (0002)."
+        << "";
+}
+
+void tst_OperatorAuthenticator::scriptedSignInChoosesTheBranch()
+{
+    QFETCH(QString, operatorCode);
+    QFETCH(QString, branch);
+    QFETCH(QString, error);
+    QFETCH(QString, filiProc);
+
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const QString password = operatorCode == u"ANA" ? anaPassword_ : joaoPassword_;
+    QCOMPARE(ScriptedSignIn::run(authenticator, operatorCode, password, branch), error);
+    QCOMPARE(Gulvira::Operador().toUnicode(), error.isEmpty() ? operatorCode : QString());
+    QCOMPARE(Gulvira::FiliProc().toUnicode(), filiProc);
+    QCOMPARE(Gulvira::ModuFili(), error.isEmpty() && operatorCode == u"JOAO");
+
+    QCOMPARE(ScriptedSignIn::run(authenticator, operatorCode, testpasswords::generate(), branch),
+             QStringLiteral("Operador ou senha inválidos."));
+}
+
+void tst_OperatorAuthenticator::theStoredHashIsArgon2idAndNotThePassword()
+{
+    const QString password = testpasswords::generate();
+    const OperatorPasswordWriter writer(sqlite_.connectionName());
+    writer.setPassword(QStringLiteral("semsenha"), password);
+    writer.setPassword(QStringLiteral("SEMFILIAL"), password);
+
+    QSqlQuery query(sqlite_.database());
+    QVERIFY(query.exec(QStringLiteral("SELECT DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR IN "
+                                      "('SEMSENHA', 'SEMFILIAL') ORDER BY CDOPERADOR")));
+    QStringList hashes;
+    while (query.next())
+        hashes.append(query.value(0).toString());
+    QCOMPARE(hashes.size(), 2);
+    for (const QString& hash : hashes) {
+        QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")),
+                 qPrintable(hash));
+        QVERIFY(!hash.contains(password));
+        QVERIFY(PasswordHash::verify(hash.toLatin1(), password));
+        QVERIFY(!PasswordHash::verify(hash.toLatin1(), password + u'x'));
+    }
+    QVERIFY2(hashes.at(0) != hashes.at(1), "the same password, salted apart");
+
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const auto result = authenticator.authenticate(QStringLiteral("SEMSENHA"), password);
+    QVERIFY2(result.signedIn(), qPrintable(result.message));
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET DSSENHAHASH = NULL "
+                                              "WHERE CDOPERADOR IN ('SEMSENHA', 'SEMFILIAL')")));
+}
+
+void tst_OperatorAuthenticator::settingAPasswordRefuses_data()
+{
+    QTest::addColumn<QString>("operatorCode");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown operator")
+        << "NINGUEM" << testpasswords::generate()
+        << "A senha não foi gravada: o operador 'NINGUEM' não está cadastrado.";
+    QTest::newRow("seven characters")
+        << "ANA" << testpasswords::generate().left(7)
+        << "A senha não foi gravada: ela deve ter pelo menos 8 caracteres.";
+    QTest::newRow("empty") << "ANA" << QString()
+                           << "A senha não foi gravada: ela deve ter pelo menos 8 caracteres.";
+}
+
+void tst_OperatorAuthenticator::settingAPasswordRefuses()
+{
+    QFETCH(QString, operatorCode);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+
+    const OperatorPasswordWriter writer(sqlite_.connectionName());
+    try {
+        writer.setPassword(operatorCode, password);
+        QFAIL("the password was accepted");
+    } catch (const rtl::Exception& e) {
+        QCOMPARE(e.message(), message);
+    }
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    QVERIFY(authenticator.authenticate(QStringLiteral("ANA"), anaPassword_).signedIn());
+}
+
+QTEST_GUILESS_MAIN(tst_OperatorAuthenticator)
+#include "tst_operatorauthenticator.moc"

@@ -1,0 +1,241 @@
+#include "SqliteTestDatabase.h"
+#include "TestPasswords.h"
+
+#include "OperatorAuthenticator.h"
+#include "SignInDialog.h"
+
+#include "gul/Gulvira.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The sign-in dialog driven by keys, as a person types, over a real SQLite file.
+class tst_SignInDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void anOperatorWithOneBranchSignsInWithEnter();
+    void anOperatorWithSeveralBranchesChoosesOne();
+    void refusedSignInsTellTheSame_data();
+    void refusedSignInsTellTheSame();
+    void editingTheOperatorForgetsTheBranches();
+    void escapeCancels();
+    void theLabelsAndButtonsArePortuguese();
+
+private:
+    struct Parts {
+        QLineEdit* operatorEdit;
+        QLineEdit* passwordEdit;
+        QComboBox* branchCombo;
+        QLabel* message;
+    };
+    static Parts partsOf(const SignInDialog& dialog);
+    static void show(SignInDialog& dialog);
+    static void typeIntoFocus(const QString& text);
+    static void pressInFocus(Qt::Key key);
+
+    testsupport::SqliteTestDatabase sqlite_;
+    QString anaPassword_;
+    QString joaoPassword_;
+};
+
+void tst_SignInDialog::initTestCase()
+{
+    QVERIFY2(sqlite_.isValid(), qPrintable(sqlite_.errorString()));
+    anaPassword_ = testpasswords::generate();
+    joaoPassword_ = testpasswords::generate();
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("ANA"), anaPassword_));
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("JOAO"), joaoPassword_));
+}
+
+void tst_SignInDialog::init()
+{
+    Gulvira::SignOut();
+}
+
+tst_SignInDialog::Parts tst_SignInDialog::partsOf(const SignInDialog& dialog)
+{
+    return Parts{dialog.findChild<QLineEdit*>(QStringLiteral("edtOperador")),
+                 dialog.findChild<QLineEdit*>(QStringLiteral("edtSenha")),
+                 dialog.findChild<QComboBox*>(QStringLiteral("cmbFilial")),
+                 dialog.findChild<QLabel*>(QStringLiteral("lblMensagem"))};
+}
+
+void tst_SignInDialog::show(SignInDialog& dialog)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+void tst_SignInDialog::typeIntoFocus(const QString& text)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClicks(focus, text);
+}
+
+void tst_SignInDialog::pressInFocus(Qt::Key key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key);
+}
+
+void tst_SignInDialog::anOperatorWithOneBranchSignsInWithEnter()
+{
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QString(), QStringLiteral("0001"));
+    show(dialog);
+    const Parts parts = partsOf(dialog);
+    QCOMPARE(QApplication::focusWidget(), parts.operatorEdit);
+    QVERIFY(!parts.branchCombo->isEnabled());
+
+    typeIntoFocus(QStringLiteral("joao"));
+    pressInFocus(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), parts.passwordEdit);
+    typeIntoFocus(joaoPassword_);
+    QVERIFY(parts.passwordEdit->displayText() != joaoPassword_);
+    pressInFocus(Qt::Key_Return);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Gulvira::Operador().toUnicode(), QStringLiteral("JOAO"));
+    QCOMPARE(Gulvira::FiliProc().toUnicode(), QStringLiteral("0002"));
+    QVERIFY(Gulvira::ModuFili());
+    QVERIFY(parts.passwordEdit->text().isEmpty());
+}
+
+void tst_SignInDialog::anOperatorWithSeveralBranchesChoosesOne()
+{
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QStringLiteral("ANA"), QStringLiteral("0003"));
+    show(dialog);
+    const Parts parts = partsOf(dialog);
+    QCOMPARE(parts.operatorEdit->text(), QStringLiteral("ANA"));
+    QCOMPARE(QApplication::focusWidget(), parts.passwordEdit);
+
+    typeIntoFocus(anaPassword_);
+    pressInFocus(Qt::Key_Enter);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+    QVERIFY(parts.branchCombo->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), parts.branchCombo);
+    QCOMPARE(parts.branchCombo->count(), 3);
+    QCOMPARE(parts.branchCombo->currentData().toString(), QStringLiteral("0003"));
+    QCOMPARE(parts.branchCombo->currentText(), QStringLiteral("0003 - Filial Florianópolis"));
+    QCOMPARE(parts.message->text(), QStringLiteral("Escolha a filial e pressione Entrar."));
+
+    pressInFocus(Qt::Key_Up);
+    QCOMPARE(parts.branchCombo->currentData().toString(), QStringLiteral("0002"));
+    pressInFocus(Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(Gulvira::Operador().toUnicode(), QStringLiteral("ANA"));
+    QCOMPARE(Gulvira::FiliProc().toUnicode(), QStringLiteral("0002"));
+    QVERIFY(!Gulvira::ModuFili());
+}
+
+void tst_SignInDialog::refusedSignInsTellTheSame_data()
+{
+    QTest::addColumn<QString>("operatorCode");
+    QTest::addColumn<bool>("rightPassword");
+
+    QTest::newRow("wrong password") << "ANA" << false;
+    QTest::newRow("unknown operator") << "NINGUEM" << true;
+}
+
+void tst_SignInDialog::refusedSignInsTellTheSame()
+{
+    QFETCH(QString, operatorCode);
+    QFETCH(bool, rightPassword);
+
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QString(), QString());
+    show(dialog);
+    const Parts parts = partsOf(dialog);
+    typeIntoFocus(operatorCode);
+    pressInFocus(Qt::Key_Tab);
+    typeIntoFocus(rightPassword ? anaPassword_ : testpasswords::generate());
+    pressInFocus(Qt::Key_Return);
+
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(parts.message->text(), QStringLiteral("Operador ou senha inválidos."));
+    QVERIFY(parts.passwordEdit->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), parts.passwordEdit);
+    QVERIFY(!parts.branchCombo->isEnabled());
+    QCOMPARE(parts.branchCombo->count(), 0);
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+
+    // The person tries again in the same dialog.
+    parts.operatorEdit->selectAll();
+    parts.operatorEdit->setFocus();
+    typeIntoFocus(QStringLiteral("JOAO"));
+    pressInFocus(Qt::Key_Tab);
+    typeIntoFocus(joaoPassword_);
+    pressInFocus(Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(Gulvira::Operador().toUnicode(), QStringLiteral("JOAO"));
+}
+
+void tst_SignInDialog::editingTheOperatorForgetsTheBranches()
+{
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QStringLiteral("ANA"), QString());
+    show(dialog);
+    const Parts parts = partsOf(dialog);
+    typeIntoFocus(anaPassword_);
+    pressInFocus(Qt::Key_Return);
+    QCOMPARE(parts.branchCombo->count(), 3);
+    QCOMPARE(parts.branchCombo->currentData().toString(), QStringLiteral("0001"));
+
+    parts.operatorEdit->setFocus();
+    QTest::keyClick(parts.operatorEdit, Qt::Key_End);
+    typeIntoFocus(QStringLiteral("X"));
+    QVERIFY(!parts.branchCombo->isEnabled());
+    QCOMPARE(parts.branchCombo->count(), 0);
+    QCOMPARE(parts.message->text(), QString());
+    QTest::keyClick(parts.passwordEdit, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(parts.message->text(), QStringLiteral("Operador ou senha inválidos."));
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+}
+
+void tst_SignInDialog::escapeCancels()
+{
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QStringLiteral("JOAO"), QString());
+    show(dialog);
+    typeIntoFocus(joaoPassword_);
+    pressInFocus(Qt::Key_Escape);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+}
+
+void tst_SignInDialog::theLabelsAndButtonsArePortuguese()
+{
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QString(), QString());
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            labels.append(label->text());
+    QCOMPARE(labels, (QStringList{QStringLiteral("&Operador:"), QStringLiteral("&Senha:"),
+                                  QStringLiteral("&Filial:")}));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btnEntrar"))->text(),
+             QStringLiteral("&Entrar"));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btnCancelar"))->text(),
+             QStringLiteral("&Cancelar"));
+    QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("btnEntrar"))->isDefault());
+    QCOMPARE(partsOf(dialog).passwordEdit->echoMode(), QLineEdit::Password);
+}
+
+QTEST_MAIN(tst_SignInDialog)
+#include "tst_signindialog.moc"
