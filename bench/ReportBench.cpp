@@ -1,0 +1,214 @@
+// ksv-report-bench: one report of KSV714 run through the reporting kit on a SQLite file, as the
+// report screen runs it (the parameters its hook writes, the run on a thread and a connection
+// of its own), timed. bench/report.sh drives it.
+//
+//   ksv-report-bench --database FILE --report N --mode query     rows read, nothing drawn
+//   ksv-report-bench --database FILE --report N --mode pdf --out FILE.pdf
+//   ksv-report-bench --database FILE --report N --mode sqlite3   the sqlite3 script of the same
+//                                                                query and values, on stdout
+// Filter: --from / --to (ISO dates, default the whole sample: 2024-01-01 to 2025-12-31),
+// --companies (default every company of the file), --status (default T).
+
+#include "qr/FilterHeader.h"
+#include "qr/PdfExport.h"
+#include "qr/ReportDefinitionFile.h"
+#include "qr/ReportRun.h"
+
+#include "db/TParams.h"
+#include "rtl/TDateTime.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+struct Filter {
+    QDate from{2024, 1, 1};
+    QDate to{2025, 12, 31};
+    QString companies;
+    QString status = QStringLiteral("T");
+};
+
+// The values the screen's hook writes with every branch and cost centre and no value range.
+void writeAsTheScreen(db::TParams& params, const Filter& filter)
+{
+    for (db::TParam& param : params) {
+        const QString name = param.Name().toUnicode().toUpper();
+        if (name == u"DATVENIN")
+            param.SetAsDateTime(rtl::TDateTime::fromDate(filter.from));
+        else if (name == u"DATVENFIN")
+            param.SetAsDateTime(rtl::TDateTime::fromDate(filter.to));
+        else if (name == u"CDEMPRESA")
+            param.SetAsString(rtl::AnsiString::fromUnicode(filter.companies));
+        else if (name == u"STATUS")
+            param.SetAsString(rtl::AnsiString::fromUnicode(filter.status));
+        else if (name == u"VALORINI" || name == u"VALORFIM")
+            param.SetAsString(rtl::AnsiString("0"));
+        else
+            param.SetAsString(rtl::AnsiString("T")); // CDFILILANC, CENTCUST, TVALOR
+    }
+}
+
+// Counts the rows and keeps nothing: the query phase alone.
+class CountingSink : public qr::RowSink {
+public:
+    void begin(const QStringList&) override {}
+    void row(const QVariantList&) override {}
+    void end() override {}
+};
+
+// The PDF export, telling its page count before the run lets it go.
+class CountedPdf : public qr::RowSink {
+public:
+    CountedPdf(std::unique_ptr<qr::PdfExport> pdf, std::atomic<int>& pages)
+        : pdf_(std::move(pdf)), pages_(pages)
+    {
+    }
+    void begin(const QStringList& fields) override { pdf_->begin(fields); }
+    void row(const QVariantList& values) override { pdf_->row(values); }
+    void end() override
+    {
+        pdf_->end();
+        pages_ = pdf_->pageCount();
+    }
+
+private:
+    std::unique_ptr<qr::PdfExport> pdf_;
+    std::atomic<int>& pages_;
+};
+
+QString everyCompany(const QSqlDatabase& database)
+{
+    QSqlQuery query(QStringLiteral("SELECT CDEMPRESA FROM EMPRESA ORDER BY CDEMPRESA"), database);
+    QString list;
+    while (query.next())
+        list += u'_' + query.value(0).toString() + u'_';
+    return list;
+}
+
+QString sqlLiteral(const QString& text)
+{
+    QString quoted = text;
+    return u'\'' + quoted.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// The same query and values for the sqlite3 shell: date-times as the ISO text the kit binds.
+QString sqliteScript(const QString& sql, const db::TParams& params)
+{
+    QString script;
+    for (const db::TParam& param : params) {
+        const QString value = param.DataType() == db::ftDateTime
+                                  ? param.AsDateTime().toDateTime().toString(
+                                        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                  : param.AsString().toUnicode();
+        // The shell evaluates the value as SQL: the double quotes keep the literal's quotes.
+        script += QStringLiteral(".parameter set :%1 \"%2\"\n")
+                      .arg(param.Name().toUnicode(), sqlLiteral(value));
+    }
+    return script + QStringLiteral(".output /dev/null\n") + sql + QStringLiteral(";\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption databaseOption("database", "SQLite file.", "file");
+    const QCommandLineOption reportsOption("reports", "Report directory.", "dir",
+                                           QStringLiteral(KSV_REPORTS_DIR));
+    const QCommandLineOption reportOption("report", "Report index in KSV714.json (from 0).", "n",
+                                          "0");
+    const QCommandLineOption modeOption("mode", "query, pdf or sqlite3.", "mode", "query");
+    const QCommandLineOption outOption("out", "PDF file (mode pdf).", "file");
+    const QCommandLineOption fromOption("from", "First due date (ISO).", "date", "2024-01-01");
+    const QCommandLineOption toOption("to", "Last due date (ISO).", "date", "2025-12-31");
+    const QCommandLineOption companiesOption("companies", "Company list (_01__02_).", "list");
+    const QCommandLineOption statusOption("status", "Status code or T.", "code", "T");
+    parser.addOptions({databaseOption, reportsOption, reportOption, modeOption, outOption,
+                       fromOption, toOption, companiesOption, statusOption});
+    parser.process(app);
+
+    const QString mode = parser.value(modeOption);
+    if (!parser.isSet(databaseOption) || (mode == u"pdf" && !parser.isSet(outOption))) {
+        err << "--database is required, and --out with --mode pdf\n";
+        return 2;
+    }
+    try {
+        const qr::ReportCatalog catalog =
+            qr::ReportDefinitionFile(parser.value(reportsOption)).load(QStringLiteral("KSV714"));
+        const int index = parser.value(reportOption).toInt();
+        if (index < 0 || index >= catalog.reports.size()) {
+            err << "no report " << index << '\n';
+            return 2;
+        }
+        const qr::ReportDefinition& report = catalog.reports[index];
+
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        database.setDatabaseName(parser.value(databaseOption));
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!database.open()) {
+            err << database.lastError().text() << '\n';
+            return 1;
+        }
+        Filter filter;
+        filter.from = QDate::fromString(parser.value(fromOption), Qt::ISODate);
+        filter.to = QDate::fromString(parser.value(toOption), Qt::ISODate);
+        filter.companies =
+            parser.isSet(companiesOption) ? parser.value(companiesOption) : everyCompany(database);
+        filter.status = parser.value(statusOption);
+
+        const QString sql = report.queryFor(QStringLiteral("sqlite"));
+        db::TParams params;
+        params.ParseSQL(sql);
+        writeAsTheScreen(params, filter);
+        if (mode == u"sqlite3") {
+            out << sqliteScript(sql, params);
+            return 0;
+        }
+
+        qr::ReportRun run(report, QStringLiteral("sqlite"), qr::ConnectionSettings::of(database),
+                          params);
+        std::atomic<int> pages = 0;
+        if (mode == u"pdf")
+            run.addSink(std::make_unique<CountedPdf>(
+                std::make_unique<qr::PdfExport>(report, qr::FilterHeader::entries(report, params),
+                                                parser.value(outOption)),
+                pages));
+        else
+            run.addSink(std::make_unique<CountingSink>());
+        QElapsedTimer clock;
+        clock.start();
+        run.start();
+        run.wait();
+        const qint64 elapsed = clock.elapsed();
+        if (run.outcome() != qr::ReportRun::Outcome::Succeeded) {
+            err << run.errorMessage() << '\n';
+            return 1;
+        }
+        out << "report=\"" << report.title << "\" rows=" << run.rowCount() << " ms=" << elapsed;
+        if (mode == u"pdf")
+            out << " pages=" << pages.load() << " pages_per_s="
+                << QString::number(pages.load() * 1000.0 / qMax<qint64>(elapsed, 1), 'f', 1);
+        out << '\n';
+    } catch (const rtl::Exception& failure) {
+        err << failure.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
