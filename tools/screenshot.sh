@@ -8,18 +8,36 @@ build_dir=${KSV_BUILD_DIR:-$root/build}
 out=${1:-$root/docs/screen.png}
 display=:${KSV_SCREENSHOT_DISPLAY:-91}
 
+# A private copy of the sample database with a password chosen at random for this picture only, so
+# the host signs in without a person and the real sample keeps its own passwords.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$build_dir/sample.sqlite" "$work/sample.sqlite"
+cat >"$work/ksv-host.ini" <<INI
+[database]
+path=$work/sample.sqlite
+[reports]
+directory=$build_dir/reports
+INI
+chmod 600 "$work/ksv-host.ini"
+password=$(head -c 18 /dev/urandom | base64)
+KSV_NEW_PASSWORD=$password "$build_dir/bin/ksv-host" --config "$work/ksv-host.ini" \
+    --set-password ANA >/dev/null
+
 Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 host=
 cleanup() {
     [[ -n "$host" ]] && kill "$host" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
 }
 trap cleanup EXIT
 sleep 1
 
 export DISPLAY=$display
-"$build_dir/bin/ksv-host" --open PKG_KSV71400 >/dev/null 2>&1 &
+KSV_OPERATOR=ANA KSV_PASSWORD=$password "$build_dir/bin/ksv-host" --config "$work/ksv-host.ini" \
+    --branch "${KSV_SCREENSHOT_BRANCH:-0001}" --open PKG_KSV71400 >/dev/null 2>&1 &
 host=$!
 # The screen is up once its window exists; give it a moment to paint.
 for _ in $(seq 1 50); do
