@@ -17,9 +17,11 @@
 
 #ifdef KSV714_ON_FIREBIRD
 #include "FirebirdTestServer.h"
+#include "OwnFirebirdDatabase.h"
 #endif
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -100,19 +102,13 @@ private slots:
     void cleanupTestCase()
     {
         screen_.reset();
-#ifdef KSV714_ON_FIREBIRD
-        // The server's database is shared by the whole test run: leave no titles behind.
-        if (database_.isOpen()) {
-            QSqlQuery query(database_);
-            QVERIFY(database_.transaction());
-            QVERIFY2(query.exec("DELETE FROM RATEIO"), qPrintable(query.lastError().text()));
-            QVERIFY2(query.exec("DELETE FROM TITULO"), qPrintable(query.lastError().text()));
-            QVERIFY(database_.commit());
-        }
-#endif
         database_ = QSqlDatabase();
-        if (!connectionName_.isEmpty())
-            QSqlDatabase::removeDatabase(connectionName_);
+#ifdef KSV714_ON_FIREBIRD
+        own_.reset();
+        server_.reset();
+#else
+        QSqlDatabase::removeDatabase(kConnection);
+#endif
         const auto units = qr::Units();
         for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
             unit->finalization();
@@ -254,7 +250,7 @@ private slots:
 
 #ifdef KSV714_ON_FIREBIRD
     // Amounts reach Firebird's NUMERIC columns exactly: the same seed gives the same titles and
-    // the same parts and amounts of their shares, to the cent, as in a SQLite file.
+    // shares, to the cent, as a SQLite file.
     void sameSeedSameAmountsAsOnSqlite()
     {
         const QString file = output_.filePath("mesma-semente.sqlite");
@@ -280,7 +276,8 @@ private:
         query.setForwardOnly(true);
         if (!query.exec("SELECT T.IDTITULO, T.CDEMPRESA, T.NRTITULO, T.TPTITULO, T.DTVENC, "
                         "CAST(ROUND(T.VLLIQUIDO * 100, 0) AS BIGINT), T.STATUS, T.DSHISTORICO, "
-                        "R.NRSEQUENCIA, CAST(ROUND(R.PCRATEIO * 100, 0) AS BIGINT), "
+                        "R.NRSEQUENCIA, R.CDFILILANC, R.CDCENTCUST, "
+                        "CAST(ROUND(R.PCRATEIO * 100, 0) AS BIGINT), "
                         "CAST(ROUND(R.VLRATEIO * 100, 0) AS BIGINT) "
                         "FROM TITULO T JOIN RATEIO R ON R.IDTITULO = T.IDTITULO "
                         "ORDER BY T.IDTITULO, R.NRSEQUENCIA"))
@@ -288,12 +285,32 @@ private:
         QStringList rows;
         while (query.next()) {
             QStringList values;
-            for (int i = 0; i < 11; ++i)
+            for (int i = 0; i < 13; ++i)
                 values << (i == 4 ? query.value(i).toDate().toString(Qt::ISODate)
                                   : query.value(i).toString().trimmed());
             rows << values.join('|');
         }
         return rows;
+    }
+
+    // The data set as ksv-sampledata writes it; false, with the reason told, when it cannot.
+    static bool generate(const QStringList& target, const QString& password = {})
+    {
+        QProcess generator;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KSV_DB_PASSWORD", password);
+        generator.setProcessEnvironment(environment);
+        generator.setProcessChannelMode(QProcess::MergedChannels);
+        generator.start(KSV_SAMPLEDATA, QStringList{"--rows", QString::number(kShareRows), "--seed",
+                                                    QString::number(kSeed)} +
+                                            target);
+        const bool ran = generator.waitForFinished(120'000);
+        const QString output = QString::fromUtf8(generator.readAll());
+        if (!ran || generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0) {
+            qWarning("ksv-sampledata: %s", qPrintable(output));
+            return false;
+        }
+        return true;
     }
 
     bool openDatabase()
@@ -304,40 +321,41 @@ private:
             qWarning("%s", qPrintable(server_->errorString()));
             return false;
         }
-        database_ = server_->open();
-        if (!database_.isOpen()) {
-            qWarning("%s", qPrintable(database_.lastError().text()));
+        const QSqlDatabase fixture = server_->open();
+        if (!fixture.isOpen()) {
+            qWarning("%s", qPrintable(fixture.lastError().text()));
             return false;
         }
-        // The server's own companies, branches and cost centres (db/firebird/seed-test.sql).
-        try {
-            sampledata::SampleDatabase sample(database_);
-            sample.writeTitles(sample.readReferences(), kShareRows, kSeed);
-        } catch (const sampledata::SampleDataError& error) {
-            qWarning("%s", qPrintable(error.message()));
+        own_.emplace(fixture, QStringLiteral("ksv714-reports.fdb"));
+        if (!own_->isValid()) {
+            qWarning("%s", qPrintable(own_->errorString()));
             return false;
         }
-        return true;
+        // Over the seed's companies, branches and cost centres, which it brings up to its own.
+        if (!generate({"--firebird", own_->address(), "--user", fixture.userName()},
+                      fixture.password()))
+            return false;
+        database_ = own_->open(kConnection);
 #else
         const QString file = output_.filePath("amostra.sqlite");
-        try {
-            sampledata::SampleDatabase::createSqliteFile(file, kShareRows, kSeed);
-        } catch (const sampledata::SampleDataError& error) {
-            qWarning("%s", qPrintable(error.message()));
+        if (!generate({"--sqlite", file}))
             return false;
-        }
-        connectionName_ = QStringLiteral("ksv714-reports");
-        database_ = QSqlDatabase::addDatabase("QSQLITE", connectionName_);
+        database_ = QSqlDatabase::addDatabase("QSQLITE", kConnection);
         database_.setDatabaseName(file);
-        return database_.open();
+        database_.open();
 #endif
+        if (!database_.isOpen())
+            qWarning("%s", qPrintable(database_.lastError().text()));
+        return database_.isOpen();
     }
+
+    static inline const QString kConnection = QStringLiteral("ksv714-reports");
 
     QTemporaryDir output_;
 #ifdef KSV714_ON_FIREBIRD
     std::optional<testsupport::FirebirdTestServer> server_;
+    std::optional<reportstest::OwnFirebirdDatabase> own_;
 #endif
-    QString connectionName_;
     QSqlDatabase database_;
     qr::ReportCatalog catalog_;
     std::optional<reportstest::ScreenStandIn> screen_;
