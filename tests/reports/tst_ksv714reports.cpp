@@ -1,7 +1,8 @@
 // The reports of code KSV714 as the report screen runs them: the definition file of reports/,
 // the report designer dialog raising the screen's hook, a generated data set of 2,000
 // apportionment rows, and every row and total checked against a direct query of the same filter.
-// Built twice: on a SQLite file of its own, and (KSV714_ON_FIREBIRD) on the Firebird test server.
+// Built twice: on a SQLite file of its own, and (KSV714_ON_FIREBIRD) on a database of its own on
+// the Firebird test server.
 
 #include "Ksv714Check.h"
 
