@@ -169,7 +169,9 @@ int TSqlQuery::CursorRecordCount() const
 bool TSqlQuery::ReadStreamed(QVariantList& record)
 {
     if (stream_->next()) {
-        record = recordOf(*stream_, stream_->record().count());
+        // The column count from the opening: asking the driver for the record on every row costs
+        // Qt's InterBase driver a look into the system tables each time.
+        record = recordOf(*stream_, static_cast<int>(FieldDefs().size()));
         return true;
     }
     if (stream_->lastError().isValid())
