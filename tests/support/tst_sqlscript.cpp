@@ -1,5 +1,6 @@
 #include "SqlScript.h"
 #include "SqliteTestDatabase.h"
+#include "db/SqlScript.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -49,7 +50,7 @@ void tst_SqlScript::split()
 {
     QFETCH(QString, script);
     QFETCH(QStringList, statements);
-    QCOMPARE(testsupport::splitSqlScript(script), statements);
+    QCOMPARE(db::SplitSqlScript(script), statements);
 }
 
 void tst_SqlScript::testDatabaseHoldsTheSeed()

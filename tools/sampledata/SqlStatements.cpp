@@ -1,5 +1,7 @@
 #include "SqlStatements.h"
 
+#include "db/SqlScript.h"
+
 #include <QFile>
 
 // A resource in a static library is linked only when something names it.
@@ -16,48 +18,7 @@ QStringList sqliteSchema()
     QFile file(QStringLiteral(":/sampledata/sqlite-schema.sql"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return splitStatements(QString::fromUtf8(file.readAll()));
-}
-
-QStringList splitStatements(const QString& script)
-{
-    QStringList statements;
-    QString current;
-    const qsizetype length = script.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        const QChar c = script[i];
-        const QChar next = i + 1 < length ? script[i + 1] : QChar();
-        if (c == u'-' && next == u'-') {
-            while (i < length && script[i] != u'\n')
-                ++i;
-            current += u'\n';
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? length : end + 1;
-            current += u' ';
-        } else if (c == u'\'' || c == u'"') {
-            // A doubled quote is part of the text; the loop stops on the closing one.
-            const qsizetype start = i;
-            for (++i; i < length; ++i) {
-                if (script[i] != c)
-                    continue;
-                if (i + 1 < length && script[i + 1] == c)
-                    ++i;
-                else
-                    break;
-            }
-            current += script.mid(start, i - start + 1);
-        } else if (c == u';') {
-            if (!current.trimmed().isEmpty())
-                statements << current.trimmed();
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        statements << current.trimmed();
-    return statements;
+    return db::SplitSqlScript(QString::fromUtf8(file.readAll()));
 }
 
 QString upsert(bool firebird, const QString& table, const QStringList& keys,

@@ -8,9 +8,6 @@ namespace sampledata {
 // The statements of db/sqlite/schema.sql, which the generator carries inside it.
 QStringList sqliteSchema();
 
-// The statements of a plain SQL script, split at each ";" outside quotes and comments.
-QStringList splitStatements(const QString& script);
-
 // An insert that brings an existing row of the same key to the given values instead of failing.
 // Parameters: the key columns, then the others, in order.
 QString upsert(bool firebird, const QString& table, const QStringList& keys,
