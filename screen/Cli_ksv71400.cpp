@@ -62,7 +62,10 @@ const rtl::AnsiString kTodas("T");
 rtl::AnsiString joinTitle(const gul::TMessages& messages, const char* titleKey,
                           const char* notRegisteredKey)
 {
-    return messages.Msg(titleKey) + rtl::AnsiString("|") + messages.Msg(notRegisteredKey);
+    // The title's text first, then the not-registered one, each looked up in that order.
+    const rtl::AnsiString title = messages.Msg(titleKey);
+    const rtl::AnsiString notRegistered = messages.Msg(notRegisteredKey);
+    return title + rtl::AnsiString("|") + notRegistered;
 }
 
 // The status code of each item of the status combo, by index.
