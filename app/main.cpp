@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
+#include "MessageLog.h"
 #include "OperatorAuthenticator.h"
 #include "OperatorPasswordWriter.h"
 #include "ScriptedSignIn.h"
@@ -144,6 +145,7 @@ int runHost(const HostSettings& settings, const HostOptions& options)
     if (!connect(dataModule, settings) || !signIn(dataModule, settings, options))
         return 0;
     frm::SetReportDirectory(settings.reportDirectory);
+    MessageLog::installFromEnvironment();
     HostWindow window;
     vcl::Application()->SetMdiArea(window.mdiArea());
     window.show();
