@@ -53,6 +53,8 @@ start_display() {
     Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     export DISPLAY=:$number
+    # The suite runs with the offscreen platform; these tests need the real window on that display.
+    export QT_QPA_PLATFORM=xcb
     for _ in $(seq 1 100); do
         xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
         sleep 0.1
