@@ -13,6 +13,7 @@ const QString kSetPassword = QStringLiteral("set-password");
 const QString kWriteConfig = QStringLiteral("write-config");
 const QString kOperator = QStringLiteral("operator");
 const QString kBranch = QStringLiteral("branch");
+const QString kScript = QStringLiteral("script");
 
 QString description()
 {
@@ -60,6 +61,10 @@ void HostOptions::describe(QCommandLineParser& parser)
          QStringLiteral("operador")},
         {kBranch, QStringLiteral("Filial em que o operador entra (ex.: 0002)."),
          QStringLiteral("filial")},
+        {kScript,
+         QStringLiteral("Depois da entrada, executa as ações do script (abrir um módulo, clicar, "
+                        "digitar, teclas, esperar janelas e arquivos) e termina."),
+         QStringLiteral("arquivo")},
     });
 }
 
@@ -89,5 +94,6 @@ HostOptions HostOptions::parse(const QCoreApplication& app)
     options.operatorCode =
         parser.isSet(kOperator) ? parser.value(kOperator) : qEnvironmentVariable("KSV_OPERATOR");
     options.branch = parser.value(kBranch);
+    options.script = parser.value(kScript);
     return options;
 }

@@ -15,6 +15,7 @@ struct HostOptions {
     QString writeConfigFile; // --write-config: the new settings file
     QString operatorCode;    // --operator, else KSV_OPERATOR
     QString branch;          // --branch
+    QString script;          // --script: the actions to perform once signed in
 
     // False for the commands that run without a window (help, version, --set-password,
     // --write-config): those need no display.

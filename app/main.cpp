@@ -4,6 +4,7 @@
 #include "MessageLog.h"
 #include "OperatorAuthenticator.h"
 #include "OperatorPasswordWriter.h"
+#include "ScriptRunner.h"
 #include "ScriptedSignIn.h"
 #include "SignInDialog.h"
 #include "TerminalPasswordReader.h"
@@ -141,6 +142,9 @@ bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
 
 int runHost(const HostSettings& settings, const HostOptions& options)
 {
+    // Read first: a bad script stops the host before anyone signs in.
+    const QList<ScriptAction> script =
+        options.script.isEmpty() ? QList<ScriptAction>() : ReadActionScript(options.script);
     gul::TdtmDBGeral dataModule;
     if (!connect(dataModule, settings) || !signIn(dataModule, settings, options))
         return 0;
@@ -151,7 +155,12 @@ int runHost(const HostSettings& settings, const HostOptions& options)
     window.show();
     if (!options.module.isEmpty())
         window.openModule(options.module);
-    return QApplication::exec();
+    if (options.script.isEmpty())
+        return QApplication::exec();
+    ScriptRunner runner(script, [&window](const QString& module) { window.openModule(module); });
+    runner.start();
+    const int result = QApplication::exec();
+    return runner.failed() ? 1 : result;
 }
 
 int runWithPackage(const HostSettings& settings, const HostOptions& options)

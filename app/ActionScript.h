@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A list of actions that drive the host as a person would, without one: each line one action,
+// "#" starts a comment, ${NAME} is the environment's NAME. The host knows no module: the script
+// names what it opens and the components it touches ("form.component").
+//
+//   open MODULE              opens a module (its package name)
+//   click COMPONENT          a left click at the centre of the component
+//   type [COMPONENT] TEXT    the text typed, key by key, into the component (else the focus)
+//   key [COMPONENT] KEYS     one key or chord ("Tab", "Space", "Ctrl+A"), into the focus
+//   wait-window TITLE        waits (up to 20 s) for a visible window or MDI child of that title
+//   wait-file PATH           waits (up to 20 s) for a file that is there and no longer growing
+//   echo TEXT                prints the text
+//   quit                     closes the host
+struct ScriptAction {
+    QString verb;
+    QStringList arguments; // split on blanks, except the last of "type" and "echo"
+    int line = 0;
+};
+
+// Reads a script; throws rtl::Exception naming the line of an unknown action.
+QList<ScriptAction> ReadActionScript(const QString& fileName);

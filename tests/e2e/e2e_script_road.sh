@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The headless run: ksv-host on Qt's offscreen platform performs docs/road.txt (signed in from
+# the environment) with its PDF sent to a folder of the test's own; the PDF's text is read. A
+# script naming a component the screen lacks, and one with an unknown action, end the host with 1.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+command -v pdftotext >/dev/null || { echo "e2e: missing pdftotext, skipped" >&2; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$work/host.out" >&2 2>/dev/null || true
+    exit 1
+}
+
+"$KSV_BIN/ksv-sampledata" --rows 2000 --seed 7 --sqlite "$work/sample.sqlite" >/dev/null
+cat >"$work/ksv-host.ini" <<INI
+[database]
+path=$work/sample.sqlite
+[reports]
+directory=$KSV_REPORTS
+INI
+chmod 600 "$work/ksv-host.ini"
+password=$(head -c 18 /dev/urandom | base64)
+KSV_NEW_PASSWORD=$password "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" \
+    --set-password ANA >/dev/null
+
+run_script() {
+    env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD=$password \
+        timeout 90 "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" --branch 0001 \
+        --script "$1" >"$work/host.out" 2>&1
+}
+
+sed "s|/tmp/ksv-rateio.pdf|$work/rateio.pdf|g" "$root/docs/road.txt" >"$work/road.txt"
+run_script "$work/road.txt" || fail "the road ended with $?"
+grep -qF "PDF: $work/rateio.pdf" "$work/host.out" || fail "the road did not say where the PDF went"
+text=$(pdftotext -layout "$work/rateio.pdf" -) || fail "no readable PDF"
+for expected in "Rateio de Despesas/Receitas por Centro de Custo" "Vencimento de: 01/01/2024" \
+    "até: 31/12/2024" "Empresas: 01, 03"; do
+    grep -qF -- "$expected" <<<"$text" || fail "the PDF lacks \"$expected\""
+done
+grep -qE '^01 +[0-9]{6}/[0-9]' <<<"$text" || fail "the PDF has no title of company 01"
+
+printf 'open PKG_KSV71400\nclick frmRatDespesa.btnNaoExiste\n' >"$work/missing.txt"
+rc=0
+run_script "$work/missing.txt" || rc=$?
+[[ $rc == 1 ]] || fail "a missing component ended the host with $rc, not 1"
+grep -qF 'linha 2 (click)' "$work/host.out" || fail "the missing component's line was not told"
+
+printf 'open PKG_KSV71400\njump frmRatDespesa.btnPdf\n' >"$work/unknown.txt"
+rc=0
+run_script "$work/unknown.txt" || rc=$?
+[[ $rc == 1 ]] || fail "an unknown action ended the host with $rc, not 1"
+grep -qF 'desconhecida "jump"' "$work/host.out" || fail "the unknown action was not told"
+echo "PASS: the road ran headless"
