@@ -42,6 +42,24 @@ for expected in "Rateio de Despesas/Receitas por Centro de Custo" "Vencimento de
 done
 grep -qE '^01 +[0-9]{6}/[0-9]' <<<"$text" || fail "the PDF has no title of company 01"
 
+# The rows and the grand totals against a direct query of the same filter on the same database.
+rows_pdf=$(grep -cE '^ *(01|03) +[0-9]{6}/[0-9]' <<<"$text" || true)
+cross_check() {
+    sqlite3 "$work/sample.sqlite" "SELECT $1 FROM RATEIO R JOIN TITULO T ON T.IDTITULO = R.IDTITULO
+        WHERE T.CDEMPRESA IN ('01', '03') AND T.DTVENC BETWEEN '2024-01-01' AND '2024-12-31'"
+}
+rows_sql=$(cross_check "COUNT(*)")
+[[ "$rows_pdf" == "$rows_sql" ]] || fail "the PDF has $rows_pdf rows, the database $rows_sql"
+pt_br() { # cents to 1.234,56
+    awk -v c="$1" 'BEGIN { s = sprintf("%d", c / 100); f = sprintf("%02d", c % 100); g = "";
+        while (length(s) > 3) { g = "." substr(s, length(s) - 2) g; s = substr(s, 1, length(s) - 3) }
+        print s g "," f }'
+}
+expenses=$(pt_br "$(cross_check "SUM(CASE WHEN T.TPTITULO = 'D' THEN CAST(ROUND(R.VLRATEIO * 100) AS INTEGER) ELSE 0 END)")")
+revenues=$(pt_br "$(cross_check "SUM(CASE WHEN T.TPTITULO = 'R' THEN CAST(ROUND(R.VLRATEIO * 100) AS INTEGER) ELSE 0 END)")")
+grep -E "Total geral" <<<"$text" | grep -qF "$expenses" || fail "the grand total lacks the expenses $expenses"
+grep -E "Total geral" <<<"$text" | grep -qF "$revenues" || fail "the grand total lacks the revenues $revenues"
+
 printf 'open PKG_KSV71400\nclick frmRatDespesa.btnNaoExiste\n' >"$work/missing.txt"
 rc=0
 run_script "$work/missing.txt" || rc=$?
