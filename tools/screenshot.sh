@@ -2,10 +2,16 @@
 # Takes a picture of the real screen: starts ksv-host under a private X server (Xvfb), opens the
 # module PKG_KSV71400 and saves what the display shows.
 #   tools/screenshot.sh [OUTPUT.png]       (default: docs/screen.png; needs a built tree: ./run or ./test first)
+#   tools/screenshot.sh --sign-in [OUTPUT.png]   the sign-in dialog instead (default: docs/sign-in.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KSV_BUILD_DIR:-$root/build}
-out=${1:-$root/docs/screen.png}
+sign_in=false
+if [[ "${1:-}" == --sign-in ]]; then
+    sign_in=true
+    shift
+fi
+if $sign_in; then out=${1:-$root/docs/sign-in.png}; else out=${1:-$root/docs/screen.png}; fi
 display=:${KSV_SCREENSHOT_DISPLAY:-91}
 
 # A private copy of the sample database with a password chosen at random for this picture only, so
@@ -36,6 +42,21 @@ trap cleanup EXIT
 sleep 1
 
 export DISPLAY=$display
+if $sign_in; then
+    "$build_dir/bin/ksv-host" --config "$work/ksv-host.ini" >/dev/null 2>&1 &
+    host=$!
+    for _ in $(seq 1 50); do
+        xdotool search --name "KSV" >/dev/null 2>&1 && break
+        sleep 0.2
+    done
+    sleep 1
+    xdotool type --delay 50 ANA
+    sleep 0.5
+    import -window root "$out"
+    convert "$out" -trim +repage "$out" # the dialog alone, without the empty display
+    echo "$out"
+    exit 0
+fi
 KSV_OPERATOR=ANA KSV_PASSWORD=$password "$build_dir/bin/ksv-host" --config "$work/ksv-host.ini" \
     --branch "${KSV_SCREENSHOT_BRANCH:-0001}" --open PKG_KSV71400 >/dev/null 2>&1 &
 host=$!
