@@ -20,6 +20,7 @@ function(ksv_add_test name)
     cmake_parse_arguments(TST "" "" "SOURCES;LINKS;LABELS" ${ARGN})
     add_executable(${name} ${TST_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${TST_LINKS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES

@@ -2,8 +2,7 @@
 
 #include "TGulControlsForm.h"
 
-#include "rtl/PackageLoader.h"
-#include "vcl/RecordingPresenter.h"
+#include "PackageTestEnvironment.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
@@ -11,23 +10,11 @@
 
 #include <memory>
 
-// Loads _gul as the host does, records the messages the application would show in boxes, and
-// makes the test window afresh for every test, active and ready for keys.
-class GulControlsEnvironment {
+// _gul loaded as the host loads it, with the messages recorded, and the test window made afresh
+// for every test, active and ready for keys.
+class GulControlsEnvironment : public testsupport::PackageTestEnvironment {
 public:
-    void start()
-    {
-        rtl::PackageLoader::instance().load(QStringLiteral("_gul"));
-        auto recorder = std::make_unique<vcl::RecordingPresenter>();
-        messages_ = recorder.get();
-        vcl::Application()->SetPresenter(std::move(recorder));
-    }
-
-    void stop()
-    {
-        messages_ = nullptr;
-        rtl::PackageLoader::instance().unload(QStringLiteral("_gul"));
-    }
+    GulControlsEnvironment() : PackageTestEnvironment(QStringLiteral("_gul")) {}
 
     TGulControlsForm* openForm()
     {
@@ -41,10 +28,8 @@ public:
     {
         vcl::Application()->FreeForm(form_);
         form_ = nullptr;
-        messages_->clear();
+        messages().clear();
     }
-
-    vcl::RecordingPresenter& messages() { return *messages_; }
 
     // Gives the control the focus as a click would, and forgets what that ran.
     static bool focus(QWidget* control)
@@ -54,6 +39,5 @@ public:
     }
 
 private:
-    vcl::RecordingPresenter* messages_ = nullptr;
     TGulControlsForm* form_ = nullptr;
 };
