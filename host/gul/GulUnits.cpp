@@ -27,10 +27,7 @@ QObject* makeStringField(QObject* owner, QObject* parent)
 }
 
 using rtl::CountedUnit;
-
-void nothing()
-{
-}
+using rtl::NoUnitWork;
 
 void registerMessages()
 {
@@ -120,12 +117,12 @@ constexpr char kBtnpesquisa[] = "Btnpesquisa";
 constexpr char kNetconnection[] = "Netconnection";
 
 constexpr rtl::UnitEntry kUnits[] = {
-    CountedUnit<kConsiste, &nothing, &nothing>::entry(),
-    CountedUnit<kGulvira, &nothing, &resetSignedIn>::entry(),
+    CountedUnit<kConsiste, &NoUnitWork, &NoUnitWork>::entry(),
+    CountedUnit<kGulvira, &NoUnitWork, &resetSignedIn>::entry(),
     CountedUnit<kGulMsg, &registerMessages, &unregisterMessages>::entry(),
     CountedUnit<kAdoibquery, &registerQuery, &unregisterQuery>::entry(),
-    CountedUnit<kDbgeral, &nothing, &nothing>::entry(),
-    CountedUnit<kPesqlista, &nothing, &resetChooser>::entry(),
+    CountedUnit<kDbgeral, &NoUnitWork, &NoUnitWork>::entry(),
+    CountedUnit<kPesqlista, &NoUnitWork, &resetChooser>::entry(),
     CountedUnit<kNumberedit, &registerNumberEdit, &unregisterNumberEdit>::entry(),
     CountedUnit<kDateeditplus, &registerDateEdit, &unregisterDateEdit>::entry(),
     CountedUnit<kBtnpesquisa, &registerLookupButton, &unregisterLookupButton>::entry(),
