@@ -1,19 +1,13 @@
 #include "ksv/KsvUnits.h"
 
+#include "rtl/CountedUnit.h"
+
 namespace ksv {
 
 namespace {
 
-// A unit with no work of its own: its pair only keeps its load count.
-template <const char* Name> class CountedUnit {
-public:
-    static void initialization() { count_.enter(); }
-    static void finalization() { count_.leave(); }
-    static constexpr rtl::UnitEntry entry() { return {Name, &initialization, &finalization}; }
-
-private:
-    static inline rtl::UnitLoadCount count_;
-};
+// Geral and Sobre have no work at load: their pairs only keep their counts.
+using rtl::CountedUnit;
 
 constexpr char kGeral[] = "Geral";
 constexpr char kSobre[] = "Sobre";
