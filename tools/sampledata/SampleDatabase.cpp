@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 namespace sampledata {
 
@@ -51,6 +53,70 @@ const std::array<Named, 8> kCostCentres = {{
     {"0800", "Marketing"},
 }};
 
+static_assert(kCompanies.size() == ReferenceSizes::kFixedCompanies);
+static_assert(kCostCentres.size() == ReferenceSizes::kFixedCostCentres);
+
+// Parts of the made-up names: every company of two digits has a name of its own.
+const std::array<const char*, 10> kActivities = {
+    "Comércio",    "Indústria",   "Distribuidora", "Serviços", "Transportes",
+    "Construtora", "Metalúrgica", "Laticínios",    "Têxtil",   "Agropecuária"};
+const std::array<const char*, 10> kRegions = {"Paulista", "Mineira",   "Baiana",     "Gaúcha",
+                                              "Carioca",  "Cearense",  "Paranaense", "Capixaba",
+                                              "Goiana",   "Amazonense"};
+const std::array<const char*, 20> kAreas = {
+    "Almoxarifado", "Contabilidade", "Manutenção",  "Logística", "Compras",
+    "Vendas",       "Qualidade",     "Engenharia",  "Jurídico",  "Segurança",
+    "Expedição",    "Tesouraria",    "Faturamento", "Marketing", "Produção",
+    "Pesquisa",     "Treinamento",   "Frota",       "Obras",     "Auditoria"};
+const std::array<const char*, 25> kPlaces = {
+    "São Paulo", "Belém",     "Recife",   "Curitiba", "Manaus",   "Salvador",  "Goiânia",
+    "Natal",     "Maceió",    "Vitória",  "Cuiabá",   "Palmas",   "Macapá",    "Boa Vista",
+    "Teresina",  "Aracaju",   "Londrina", "Santos",   "Campinas", "Joinville", "Uberlândia",
+    "Sobral",    "Petrolina", "Marabá",   "Itajaí"};
+
+QString madeUpCompanyName(int number)
+{
+    return QString::fromUtf8(kActivities[number % kActivities.size()]) + u' ' +
+           QString::fromUtf8(kRegions[number / kActivities.size() % kRegions.size()]) +
+           QStringLiteral(" Ltda");
+}
+
+QString madeUpCostCentreName(int number)
+{
+    const int combinations = static_cast<int>(kAreas.size() * kPlaces.size());
+    return QString::fromUtf8(kAreas[number % kAreas.size()]) + u' ' +
+           QString::fromUtf8(kPlaces[number / kAreas.size() % kPlaces.size()]) + u' ' +
+           QString::number(number / combinations + 1);
+}
+
+struct Row {
+    QString code;
+    QString name;
+};
+
+// The fixed rows, then made-up ones on the lowest codes of `digits` digits they leave free,
+// until there are `count`.
+template <std::size_t N>
+std::vector<Row> withMadeUpRows(const std::array<Named, N>& fixed, int count, int digits,
+                                QString (*madeUpName)(int))
+{
+    std::vector<Row> rows;
+    QSet<QString> taken;
+    for (const Named& row : fixed) {
+        rows.push_back({QString::fromUtf8(row.code), QString::fromUtf8(row.name)});
+        taken.insert(rows.back().code);
+    }
+    int codes = 1;
+    for (int digit = 0; digit < digits; ++digit)
+        codes *= 10;
+    for (int number = 0; number < codes && static_cast<int>(rows.size()) < count; ++number) {
+        const QString code = QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
+        if (!taken.contains(code))
+            rows.push_back({code, madeUpName(number)});
+    }
+    return rows;
+}
+
 QStringList codes(const QSqlDatabase& database, const QString& sql)
 {
     QSqlQuery query(database);
@@ -65,6 +131,19 @@ QStringList codes(const QSqlDatabase& database, const QString& sql)
 }
 
 } // namespace
+
+QString ReferenceSizes::problem() const
+{
+    if (companies < kFixedCompanies || companies > kMaxCompanies)
+        return QStringLiteral("O número de empresas vai de %1 a %2.")
+            .arg(kFixedCompanies)
+            .arg(kMaxCompanies);
+    if (costCentres < kFixedCostCentres || costCentres > kMaxCostCentres)
+        return QStringLiteral("O número de centros de custo vai de %1 a %2.")
+            .arg(kFixedCostCentres)
+            .arg(kMaxCostCentres);
+    return {};
+}
 
 SampleDatabase::SampleDatabase(QSqlDatabase database) : database_(std::move(database))
 {
@@ -101,20 +180,26 @@ void SampleDatabase::commit()
     }
 }
 
-void SampleDatabase::writeReferences()
+void SampleDatabase::writeReferences(const ReferenceSizes& sizes)
 {
+    if (const QString problem = sizes.problem(); !problem.isEmpty())
+        throw SampleDataError(problem);
+    const std::vector<Row> companies =
+        withMadeUpRows(kCompanies, sizes.companies, 2, &madeUpCompanyName);
+    const std::vector<Row> costCentres =
+        withMadeUpRows(kCostCentres, sizes.costCentres, 4, &madeUpCostCentreName);
     const bool firebird = isFirebird();
     transaction();
     try {
         Statement company(database_, upsert(firebird, "EMPRESA", {"CDEMPRESA"}, {"NMEMPRESA"}));
-        for (const Named& row : kCompanies)
-            company.run(QString::fromUtf8(row.code), QString::fromUtf8(row.name));
+        for (const Row& row : companies)
+            company.run(row.code, row.name);
         Statement branch(database_, upsert(firebird, "FILIAL", {"CDFILIAL"}, {"NMFILIAL"}));
         for (const Named& row : kBranches)
             branch.run(QString::fromUtf8(row.code), QString::fromUtf8(row.name));
         Statement centre(database_, upsert(firebird, "CENTCUST", {"CDCENTCUST"}, {"NMCENTCUST"}));
-        for (const Named& row : kCostCentres)
-            centre.run(QString::fromUtf8(row.code), QString::fromUtf8(row.name));
+        for (const Row& row : costCentres)
+            centre.run(row.code, row.name);
 
         Statement operatorRow(
             database_, upsert(firebird, "OPERADOR", {"CDOPERADOR"}, {"NMOPERADOR", "FLMODUFILI"}));
@@ -124,8 +209,8 @@ void SampleDatabase::writeReferences()
                         QStringLiteral("S"));
         Statement operatorCompany(
             database_, upsert(firebird, "OPERADOR_EMPRESA", {"CDOPERADOR", "CDEMPRESA"}, {}));
-        for (const Named& row : kCompanies)
-            operatorCompany.run(QStringLiteral("ANA"), QString::fromUtf8(row.code));
+        for (const Row& row : companies)
+            operatorCompany.run(QStringLiteral("ANA"), row.code);
         operatorCompany.run(QStringLiteral("JOAO"), QStringLiteral("02"));
         operatorCompany.run(QStringLiteral("JOAO"), QStringLiteral("04"));
         Statement operatorBranch(
@@ -175,8 +260,11 @@ Counts SampleDatabase::writeTitles(const References& references, qint64 shareRow
     return counts;
 }
 
-Counts SampleDatabase::createSqliteFile(const QString& path, qint64 shareRows, std::uint64_t seed)
+Counts SampleDatabase::createSqliteFile(const QString& path, qint64 shareRows, std::uint64_t seed,
+                                        const ReferenceSizes& sizes)
 {
+    if (const QString problem = sizes.problem(); !problem.isEmpty())
+        throw SampleDataError(problem);
     const QFileInfo target(path);
     if (!target.absoluteDir().exists())
         throw SampleDataError(
@@ -204,7 +292,7 @@ Counts SampleDatabase::createSqliteFile(const QString& path, qint64 shareRows, s
                 else
                     sample.exec(statement);
             }
-            sample.writeReferences();
+            sample.writeReferences(sizes);
             counts = sample.writeTitles(sample.readReferences(), shareRows, seed);
             for (const QString& statement : std::as_const(indexes))
                 sample.exec(statement);

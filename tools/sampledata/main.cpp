@@ -3,6 +3,9 @@
 //   ksv-sampledata --rows N --seed S --sqlite FILE
 //   ksv-sampledata --rows N --seed S --firebird HOST[:PORT]/PATH [--user NAME] [--titles-only]
 //
+// --companies N and --cost-centres N add made-up companies (ANA sees them all) and cost centres
+// to the fixed ones, up to N of each.
+//
 // Firebird's password comes from KSV_DB_PASSWORD, as the host's does; the database must hold the
 // schema of db/firebird/schema.sql already.
 
@@ -37,7 +40,8 @@ bool parseFirebirdTarget(const QString& text, FirebirdTarget& target)
 }
 
 sampledata::Counts loadFirebird(const FirebirdTarget& target, const QString& user, bool titlesOnly,
-                                qint64 rows, std::uint64_t seed)
+                                qint64 rows, std::uint64_t seed,
+                                const sampledata::ReferenceSizes& sizes)
 {
     const QString connection = QStringLiteral("sampledata-firebird");
     sampledata::Counts counts;
@@ -55,7 +59,7 @@ sampledata::Counts loadFirebird(const FirebirdTarget& target, const QString& use
                                                        database.lastError().text()));
         sampledata::SampleDatabase sample(database);
         if (!titlesOnly)
-            sample.writeReferences();
+            sample.writeReferences(sizes);
         counts = sample.writeTitles(sample.readReferences(), rows, seed);
         database.close();
     }
@@ -96,8 +100,20 @@ int main(int argc, char* argv[])
         QStringLiteral("titles-only"),
         QStringLiteral("Firebird: mantém empresas, filiais, centros de custo e operadores e "
                        "refaz só os títulos e o rateio, sobre os códigos que o banco tem."));
-    parser.addOptions(
-        {rowsOption, seedOption, sqliteOption, firebirdOption, userOption, titlesOnlyOption});
+    const QCommandLineOption companiesOption(
+        QStringLiteral("companies"),
+        QStringLiteral("Empresas, as fixas e outras inventadas até N (padrão %1, até %2).")
+            .arg(sampledata::ReferenceSizes::kFixedCompanies)
+            .arg(sampledata::ReferenceSizes::kMaxCompanies),
+        QStringLiteral("N"), QString::number(sampledata::ReferenceSizes::kFixedCompanies));
+    const QCommandLineOption costCentresOption(
+        QStringLiteral("cost-centres"),
+        QStringLiteral("Centros de custo, os fixos e outros inventados até N (padrão %1, até %2).")
+            .arg(sampledata::ReferenceSizes::kFixedCostCentres)
+            .arg(sampledata::ReferenceSizes::kMaxCostCentres),
+        QStringLiteral("N"), QString::number(sampledata::ReferenceSizes::kFixedCostCentres));
+    parser.addOptions({rowsOption, seedOption, sqliteOption, firebirdOption, userOption,
+                       titlesOnlyOption, companiesOption, costCentresOption});
     parser.process(app);
 
     bool rowsOk = false;
@@ -106,6 +122,23 @@ int main(int argc, char* argv[])
     const std::uint64_t seed = parser.value(seedOption).toULongLong(&seedOk);
     if (!rowsOk || rows < 0 || !seedOk) {
         err << "--rows e --seed pedem números inteiros não negativos.\n";
+        return 2;
+    }
+    bool companiesOk = false;
+    bool costCentresOk = false;
+    const sampledata::ReferenceSizes sizes{parser.value(companiesOption).toInt(&companiesOk),
+                                           parser.value(costCentresOption).toInt(&costCentresOk)};
+    if (!companiesOk || !costCentresOk || !sizes.problem().isEmpty()) {
+        err << (companiesOk && costCentresOk
+                    ? sizes.problem()
+                    : QStringLiteral("--companies e --cost-centres pedem números inteiros."))
+            << '\n';
+        return 2;
+    }
+    if (parser.isSet(titlesOnlyOption) &&
+        (parser.isSet(companiesOption) || parser.isSet(costCentresOption))) {
+        err << "--titles-only mantém as empresas e os centros de custo do banco: não vale com "
+               "--companies nem --cost-centres.\n";
         return 2;
     }
     if (parser.isSet(sqliteOption) == parser.isSet(firebirdOption)) {
@@ -127,10 +160,11 @@ int main(int argc, char* argv[])
     clock.start();
     try {
         const sampledata::Counts counts =
-            parser.isSet(sqliteOption) ? sampledata::SampleDatabase::createSqliteFile(
-                                             parser.value(sqliteOption), rows, seed)
-                                       : loadFirebird(firebird, parser.value(userOption),
-                                                      parser.isSet(titlesOnlyOption), rows, seed);
+            parser.isSet(sqliteOption)
+                ? sampledata::SampleDatabase::createSqliteFile(parser.value(sqliteOption), rows,
+                                                               seed, sizes)
+                : loadFirebird(firebird, parser.value(userOption), parser.isSet(titlesOnlyOption),
+                               rows, seed, sizes);
         QTextStream(stdout) << counts.titles << " títulos, " << counts.shares
                             << " linhas de rateio em " << clock.elapsed() << " ms\n";
     } catch (const sampledata::SampleDataError& failure) {
