@@ -115,7 +115,11 @@ void TCustomMaskEdit::PasteText(const QString& text)
 {
     if (isReadOnly())
         return;
-    const rtl::AnsiString characters = rtl::AnsiString::fromUnicode(text);
+    // No edit holds more than its limit (a masked one no more than the longest of them): a
+    // longer paste is cut there, as the platform's edits cut it, so a huge clipboard cannot hold
+    // the window for seconds, key by key.
+    const int limit = IsMasked() ? kUnlimitedLength : maxLength();
+    const rtl::AnsiString characters = rtl::AnsiString::fromUnicode(text.left(limit));
     for (const char key : characters.bytes()) {
         if (isControlCharacter(key))
             continue;

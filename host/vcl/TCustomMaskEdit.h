@@ -58,7 +58,8 @@ public:
     void SetOnChange(const TMethod& handler) { onChange_ = handler; }
 
     // Feeds the text to the edit character by character, each through OnKeyPress as if typed; a
-    // silent abort drops only its own character. Other failures reach the caller.
+    // silent abort drops only its own character. Other failures reach the caller. A text longer
+    // than the edit's limit (32767 characters for a masked or unlimited edit) is cut to it first.
     void PasteText(const QString& text);
     void PasteFromClipboard();
 
