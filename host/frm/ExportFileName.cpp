@@ -1,6 +1,7 @@
 #include "frm/ExportFileName.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace frm {
@@ -11,6 +12,21 @@ bool isRefused(QChar c)
 {
     static const QString kRefused = QStringLiteral("/\\:*?\"<>|");
     return c.unicode() < 0x20 || kRefused.contains(c);
+}
+
+// File systems take names of at most 255 bytes; the rest is room for the extension.
+constexpr qsizetype kMaxNameBytes = 240;
+
+// The name cut, at a whole character, to what the file system takes.
+QString fitted(QString name)
+{
+    if (name.size() > kMaxNameBytes)
+        name.truncate(kMaxNameBytes);
+    if (name.back().isHighSurrogate())
+        name.chop(1);
+    while (QFile::encodeName(name).size() > kMaxNameBytes)
+        name.chop(name.back().isLowSurrogate() ? 2 : 1);
+    return name;
 }
 
 QString documentsFolder()
@@ -31,7 +47,7 @@ QString FileNameOfTitle(const QString& reportTitle)
     // Leading dots would hide the file, and "." or ".." would name a folder.
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);
-    return name.isEmpty() ? QStringLiteral("relatorio") : name;
+    return name.isEmpty() ? QStringLiteral("relatorio") : fitted(name);
 }
 
 QString DefaultExportPath(const QString& reportTitle, const QString& extension)

@@ -10,7 +10,8 @@ namespace frm {
 // systems refuse becomes "_".
 QString DefaultExportPath(const QString& reportTitle, const QString& extension);
 
-// The title made fit to be a file name: never empty, never a path.
+// The title made fit to be a file name: never empty, never a path, never longer than a file
+// system takes with an extension.
 QString FileNameOfTitle(const QString& reportTitle);
 
 } // namespace frm

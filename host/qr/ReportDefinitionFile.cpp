@@ -67,6 +67,17 @@ std::pair<int, int> lineAndColumn(const QByteArray& bytes, qsizetype offset)
     return {line, column};
 }
 
+// Whether the file, a symbolic link, leads to a file inside the folder (or one of its
+// subfolders) once every link is followed. A link that leads nowhere leads to no file there.
+bool linkStaysInside(const QFileInfo& link, const QString& folder)
+{
+    const QString target = link.canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (target.isEmpty() || root.isEmpty())
+        return false;
+    return target.startsWith(root + QLatin1Char('/'));
+}
+
 } // namespace
 
 ReportDefinitionFile::ReportDefinitionFile(QString reportDirectory)
@@ -124,6 +135,9 @@ ReportCatalog ReportDefinitionFile::load(const QString& code) const
 void ReportDefinitionFile::save(const ReportCatalog& catalog) const
 {
     const QString path = pathFor(catalog.code);
+    // Saving follows a link to its target: one leading out of the folder would write there.
+    if (const QFileInfo info(path); info.isSymLink() && !linkStaysInside(info, directory_))
+        fail(Reason::Unwritable, catalog.code, outsideFolderText(QStringLiteral("gravado")));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(Reason::Unwritable, catalog.code,
@@ -141,6 +155,13 @@ void ReportDefinitionFile::fail(Reason reason, const QString& code, const QStrin
                                   .arg(code, QDir::toNativeSeparators(pathFor(code)), what));
 }
 
+QString ReportDefinitionFile::outsideFolderText(const QString& done) const
+{
+    return QStringLiteral(
+               "é um link simbólico para fora da pasta dos relatórios (%1) e não será %2")
+        .arg(QDir::toNativeSeparators(QDir(directory_).absolutePath()), done);
+}
+
 QByteArray ReportDefinitionFile::readBytes(const QString& code) const
 {
     const QString path = pathFor(code);
@@ -149,6 +170,8 @@ QByteArray ReportDefinitionFile::readBytes(const QString& code) const
         fail(Reason::Missing, code, QStringLiteral("não foi encontrado"));
     if (!info.isFile())
         fail(Reason::Unreadable, code, QStringLiteral("não é um arquivo"));
+    if (info.isSymLink() && !linkStaysInside(info, directory_))
+        fail(Reason::Unreadable, code, outsideFolderText(QStringLiteral("lido")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(Reason::Unreadable, code,

@@ -8,7 +8,8 @@
 namespace qr {
 
 // The definition files of a report directory: one file per report code, `<dir>/<CODE>.json`.
-// Every fault is a DefinitionFileError naming the file and what is wrong with it.
+// Every fault is a DefinitionFileError naming the file and what is wrong with it. A file that is
+// a symbolic link is used only when it leads to a file inside the folder.
 class ReportDefinitionFile {
 public:
     // A definition this size is hand-written; anything larger is not one.
@@ -29,6 +30,7 @@ private:
     [[noreturn]] void fail(DefinitionFileError::Reason reason, const QString& code,
                            const QString& what) const;
     QByteArray readBytes(const QString& code) const;
+    QString outsideFolderText(const QString& done) const;
 
     QString directory_;
 };
