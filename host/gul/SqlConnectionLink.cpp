@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <utility>
 
@@ -76,6 +77,7 @@ void SqlConnectionLink::Attach(const QString& connectionName)
 
 void SqlConnectionLink::Release()
 {
+    lost_ = false;
     const bool owned = owned_;
     owned_ = false;
     const QString name = std::exchange(connectionName_, QString());
@@ -85,9 +87,37 @@ void SqlConnectionLink::Release()
     QSqlDatabase::removeDatabase(name);
 }
 
+bool SqlConnectionLink::CloseIfLost()
+{
+    if (lost_)
+        return true;
+    QSqlDatabase database = Database();
+    if (!database.isOpen() || database.driverName() != DriverOfDialect(SqlDialect::InterBase))
+        return false;
+    {
+        QSqlQuery probe(database);
+        if (probe.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) ||
+            probe.lastError().nativeErrorCode() != QLatin1String("-902"))
+            return false;
+    }
+    database.close();
+    lost_ = true;
+    return true;
+}
+
+void SqlConnectionLink::Reconnect()
+{
+    if (!lost_)
+        return;
+    QSqlDatabase database = Database();
+    if (!database.open())
+        failToConnect(database.databaseName(), database.lastError().text());
+    lost_ = false;
+}
+
 bool SqlConnectionLink::Connected() const
 {
-    return !connectionName_.isEmpty() && Database().isOpen();
+    return !connectionName_.isEmpty() && (lost_ || Database().isOpen());
 }
 
 QSqlDatabase SqlConnectionLink::Database() const

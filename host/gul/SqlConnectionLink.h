@@ -9,7 +9,9 @@ namespace gul {
 
 // The Qt SQL connection behind a connection component: either one it opened itself from the
 // settings, which it closes and removes when it lets go, or one someone else made and keeps (the
-// application's, a test's), which it only names.
+// application's, a test's), which it only names. A Firebird connection whose server went away
+// (stopped, restarted, the network down) is closed when a failure shows it lost and opened again
+// at its next use, so the host goes on once the server is back.
 class SqlConnectionLink {
 public:
     // `ownName` is the Qt connection name for the connection it opens itself.
@@ -23,6 +25,15 @@ public:
     void Attach(const QString& connectionName);
     void Release();
 
+    // After a statement failed on the connection: true when the connection itself is lost
+    // (Firebird tells so by the code -902; the link asks the server with a trivial query), and
+    // then the connection is closed and waits for Reconnect. False while the server answers.
+    bool CloseIfLost();
+    // Opens a connection that CloseIfLost closed; nothing for any other. Raises
+    // db::EDatabaseError, with the driver's reason, while the database cannot be reached.
+    void Reconnect();
+
+    // Open, or lost and waiting for Reconnect: the host is still connected to that database.
     bool Connected() const;
     // Empty while released.
     const QString& ConnectionName() const { return connectionName_; }
@@ -32,6 +43,7 @@ private:
     QString ownName_;
     QString connectionName_;
     bool owned_ = false;
+    bool lost_ = false;
 };
 
 } // namespace gul

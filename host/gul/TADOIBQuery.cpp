@@ -15,25 +15,36 @@ namespace {
 
 // The query's data set takes the connected dialect's text, connection and parameters from its
 // owner whenever it opens, so a lookup or a data source that opens the data set itself reads the
-// same rows TADOIBQuery::Open would.
+// same rows TADOIBQuery::Open would; a failure to run the text goes by the owner too.
 class RoutedSqlQuery : public db::TSqlQuery {
 public:
-    RoutedSqlQuery(TADOIBQuery* owner, std::function<void()> route)
-        : db::TSqlQuery(owner), route_(std::move(route))
+    RoutedSqlQuery(TADOIBQuery* owner, std::function<void()> route, std::function<void()> failed)
+        : db::TSqlQuery(owner), route_(std::move(route)), failed_(std::move(failed))
     {
     }
 
 protected:
     void BeforeOpen() override { route_(); }
+    QList<db::TFieldDef> OpenCursor() override
+    {
+        try {
+            return db::TSqlQuery::OpenCursor();
+        } catch (const db::EDatabaseError&) {
+            failed_();
+            throw;
+        }
+    }
 
 private:
     std::function<void()> route_;
+    std::function<void()> failed_;
 };
 
 } // namespace
 
 TADOIBQuery::TADOIBQuery(QObject* owner)
-    : QObject(owner), query_(new RoutedSqlQuery(this, [this] { RouteQuery(); }))
+    : QObject(owner), query_(new RoutedSqlQuery(
+                          this, [this] { RouteQuery(); }, [this] { CheckConnection(); }))
 {
     query_->setObjectName(QStringLiteral("Query"));
 }
@@ -147,11 +158,24 @@ void TADOIBQuery::Open()
 void TADOIBQuery::RouteQuery()
 {
     const Route route = ConnectedRoute();
+    if (route.dialect == SqlDialect::InterBase)
+        dataBase_->Reconnect();
     query_->SetConnectionName(route.connectionName);
     // Parameters of an earlier text must not lend their values to this one.
     query_->SetParams(db::TParams());
     query_->SetSQL(SqlOf(route.dialect));
     query_->Params().AssignValues(params_);
+}
+
+void TADOIBQuery::CheckConnection()
+{
+    if (!dataBase_ || query_->ConnectionName() != dataBase_->ConnectionName() ||
+        !dataBase_->CloseIfLost())
+        return;
+    throw db::EDatabaseError(
+        QStringLiteral("A conexão com o servidor do banco de dados foi perdida. Verifique se o "
+                       "servidor está no ar e tente de novo: a próxima tentativa conecta outra "
+                       "vez."));
 }
 
 void TADOIBQuery::Close()

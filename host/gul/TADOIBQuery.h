@@ -25,6 +25,8 @@ namespace gul {
 //
 // A dialect whose text is empty runs SQL, so a query written once in standard SQL needs no
 // variants. The ADO connection is taken when both are connected. Parameters are always bound.
+// A query that fails because the Firebird server went away says so, and the next query on that
+// database connects to it again.
 //
 // The records are read by the data set `Query`, which the query owns: a data source or a field
 // of a definition names it as "<query>.Query" (a data source's DataSet "qryEmpresa.Query", a
@@ -120,6 +122,9 @@ private:
     Route ConnectedRoute() const;
     // Gives the data set the connected dialect's text, the connection and the parameters.
     void RouteQuery();
+    // The data set could not run its text: raises the lost connection's own message when that
+    // is why, and leaves the failure as it is otherwise.
+    void CheckConnection();
     void setVariant(rtl::AnsiStringList& variant, const rtl::AnsiStringList& lines);
 
     db::TSqlQuery* query_;

@@ -24,6 +24,12 @@ public:
     void Attach(const QString& connectionName);
     void Close();
 
+    // After a statement failed: true when the server is gone, and the connection is then closed
+    // until Reconnect opens it again (the next use). See SqlConnectionLink.
+    bool CloseIfLost() { return link_.CloseIfLost(); }
+    void Reconnect() { link_.Reconnect(); }
+
+    // Also while lost and waiting for Reconnect.
     bool Connected() const { return link_.Connected(); }
     const QString& ConnectionName() const { return link_.ConnectionName(); }
     QSqlDatabase Database() const { return link_.Database(); }
