@@ -1,0 +1,115 @@
+// The Firebird server stopped while the screen is open, then started again: the company lookup and
+// a report run fail with a message the user can read, and the next try after the restart works
+// on the same screen of the same host, with the filter chosen before the fault.
+#include "FaultReports.h"
+#include "PrivateFirebirdServer.h"
+#include "ScreenDriver.h"
+#include "ScreenTestEnvironment.h"
+
+#include "gul/Dbgeral.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Cli_ksv71400::TfrmRatDespesa;
+
+namespace {
+
+const QString kConnectionLost = QStringLiteral(
+    "A conexão com o servidor do banco de dados foi perdida. Verifique se o servidor está no ar "
+    "e tente de novo: a próxima tentativa conecta outra vez.");
+
+} // namespace
+
+class ServerRestartTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void lookupAndRunFailClearlyAndWorkAfterTheRestart();
+
+private:
+    QString output(const char* name) const { return files_.filePath(QString::fromLatin1(name)); }
+    QStringList messages() { return environment_.messages().texts(); }
+    QStringList takeMessages()
+    {
+        const QStringList texts = messages();
+        environment_.messages().clear();
+        return texts;
+    }
+
+    std::unique_ptr<PrivateFirebirdServer> server_;
+    ScreenTestEnvironment environment_;
+    QTemporaryDir files_;
+};
+
+void ServerRestartTest::initTestCase()
+{
+    if (!PrivateFirebirdServer::isInstalled())
+        QSKIP("Firebird 3 is not installed");
+    server_ = std::make_unique<PrivateFirebirdServer>();
+    QCOMPARE(server_->start(), QString());
+    QVERIFY(files_.isValid());
+}
+
+void ServerRestartTest::cleanupTestCase()
+{
+    environment_.stop();
+    server_.reset();
+}
+
+void ServerRestartTest::lookupAndRunFailClearlyAndWorkAfterTheRestart()
+{
+    QCOMPARE(environment_.start(), QString());
+    QVERIFY(faultreports::writeCompanyReport(environment_.reportDirectory()));
+    // The host's own connection, as it makes it from its settings file.
+    Dbgeral::dtmDBGeral()->Connect(server_->settings(), server_->password());
+    TfrmRatDespesa* screen = environment_.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.typeDates();
+    driver.chooseCompanyList();
+    const QStringList twoOfFive{QStringLiteral("02"), QStringLiteral("04")};
+    QCOMPARE(driver.lookUpCompanies(twoOfFive).rows.size(), 5);
+    driver.exportTo(screen->btnCsv, output("antes.csv"));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(ScreenDriver::firstColumn(output("antes.csv")), twoOfFive);
+
+    QCOMPARE(server_->stop(), QString());
+
+    // The screen's connection was open: the failure shows it lost, and the user is told so.
+    const ScreenDriver::Lookup lost = driver.lookUpCompanies({QStringLiteral("01")});
+    QVERIFY(!lost.offered);
+    QVERIFY2(lost.milliseconds < 10000, qPrintable(QString::number(lost.milliseconds)));
+    QCOMPARE(takeMessages(), QStringList{kConnectionLost});
+    // A run opens a connection of its own, which the server refuses; so does the lookup's next
+    // try to connect again.
+    const QString refused = QStringLiteral("Não foi possível conectar ao banco de dados %1: ")
+                                .arg(server_->settings().database);
+    const qint64 failedRun = driver.exportTo(screen->btnCsv, output("fora.csv"));
+    QVERIFY2(failedRun < 10000, qPrintable(QString::number(failedRun)));
+    QVERIFY(!QFile::exists(output("fora.csv")));
+    QStringList told = takeMessages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(refused), qPrintable(told.first()));
+    QVERIFY(!driver.lookUpCompanies({QStringLiteral("01")}).offered);
+    told = takeMessages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(refused), qPrintable(told.first()));
+
+    QCOMPARE(server_->startAgain(), QString());
+
+    // The filter chosen before the fault is the one the run applies.
+    driver.exportTo(screen->btnCsv, output("depois.csv"));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(ScreenDriver::firstColumn(output("depois.csv")), twoOfFive);
+    const ScreenDriver::Lookup back = driver.lookUpCompanies({QStringLiteral("01")});
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(back.rows.size(), 5);
+}
+
+QTEST_MAIN(ServerRestartTest)
+#include "tst_serverrestart.moc"
