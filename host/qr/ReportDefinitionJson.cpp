@@ -352,6 +352,8 @@ bool ReportDefinitionJson::isPlainName(const QString& text)
 ReportCatalog ReportDefinitionJson::read(const QJsonObject& root)
 {
     const ObjectReader reader(root, QStringLiteral("raiz"), {"format", "code", "reports"});
+    if (reader.has("format") && !reader.value("format").isDouble())
+        reader.fail(QStringLiteral("\"format\" deveria ser um número"));
     if (reader.has("format") && reader.value("format").toInt(-1) != kFormatVersion)
         reader.fail(QStringLiteral("a versão de formato %1 não é suportada (esperada %2)")
                         .arg(reader.value("format").toVariant().toString())
