@@ -3,6 +3,7 @@
 #include "frm/HostReportDatabase.h"
 #include "gul/Pesqlista.h"
 #include "gul/TBtnPesquisa.h"
+#include "gul/TMessages.h"
 #include "rtl/Exception.h"
 #include "vcl/TRadioButton.h"
 #include "vcl/TSpeedButton.h"
@@ -71,6 +72,19 @@ QString focusedName()
 {
     const QWidget* focused = QApplication::focusWidget();
     return focused ? focused->objectName() : QString();
+}
+
+const QStringList kMessageKeys{
+    "Arq_Rel_Err", "NovoCaption",  "NovoPrompt",   "VD_TRAD",     "Empresa",   "CentroDeCusto",
+    "Filial",      "Empr_Ncad",    "Filial_Ncad",  "CCusto_Ncad", "emp_ninf",  "fili_ninf",
+    "ccusto_ninf", "DATAINI_NINF", "DATAFIM_NINF", "VALOR_INV",   "DTVEN_INV", "DATA_NINF"};
+
+QStringList messageKeys(const Cli_ksv71400::TfrmRatDespesa& screen)
+{
+    QStringList keys;
+    for (const rtl::AnsiString& line : screen.msgPadrao->Messages())
+        keys.append(line.toUnicode().section(u'|', 0, 0));
+    return keys;
 }
 
 } // namespace screeninput

@@ -47,6 +47,12 @@ std::optional<qr::ReportRequest> prepare(Cli_ksv71400::TfrmRatDespesa& screen);
 // The name of the widget holding the focus; empty when none does.
 QString focusedName();
 
+// The keys of the screen's message table, in its stored order: the base screen's four, then the
+// screen's fourteen.
+extern const QStringList kMessageKeys;
+// The keys the loaded screen's msgPadrao holds, in order; a line without "|" shows whole.
+QStringList messageKeys(const Cli_ksv71400::TfrmRatDespesa& screen);
+
 } // namespace screeninput
 
 Q_DECLARE_METATYPE(screeninput::Entry)
