@@ -109,6 +109,9 @@ void BadCodesTest::init()
 
 void BadCodesTest::cleanup()
 {
+    // Whatever was typed, the screen's message table is the one it was built with.
+    if (screen_)
+        QCOMPARE(screeninput::messageKeys(*screen_), screeninput::kMessageKeys);
     environment_.stop();
     screen_ = nullptr;
 }

@@ -58,6 +58,9 @@ void BadDatesTest::init()
 
 void BadDatesTest::cleanup()
 {
+    // Whatever was typed, the screen's message table is the one it was built with.
+    if (screen_)
+        QCOMPARE(screeninput::messageKeys(*screen_), screeninput::kMessageKeys);
     environment_.stop();
     screen_ = nullptr;
 }
