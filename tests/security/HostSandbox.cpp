@@ -1,0 +1,122 @@
+#include "HostSandbox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QStringList kSecretVariables{
+    QStringLiteral("KSV_DB_PASSWORD"), QStringLiteral("KSV_OPERATOR"),
+    QStringLiteral("KSV_PASSWORD"),    QStringLiteral("KSV_NEW_PASSWORD"),
+    QStringLiteral("KSV_MESSAGE_LOG"), QStringLiteral("KSV_FB_PASSWORD")};
+
+// The folders of the user's own that programs write into, inside the sandbox.
+const QList<std::pair<const char*, const char*>> kUserFolders{
+    {"HOME", "home"},
+    {"XDG_CONFIG_HOME", "home/.config"},
+    {"XDG_DATA_HOME", "home/.local/share"},
+    {"XDG_STATE_HOME", "home/.local/state"},
+    {"XDG_CACHE_HOME", "home/.cache"},
+    {"XDG_RUNTIME_DIR", "runtime"},
+    {"TMPDIR", "tmp"},
+};
+
+QByteArray contentsOf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+HostSandbox::HostSandbox()
+{
+    for (const auto& [variable, folder] : kUserFolders)
+        QDir().mkpath(folder_.filePath(QString::fromLatin1(folder)));
+    QFile::setPermissions(folder_.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+HostSandbox::Run HostSandbox::run(const QStringList& arguments,
+                                  const QMap<QString, QString>& environment,
+                                  const QByteArray& input, std::optional<unsigned> umask) const
+{
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : kSecretVariables)
+        variables.remove(name);
+    for (const auto& [variable, folder] : kUserFolders)
+        variables.insert(QString::fromLatin1(variable),
+                         folder_.filePath(QString::fromLatin1(folder)));
+    variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        variables.insert(it.key(), it.value());
+
+    QProcess process;
+    process.setProcessEnvironment(variables);
+    process.setWorkingDirectory(folder_.filePath(QStringLiteral("home")));
+    if (umask) {
+        const mode_t mask = *umask;
+        process.setChildProcessModifier([mask] { ::umask(mask); });
+    }
+    process.start(
+        QDir(qEnvironmentVariable("KSV_PACKAGE_DIR")).absoluteFilePath(QStringLiteral("ksv-host")),
+        arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        process.kill();
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QStringList HostSandbox::filesHolding(const QString& secret, const QStringList& others) const
+{
+    QStringList files = others;
+    QDirIterator it(folder_.path(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    QStringList holding;
+    for (const QString& file : files) {
+        if (holdsSecret(contentsOf(file), secret))
+            holding.append(file);
+    }
+    return holding;
+}
+
+QList<QByteArray> secretForms(const QString& secret)
+{
+    const QByteArray utf8 = secret.toUtf8();
+    const QByteArray utf16(reinterpret_cast<const char*>(secret.utf16()),
+                           secret.size() * qsizetype(sizeof(char16_t)));
+    return {utf8,
+            utf16,
+            utf8.toBase64(QByteArray::OmitTrailingEquals),
+            utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
+            utf8.toHex(),
+            utf8.toHex().toUpper()};
+}
+
+bool holdsSecret(const QByteArray& bytes, const QString& secret)
+{
+    for (const QByteArray& form : secretForms(secret)) {
+        if (bytes.contains(form))
+            return true;
+    }
+    return false;
+}
+
+QString randomPassword()
+{
+    QRandomGenerator* random = QRandomGenerator::system();
+    return QStringLiteral("s%1-ção€%2")
+        .arg(random->generate64(), 0, 36)
+        .arg(random->generate(), 0, 36);
+}
