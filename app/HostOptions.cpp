@@ -14,6 +14,7 @@ const QString kWriteConfig = QStringLiteral("write-config");
 const QString kOperator = QStringLiteral("operator");
 const QString kBranch = QStringLiteral("branch");
 const QString kScript = QStringLiteral("script");
+const QString kQuitWhenIdle = QStringLiteral("quit-when-idle");
 
 QString description()
 {
@@ -65,6 +66,10 @@ void HostOptions::describe(QCommandLineParser& parser)
          QStringLiteral("Depois da entrada, executa as ações do script (abrir um módulo, clicar, "
                         "digitar, teclas, esperar janelas e arquivos) e termina."),
          QStringLiteral("arquivo")},
+        {kQuitWhenIdle,
+         QStringLiteral("Termina assim que, depois da entrada, a janela (e o módulo de --open) "
+                        "estiver pronta e sem nada mais a fazer (para medir a partida); sem efeito "
+                        "com --script.")},
     });
 }
 
@@ -95,5 +100,6 @@ HostOptions HostOptions::parse(const QCoreApplication& app)
         parser.isSet(kOperator) ? parser.value(kOperator) : qEnvironmentVariable("KSV_OPERATOR");
     options.branch = parser.value(kBranch);
     options.script = parser.value(kScript);
+    options.quitWhenIdle = parser.isSet(kQuitWhenIdle);
     return options;
 }

@@ -11,11 +11,12 @@ class QCoreApplication;
 struct HostOptions {
     QString configFile;
     QString module;
-    QString setPasswordFor;  // --set-password: the operator whose password is set
-    QString writeConfigFile; // --write-config: the new settings file
-    QString operatorCode;    // --operator, else KSV_OPERATOR
-    QString branch;          // --branch
-    QString script;          // --script: the actions to perform once signed in
+    QString setPasswordFor;    // --set-password: the operator whose password is set
+    QString writeConfigFile;   // --write-config: the new settings file
+    QString operatorCode;      // --operator, else KSV_OPERATOR
+    QString branch;            // --branch
+    QString script;            // --script: the actions to perform once signed in
+    bool quitWhenIdle = false; // --quit-when-idle: closes once started and idle; not with --script
 
     // False for the commands that run without a window (help, version, --set-password,
     // --write-config): those need no display.

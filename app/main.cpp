@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "HostOptions.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
@@ -140,6 +141,18 @@ bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
     return dialog.exec() == QDialog::Accepted;
 }
 
+// The loop until it has nothing left to do, then the host closes as a script's quit does.
+int runUntilIdle()
+{
+    EventLoopIdle idle;
+    QObject::connect(&idle, &EventLoopIdle::idle, qApp, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
+    idle.start();
+    return QApplication::exec();
+}
+
 int runHost(const HostSettings& settings, const HostOptions& options)
 {
     // Read first: a bad script stops the host before anyone signs in.
@@ -156,7 +169,7 @@ int runHost(const HostSettings& settings, const HostOptions& options)
     if (!options.module.isEmpty())
         window.openModule(options.module);
     if (options.script.isEmpty())
-        return QApplication::exec();
+        return options.quitWhenIdle ? runUntilIdle() : QApplication::exec();
     ScriptRunner runner(script, [&window](const QString& module) { window.openModule(module); });
     runner.start();
     const int result = QApplication::exec();
