@@ -10,6 +10,14 @@
 
 namespace {
 
+// The digest length of libsodium's crypto_pwhash_str texts.
+constexpr std::size_t kDigestBytes = 32;
+
+QByteArray base64(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::OmitTrailingEquals);
+}
+
 void startSodium()
 {
     static const bool started = sodium_init() >= 0;
@@ -52,14 +60,28 @@ bool PasswordHash::isArgon2id(const QByteArray& hash)
 
 const QByteArray& PasswordHash::unmatchableHash()
 {
-    // The hash of random bytes nobody knows, made once per process with the same limits.
+    // A hash text of the same limits whose salt and digest are random bytes nobody knows:
+    // checking a password against it does the whole work and matches none, and writing it down
+    // costs nothing (hashing something at start-up took its time and 64 MiB before any window).
     static const QByteArray hash = [] {
         startSodium();
-        std::array<unsigned char, 32> random{};
+        std::array<unsigned char, crypto_pwhash_SALTBYTES + kDigestBytes> random{};
         randombytes_buf(random.data(), random.size());
-        QByteArray made = make(QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(random.data()), random.size()).toBase64()));
+        const QByteArray bytes(reinterpret_cast<const char*>(random.data()), random.size());
         sodium_memzero(random.data(), random.size());
+        const QByteArray made =
+            QStringLiteral("%1v=19$m=%2,t=%3,p=1$%4$%5")
+                .arg(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
+                .arg(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024)
+                .arg(crypto_pwhash_OPSLIMIT_INTERACTIVE)
+                .arg(QLatin1String(base64(bytes.first(crypto_pwhash_SALTBYTES))),
+                     QLatin1String(base64(bytes.sliced(crypto_pwhash_SALTBYTES))))
+                .toLatin1();
+        // libsodium reads it back: a text it could not read would be refused at once, no work.
+        if (crypto_pwhash_str_needs_rehash(made.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+            throw rtl::Exception(
+                QStringLiteral("A biblioteca de criptografia não aceitou o resumo de referência."));
         return made;
     }();
     return hash;

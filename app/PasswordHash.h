@@ -13,7 +13,7 @@ public:
     // operator spends, so that the answer takes as long as for a known one.
     static void spendVerifyWork(const QString& password);
     static bool isArgon2id(const QByteArray& hash);
-    // Makes the unmatchable hash ahead, so that the first unknown operator costs no more.
+    // Writes the unmatchable hash ahead (no hashing: it costs next to nothing).
     static void prepare() { unmatchableHash(); }
 
 private:
