@@ -1,5 +1,7 @@
 #include "rtl/PackageLoader.h"
 
+#include "rtl/PackageFileCheck.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -271,6 +273,9 @@ private:
                                        folders.isEmpty() ? QStringLiteral("nenhuma")
                                                          : folders.join(QStringLiteral(", ")))};
         }
+        if (QString problem = PackageFileProblem(fileName); !problem.isEmpty())
+            throw LoadFailure{loading, QStringLiteral("o arquivo %1 não pôde ser aberto: %2")
+                                           .arg(quoted(fileName), problem)};
         void* handle = dlopen(QFile::encodeName(fileName).constData(), RTLD_NOW | RTLD_GLOBAL);
         if (!handle)
             throw LoadFailure{loading, QStringLiteral("o arquivo %1 não pôde ser aberto: %2")

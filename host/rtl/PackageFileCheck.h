@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace rtl {
+
+// Whether a package file can be handed to the dynamic linker. The linker maps the file's loadable
+// segments as its header describes them and runs code in them; a file cut short still maps, and
+// the first page it no longer holds ends the process (SIGBUS). So the loader asks first.
+//
+// Empty when the file is a shared object of this platform's word size whose loadable segments
+// all lie within it; otherwise why it cannot be opened, in the loader's words ("está incompleto
+// ou danificado").
+QString PackageFileProblem(const QString& fileName);
+
+} // namespace rtl
