@@ -86,6 +86,10 @@ HostSettings HostSettings::read(const QString& fileName)
     settings.database.hostName = file.value(QStringLiteral("database/host")).toString();
     settings.database.port = file.value(QStringLiteral("database/port"), -1).toInt();
     settings.database.userName = file.value(QStringLiteral("database/user")).toString();
+    // A file that names a server user is kept to its owner, however it was made.
+    if (!settings.database.userName.isEmpty())
+        OwnerOnlyFile::keepToOwner(
+            fileName, QStringLiteral("nomeia um usuário do servidor de banco de dados"));
     settings.reportDirectory =
         file.value(QStringLiteral("reports/directory"), fallback.reportDirectory).toString();
     settings.packageDirectory =

@@ -16,8 +16,9 @@ struct HostSettings {
     QString proposedBranch;
 
     // Reads the file; values missing from it take the defaults (the sample SQLite database and the
-    // reports beside the executable). Throws rtl::Exception with a message naming the file and the
-    // key when a value is unusable.
+    // reports beside the executable). A file that names a server user loses whatever access
+    // group and others had to it. Throws rtl::Exception with a message naming the file and the
+    // key when a value is unusable, or when such a file cannot be kept to its owner.
     static HostSettings read(const QString& fileName);
     static HostSettings defaults();
     // Writes these settings into a new file that only its owner may read or write (it may name a

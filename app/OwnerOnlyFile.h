@@ -10,4 +10,8 @@ public:
     static void create(const QString& fileName);
     // Sets mode 0600 on an existing file. Throws rtl::Exception when it cannot.
     static void restrict(const QString& fileName);
+    // Takes from group and others whatever they may do with an existing file, leaving the
+    // owner's own permissions as they are. Throws rtl::Exception, saying why it matters, when it
+    // cannot.
+    static void keepToOwner(const QString& fileName, const QString& why);
 };
