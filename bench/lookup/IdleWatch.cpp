@@ -2,7 +2,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 IdleWatch::IdleWatch(QObject* parent) : QObject(parent)
@@ -29,16 +31,36 @@ void IdleWatch::arm(std::function<bool()> ready, std::function<void()> onIdle)
     onIdle_ = std::move(onIdle);
 }
 
-// A window asks for its repaint through a short timer of its own (QWindow::requestUpdate):
-// while one runs, the loop only waits for the paint.
-bool IdleWatch::repaintWaiting() const
+namespace {
+
+// Longer timers wait for the user (a blink, a tooltip, a double click), not for work to be done.
+constexpr int kWorkTimerMs = 50;
+
+bool hasWorkTimer(const QAbstractEventDispatcher& dispatcher, QObject* object)
 {
-    return window_ && !QAbstractEventDispatcher::instance()->registeredTimers(window_).isEmpty();
+    const auto timers = dispatcher.registeredTimers(object);
+    return std::any_of(timers.cbegin(), timers.cend(),
+                       [](const auto& timer) { return timer.interval < kWorkTimerMs; });
+}
+
+} // namespace
+
+bool IdleWatch::workWaiting() const
+{
+    if (!widget_)
+        return false;
+    const QAbstractEventDispatcher& dispatcher = *QAbstractEventDispatcher::instance();
+    if (hasWorkTimer(dispatcher, widget_) ||
+        (widget_->windowHandle() && hasWorkTimer(dispatcher, widget_->windowHandle())))
+        return true;
+    const QList<QObject*> parts = widget_->findChildren<QObject*>();
+    return std::any_of(parts.cbegin(), parts.cend(),
+                       [&](QObject* part) { return hasWorkTimer(dispatcher, part); });
 }
 
 void IdleWatch::aboutToBlock()
 {
-    if (!onIdle_ || !ready_() || repaintWaiting())
+    if (!onIdle_ || !ready_() || workWaiting())
         return;
     ready_ = nullptr;
     std::exchange(onIdle_, nullptr)();

@@ -90,7 +90,7 @@ bool LookupDriver::repetition(const LookupCase& lookup, LookupTimes& times, bool
                 dialog_ = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 if (!dialog_)
                     return false;
-                idle_.watch(dialog_->windowHandle());
+                idle_.watch(dialog_);
             }
             const QTableView* list = grid();
             return list && dialog_->isVisible() && dialog_->windowHandle()->isExposed() &&

@@ -116,8 +116,42 @@ QString budgetNote(const Samples& samples, double budget)
         .arg(samples.p95() <= budget ? QStringLiteral("met (p95)") : QStringLiteral("MISSED"));
 }
 
+void keyFloors(const Lookup& lookup, const PlainQueryFloor& plain, const QList<LookupRow>& rows,
+               const QStringList& texts, int repetitions, const LookupTimes& times,
+               const SqliteShellFloor& shell, Report& report)
+{
+    QString error;
+    Samples scan, narrowed, narrowedShell;
+    for (const QString& text : texts) {
+        scan.add(timeEach(repetitions, [&] { countHolding(rows, text); }));
+        narrowed.add(timeEach(repetitions, [&] { plain.readHolding(text); }));
+        QVariantMap params = lookup.params;
+        params.insert(QStringLiteral("filtro"), text);
+        if (const auto alone = shell.time(plain.narrowedSql(), params, repetitions, error))
+            narrowedShell.add(*alone);
+    }
+    report.floorLine(QStringLiteral("scan of the rows as QString"), scan, times.allKeys);
+    report.floorLine(QStringLiteral("QSqlQuery, SQL narrowed by LIKE"), narrowed, times.allKeys);
+    if (!narrowedShell.isEmpty())
+        report.floorLine(QStringLiteral("sqlite3 shell, narrowed alone"), narrowedShell,
+                         times.allKeys);
+}
+
+QString perKeyMedians(const LookupCase& lookupCase, const LookupTimes& times)
+{
+    QString perKey = QStringLiteral("  per key, median ms (rows):");
+    for (qsizetype step = 0; step < lookupCase.keys.size(); ++step)
+        perKey += QStringLiteral(" %1 %2 (%3)")
+                      .arg(lookupCase.keys[step].label)
+                      .arg(times.keys[std::size_t(step)].median(), 0, 'f', 2)
+                      .arg(lookupCase.keys[step].expectedRows);
+    return perKey;
+}
+
+// One lookup timed and reported; false, with the reason reported, when it did not go as
+// expected. Without `floors`, the dialog's figures alone.
 bool measure(const Lookup& lookup, BenchHost& host, const QString& databaseFile, int repetitions,
-             LookupDriver& driver, Report& report)
+             bool floors, LookupDriver& driver, Report& report)
 {
     const PlainQueryFloor plain(host.database(), sqlOf(*lookup.query), lookup.params,
                                 lookup.codeColumn, lookup.nameColumn);
@@ -144,39 +178,22 @@ bool measure(const Lookup& lookup, BenchHost& host, const QString& databaseFile,
     report.line(QStringLiteral("click to listed and idle, 1st"), times.firstListing);
     report.line(QStringLiteral("click to listed and idle"), times.listing,
                 budgetNote(times.listing, kListingBudgetMs));
-    report.floorLine(QStringLiteral("QSqlQuery, same SQL"),
-                     timeEach(repetitions, [&] { plain.read(error); }), times.listing);
     const SqliteShellFloor shell(databaseFile);
-    if (const auto alone = shell.time(plain.sql(), lookup.params, repetitions, error))
-        report.floorLine(QStringLiteral("sqlite3 shell, query alone"), *alone, times.listing);
-    else
-        report.text(QStringLiteral("    floor: ") + error);
+    if (floors) {
+        report.floorLine(QStringLiteral("QSqlQuery, same SQL"),
+                         timeEach(repetitions, [&] { plain.read(error); }), times.listing);
+        if (const auto alone = shell.time(plain.sql(), lookup.params, repetitions, error))
+            report.floorLine(QStringLiteral("sqlite3 shell, query alone"), *alone, times.listing);
+        else
+            report.text(QStringLiteral("    floor: ") + error);
+    }
     if (lookupCase.keys.isEmpty())
         return true;
-
     report.line(QStringLiteral("each typed key to listed and idle"), times.allKeys,
                 budgetNote(times.allKeys, kKeyBudgetMs));
-    Samples scan, narrowed, narrowedShell;
-    for (const QString& text : std::as_const(texts)) {
-        scan.add(timeEach(repetitions, [&] { countHolding(rows, text); }));
-        narrowed.add(timeEach(repetitions, [&] { plain.readHolding(text); }));
-        QVariantMap params = lookup.params;
-        params.insert(QStringLiteral("filtro"), text);
-        if (const auto alone = shell.time(plain.narrowedSql(), params, repetitions, error))
-            narrowedShell.add(*alone);
-    }
-    report.floorLine(QStringLiteral("scan of the rows as QString"), scan, times.allKeys);
-    report.floorLine(QStringLiteral("QSqlQuery, SQL narrowed by LIKE"), narrowed, times.allKeys);
-    if (!narrowedShell.isEmpty())
-        report.floorLine(QStringLiteral("sqlite3 shell, narrowed alone"), narrowedShell,
-                         times.allKeys);
-    QString perKey = QStringLiteral("  per key, median ms (rows):");
-    for (qsizetype step = 0; step < lookupCase.keys.size(); ++step)
-        perKey += QStringLiteral(" %1 %2 (%3)")
-                      .arg(lookupCase.keys[step].label)
-                      .arg(times.keys[std::size_t(step)].median(), 0, 'f', 2)
-                      .arg(lookupCase.keys[step].expectedRows);
-    report.text(perKey);
+    if (floors)
+        keyFloors(lookup, plain, rows, texts, repetitions, times, shell, report);
+    report.text(perKeyMedians(lookupCase, times));
     return true;
 }
 
@@ -199,7 +216,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption repetitionsOption(QStringLiteral("repetitions"),
                                                QStringLiteral("Clicks per lookup (default 30)."),
                                                QStringLiteral("N"), QStringLiteral("30"));
-    parser.addOptions({databaseOption, repetitionsOption});
+    const QCommandLineOption noFloorOption(
+        QStringLiteral("no-floor"),
+        QStringLiteral("The dialog's figures alone, with no floor (for a profiler)."));
+    parser.addOptions({databaseOption, repetitionsOption, noFloorOption});
     parser.process(app);
     const int repetitions = parser.value(repetitionsOption).toInt();
     if (!parser.isSet(databaseOption) || repetitions < 1) {
@@ -264,9 +284,9 @@ int main(int argc, char* argv[])
     Report report(out);
     bool allWent = true;
     for (const Lookup& lookup : lookups) {
-        allWent =
-            measure(lookup, host, parser.value(databaseOption), repetitions, driver, report) &&
-            allWent;
+        allWent = measure(lookup, host, parser.value(databaseOption), repetitions,
+                          !parser.isSet(noFloorOption), driver, report) &&
+                  allWent;
         out << '\n';
         out.flush();
     }
