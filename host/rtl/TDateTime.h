@@ -19,6 +19,8 @@ public:
     static TDateTime fromDate(const QDate& date);
     // Reads the date and the time of day as the value states them, whatever zone it is in.
     static TDateTime fromDateTime(const QDateTime& dateTime);
+    // The invalid date (and date-time) for a value no date can stand for: not a number, or more
+    // days from 1899-12-30 than a date can be moved by.
     QDate toDate() const;
     // The wall-clock date and time in UTC terms: a local time would not exist on the days a
     // daylight-saving change skips midnight (as Brazil's did), and the date would be lost.
