@@ -100,7 +100,8 @@ bool LookupDriver::repetition(const LookupCase& lookup, LookupTimes& times, bool
             (first ? times.firstListing : times.listing).add(elapsedMs(clock_));
             stepWatchdog_.stop();
             listed_ = true;
-            QTimer::singleShot(0, [this, &lookup, &times] { typeKey(lookup, times, 0); });
+            // On the dialog, so a step left over from a failure dies with it.
+            QTimer::singleShot(0, dialog_, [this, &lookup, &times] { typeKey(lookup, times, 0); });
         });
     expectIdle(QStringLiteral("%1: the dialog did not list %2 rows and go idle")
                    .arg(lookup.name)
@@ -134,8 +135,9 @@ void LookupDriver::typeKey(const LookupCase& lookup, LookupTimes& times, int ste
                   stepWatchdog_.stop();
                   times.keys[std::size_t(step)].add(ms);
                   times.allKeys.add(ms);
-                  QTimer::singleShot(
-                      0, [this, &lookup, &times, step] { typeKey(lookup, times, step + 1); });
+                  QTimer::singleShot(0, dialog_, [this, &lookup, &times, step] {
+                      typeKey(lookup, times, step + 1);
+                  });
               });
     expectIdle(
         QStringLiteral("%1: after key %2 (step %3) the list did not show %4 rows and go idle")
