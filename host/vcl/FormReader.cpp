@@ -305,9 +305,32 @@ private:
     void write(QObject* target, const QMetaProperty& property, const QString& path,
                const QVariant& value)
     {
-        if (!property.write(target, value))
-            fail(QStringLiteral("a propriedade \"%1\" de %2 não aceitou o valor")
-                     .arg(path, describe(target)));
+        QString raised;
+        if (writeValue(target, property, value, raised))
+            return;
+        if (!raised.isEmpty())
+            fail(QStringLiteral("a propriedade \"%1\" de %2 recusou o valor: %3")
+                     .arg(path, describe(target), raised));
+        fail(QStringLiteral("a propriedade \"%1\" de %2 não aceitou o valor")
+                 .arg(path, describe(target)));
+    }
+
+    // False when the property did not take the value; `raised` then holds the message of a
+    // setter that refused it by raising (a query told to open with no database), so that
+    // failure too names the definition and the line.
+    static bool writeValue(QObject* target, const QMetaProperty& property, const QVariant& value,
+                           QString& raised)
+    {
+        try {
+            return property.write(target, value);
+        } catch (const rtl::EAbort&) {
+            throw;
+        } catch (const rtl::Exception& failure) {
+            raised = failure.message();
+            if (raised.endsWith(QLatin1Char('.')))
+                raised.chop(1); // the sentence the failure is told in ends it
+            return false;
+        }
     }
 
     void resolve(const Reference& reference)
@@ -324,11 +347,18 @@ private:
                    QStringLiteral("%1 não é do tipo %2 que \"%3\" pede")
                        .arg(describe(found), QString::fromLatin1(shortClassName(wanted)),
                             QString::fromLatin1(reference.property.name())));
-        if (!reference.property.write(reference.target,
-                                      QVariant(reference.property.metaType(), &found)))
-            failAt(reference.source, reference.line,
-                   QStringLiteral("a propriedade \"%1\" não aceitou \"%2\"")
-                       .arg(QString::fromLatin1(reference.property.name()), reference.name));
+        QString raised;
+        if (writeValue(reference.target, reference.property,
+                       QVariant(reference.property.metaType(), &found), raised))
+            return;
+        if (!raised.isEmpty())
+            failAt(
+                reference.source, reference.line,
+                QStringLiteral("a propriedade \"%1\" recusou \"%2\": %3")
+                    .arg(QString::fromLatin1(reference.property.name()), reference.name, raised));
+        failAt(reference.source, reference.line,
+               QStringLiteral("a propriedade \"%1\" não aceitou \"%2\"")
+                   .arg(QString::fromLatin1(reference.property.name()), reference.name));
     }
 
     // "name" is a component of the root, or a root itself; "root.name" a component of the root
