@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+// What the process holds at one moment: the bytes its heap hands out and its resident set. The
+// heap is the allocator's own count (glibc's mallinfo2, or the address sanitizer's allocator when
+// the build runs under it), so freed memory the allocator keeps for later does not count.
+struct MemoryInUse {
+    std::size_t heapBytes = 0;
+    std::size_t residentBytes = 0;
+
+    static MemoryInUse now();
+    // True when the heap count comes from the address sanitizer's allocator, whose quarantine
+    // keeps freed blocks resident: the resident set then says little about growth.
+    static bool heapFromSanitizer();
+
+    // "12.3 MiB heap, 45.6 MiB resident"
+    QString toString() const;
+};

@@ -1,0 +1,106 @@
+// The module loaded, used and unloaded again and again in one process, as a host that opens and
+// closes it all day does: every cycle must leave nothing behind and the memory must not grow.
+// KSV_LOAD_CYCLES sets the number of cycles (default 30, at least 12: the memory is compared from
+// the tenth on).
+#include "MemoryInUse.h"
+#include "ModuleCycle.h"
+
+#include "rtl/PackageLoader.h"
+
+#include <QApplication>
+#include <QPixmapCache>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultCycles = 30;
+constexpr int kBaselineCycle = 10;
+// The heap may differ by this much between the tenth and the last cycle: what the allocator's and
+// Qt's tables settle to (about 25 KiB over 400 cycles), far below what one screen left alive
+// would add every cycle.
+constexpr std::size_t kHeapTolerance = 256 * 1024;
+// The resident set is coarser (whole pages, the allocator's free lists).
+constexpr std::size_t kResidentTolerance = 4 * 1024 * 1024;
+
+int cycleCount()
+{
+    bool ok = false;
+    const int cycles = qEnvironmentVariableIntValue("KSV_LOAD_CYCLES", &ok);
+    return ok ? std::max(cycles, kBaselineCycle + 2) : kDefaultCycles;
+}
+
+std::size_t growth(std::size_t from, std::size_t to)
+{
+    return to > from ? to - from : 0;
+}
+
+// The offscreen platform says so for every window shown; thousands of them would push the
+// figures past Qt Test's limit of messages.
+QtMessageHandler platformHandler = nullptr;
+void withoutPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    platformHandler(type, context, text);
+}
+
+} // namespace
+
+class LoadCyclesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cyclesLeaveNothingBehindAndMemoryDoesNotGrow();
+};
+
+void LoadCyclesTest::initTestCase()
+{
+    platformHandler = qInstallMessageHandler(&withoutPlatformNotices);
+    // Qt's pixmap cache keeps the pixmaps of every icon and styled frame it drew, keyed by the
+    // icon's identity, up to its limit (10 MiB), and drops them on a timer of the event loop,
+    // which barely runs here. Each new screen has new icons, so the cache would grow by about
+    // 20 KiB a cycle up to its limit and hide what the packages themselves keep.
+    QPixmapCache::setCacheLimit(0);
+}
+
+void LoadCyclesTest::cyclesLeaveNothingBehindAndMemoryDoesNotGrow()
+{
+    const ModuleCycle::Parameters expected{
+        {"DATVENIN", "01/01/2024"}, {"DATVENFIN", "31/12/2024"}, {"CDEMPRESA", "_01__03_"},
+        {"CDFILILANC", "T"},        {"CENTCUST", "_0200_"},      {"STATUS", "D"},
+    };
+    QVERIFY(rtl::PackageLoader::instance().loadedPackages().isEmpty());
+    QVERIFY(QApplication::allWidgets().isEmpty());
+
+    const int cycles = cycleCount();
+    ModuleCycle cycle;
+    MemoryInUse baseline;
+    for (int number = 1; number <= cycles; ++number) {
+        const QString fault = cycle.run();
+        const QByteArray where = "cycle " + QByteArray::number(number) + ": ";
+        QVERIFY2(fault.isEmpty(), (where + fault.toUtf8()).constData());
+        QCOMPARE(cycle.parameters(), expected);
+        const QStringList left = cycle.leftBehind();
+        QVERIFY2(left.isEmpty(), (where + left.join(u"; ").toUtf8()).constData());
+        if (number == kBaselineCycle)
+            baseline = MemoryInUse::now();
+    }
+    const MemoryInUse last = MemoryInUse::now();
+    qInfo("after cycle %d: %s; after cycle %d: %s", kBaselineCycle, qPrintable(baseline.toString()),
+          cycles, qPrintable(last.toString()));
+
+    const std::size_t heapGrowth = growth(baseline.heapBytes, last.heapBytes);
+    QVERIFY2(heapGrowth <= kHeapTolerance,
+             qPrintable(QStringLiteral("the heap grew by %1 bytes").arg(heapGrowth)));
+    if (MemoryInUse::heapFromSanitizer())
+        return; // the sanitizer's quarantine holds freed blocks resident on purpose
+    const std::size_t residentGrowth = growth(baseline.residentBytes, last.residentBytes);
+    QVERIFY2(residentGrowth <= kResidentTolerance,
+             qPrintable(QStringLiteral("the resident set grew by %1 bytes").arg(residentGrowth)));
+}
+
+QTEST_MAIN(LoadCyclesTest)
+#include "tst_loadcycles.moc"
