@@ -82,10 +82,7 @@ void TDataSet::Next()
     if (eof_)
         return;
     bof_ = false;
-    QVariantList record;
-    if (FetchNext(record))
-        current_ = std::move(record);
-    else
+    if (!FetchNext(current_))
         eof_ = true;
 }
 
@@ -126,6 +123,12 @@ QVariant TDataSet::ColumnValue(int column) const
 {
     CheckActive();
     return current_.value(column);
+}
+
+const QVariantList& TDataSet::RecordValues() const
+{
+    CheckActive();
+    return current_;
 }
 
 void TDataSet::DatabaseError(const QString& message) const

@@ -52,6 +52,9 @@ public:
     // The current record's value in that column: null when the data set has no record or the
     // column is unknown. Raises EDatabaseError while closed.
     QVariant ColumnValue(int column) const;
+    // The current record's values, one per column (none when the data set has no record), for a
+    // reader that takes the whole row. Raises EDatabaseError while closed.
+    const QVariantList& RecordValues() const;
 
 signals:
     void activeChanged(bool active);
@@ -64,7 +67,8 @@ protected:
     virtual QList<TFieldDef> OpenCursor() = 0;
     virtual void CloseCursor() = 0;
     // Reads the first or the next record into `record`, one value per column; false when there is
-    // none. FetchFirst is called on opening and again only when First moves back.
+    // none, and `record` is left as it was. `record` is the current one, so a cursor may reuse its
+    // storage. FetchFirst is called on opening and again only when First moves back.
     virtual bool FetchFirst(QVariantList& record) = 0;
     virtual bool FetchNext(QVariantList& record) = 0;
     virtual int CursorRecordCount() const = 0;

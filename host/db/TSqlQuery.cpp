@@ -74,6 +74,20 @@ QVariant sqliteValue(const QVariant& value)
            dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
+// What the user can act on, in Portuguese; any other failure keeps the driver's own words. SQLite
+// tells a file that another connection keeps locked past the wait for it by SQLITE_BUSY (5) or
+// SQLITE_LOCKED (6), extended codes keeping those in their low byte.
+QString reasonOf(const QSqlError& error, const QString& driverName)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    const int primary = code & 0xff;
+    if (driverName == QLatin1String("QSQLITE") && numeric && (primary == 5 || primary == 6))
+        return QStringLiteral("o banco de dados está bloqueado por outro programa ou usuário que "
+                              "grava nele. Tente de novo em instantes.");
+    return error.text();
+}
+
 } // namespace
 
 TSqlQuery::TSqlQuery(QObject* owner) : TDataSet(owner)
@@ -110,6 +124,13 @@ void TSqlQuery::SetConnectionName(const QString& name)
 QList<TFieldDef> TSqlQuery::OpenCursor()
 {
     const QSqlDatabase connection = OpenConnection();
+    if (forwardOnly_) {
+        if (sqlite3* handle = SqliteCursor::handleOf(connection)) {
+            sqliteStream_ = ExecuteOnSqlite(handle, connection);
+            streamStarted_ = false;
+            return fieldDefsOf(sqliteStream_->record());
+        }
+    }
     QSqlQuery query = Execute(connection);
     const QList<TFieldDef> defs = fieldDefsOf(query.record());
     if (forwardOnly_) {
@@ -132,12 +153,13 @@ void TSqlQuery::CloseCursor()
     rows_.clear();
     row_ = 0;
     stream_.reset();
+    sqliteStream_.reset();
     streamStarted_ = false;
 }
 
 bool TSqlQuery::FetchFirst(QVariantList& record)
 {
-    if (stream_) {
+    if (stream_ || sqliteStream_) {
         if (streamStarted_)
             DatabaseError(
                 QStringLiteral("Operação não permitida em um conjunto de dados unidirecional"));
@@ -153,7 +175,7 @@ bool TSqlQuery::FetchFirst(QVariantList& record)
 
 bool TSqlQuery::FetchNext(QVariantList& record)
 {
-    if (stream_)
+    if (stream_ || sqliteStream_)
         return ReadStreamed(record);
     if (row_ + 1 >= rows_.size())
         return false;
@@ -163,15 +185,27 @@ bool TSqlQuery::FetchNext(QVariantList& record)
 
 int TSqlQuery::CursorRecordCount() const
 {
-    return stream_ ? -1 : static_cast<int>(rows_.size());
+    return stream_ || sqliteStream_ ? -1 : static_cast<int>(rows_.size());
 }
 
 bool TSqlQuery::ReadStreamed(QVariantList& record)
 {
+    if (sqliteStream_) {
+        if (sqliteStream_->next(record))
+            return true;
+        if (sqliteStream_->failed())
+            DatabaseError(QStringLiteral("Não foi possível ler o resultado da consulta: %1")
+                              .arg(sqliteStream_->errorText()));
+        return false;
+    }
     if (stream_->next()) {
         // The column count from the opening: asking the driver for the record on every row costs
-        // Qt's InterBase driver a look into the system tables each time.
-        record = recordOf(*stream_, static_cast<int>(FieldDefs().size()));
+        // Qt's InterBase driver a look into the system tables each time. The values go into the
+        // record in place, which keeps its storage from row to row.
+        const int columns = static_cast<int>(FieldDefs().size());
+        record.resize(columns);
+        for (int column = 0; column < columns; ++column)
+            record[column] = stream_->value(column);
         return true;
     }
     if (stream_->lastError().isValid())
@@ -201,11 +235,37 @@ QSqlQuery TSqlQuery::Execute(const QSqlDatabase& connection) const
     query.setForwardOnly(true);
     if (!query.prepare(ToPositional(sql, placeholders)))
         DriverError(QStringLiteral("preparar a consulta"), query.lastError());
-    for (const SqlPlaceholder& placeholder : placeholders)
-        query.addBindValue(BoundValue(placeholder.name, connection));
+    for (const QVariant& value : BoundValues(placeholders, connection))
+        query.addBindValue(value);
     if (!query.exec())
         DriverError(QStringLiteral("executar a consulta"), query.lastError());
     return query;
+}
+
+std::unique_ptr<SqliteCursor> TSqlQuery::ExecuteOnSqlite(sqlite3* handle,
+                                                         const QSqlDatabase& connection) const
+{
+    const QString sql = SqlText();
+    const QList<SqlPlaceholder> placeholders = FindPlaceholders(sql);
+    auto cursor = std::make_unique<SqliteCursor>(handle);
+    const auto failed = [&](const QString& doing) {
+        DatabaseError(QStringLiteral("Não foi possível %1: %2").arg(doing, cursor->errorText()));
+    };
+    if (!cursor->prepare(ToPositional(sql, placeholders)))
+        failed(QStringLiteral("preparar a consulta"));
+    if (!cursor->bind(BoundValues(placeholders, connection)) || !cursor->execute())
+        failed(QStringLiteral("executar a consulta"));
+    return cursor;
+}
+
+QVariantList TSqlQuery::BoundValues(const QList<SqlPlaceholder>& placeholders,
+                                    const QSqlDatabase& connection) const
+{
+    QVariantList values;
+    values.reserve(placeholders.size());
+    for (const SqlPlaceholder& placeholder : placeholders)
+        values.append(BoundValue(placeholder.name, connection));
+    return values;
 }
 
 QVariant TSqlQuery::BoundValue(const QString& name, const QSqlDatabase& connection) const
@@ -219,7 +279,12 @@ QVariant TSqlQuery::BoundValue(const QString& name, const QSqlDatabase& connecti
 
 void TSqlQuery::DriverError(const QString& doing, const QSqlError& error) const
 {
-    DatabaseError(QStringLiteral("Não foi possível %1: %2").arg(doing, error.text()));
+    const QString name = connectionName_.isEmpty()
+                             ? QString::fromLatin1(QSqlDatabase::defaultConnection)
+                             : connectionName_;
+    const QString driverName = QSqlDatabase::database(name, false).driverName();
+    DatabaseError(
+        QStringLiteral("Não foi possível %1: %2").arg(doing, reasonOf(error, driverName)));
 }
 
 } // namespace db

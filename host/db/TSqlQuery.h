@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/SqlPlaceholders.h"
+#include "db/SqliteCursor.h"
 #include "db/TDataSet.h"
 #include "db/TParams.h"
 #include "rtl/AnsiString.h"
@@ -8,6 +10,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,7 +24,8 @@ namespace db {
 //
 // By default Open reads every row into memory, so the records can be walked again (First) and
 // counted: the form for the short lists a lookup offers. In forward-only mode the rows are read
-// one at a time from the driver as Next moves and none is kept, for reports of any length.
+// one at a time from the driver as Next moves and none is kept, for reports of any length; on a
+// SQLite connection they are read through SQLite's own interface (SqliteCursor), values alike.
 class TSqlQuery : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(rtl::AnsiStringList SQL READ SQL WRITE SetSQL)
@@ -61,6 +65,10 @@ protected:
 private:
     QSqlDatabase OpenConnection() const;
     QSqlQuery Execute(const QSqlDatabase& connection) const;
+    std::unique_ptr<SqliteCursor> ExecuteOnSqlite(sqlite3* handle,
+                                                  const QSqlDatabase& connection) const;
+    QVariantList BoundValues(const QList<SqlPlaceholder>& placeholders,
+                             const QSqlDatabase& connection) const;
     QVariant BoundValue(const QString& name, const QSqlDatabase& connection) const;
     [[noreturn]] void DriverError(const QString& doing, const QSqlError& error) const;
     bool ReadStreamed(QVariantList& record);
@@ -72,7 +80,8 @@ private:
 
     std::vector<QVariantList> rows_; // the client cursor
     std::size_t row_ = 0;
-    std::optional<QSqlQuery> stream_; // the forward-only cursor
+    std::optional<QSqlQuery> stream_;            // the forward-only cursor
+    std::unique_ptr<SqliteCursor> sqliteStream_; // the forward-only cursor on SQLite
     bool streamStarted_ = false;
 };
 

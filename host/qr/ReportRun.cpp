@@ -143,13 +143,11 @@ ReportRun::Outcome ReportRun::stream()
     for (const auto& sink : sinks_)
         sink->begin(fields);
 
-    QVariantList values;
     for (; !query.Eof(); query.Next()) {
         if (cancelRequested_)
             return Outcome::Cancelled;
-        values.clear();
-        for (int column = 0; column < fields.size(); ++column)
-            values << query.ColumnValue(column);
+        // The query's own record, one value per field: no copy on the way to the sinks.
+        const QVariantList& values = query.RecordValues();
         for (const auto& sink : sinks_)
             sink->row(values);
         if (++rows_ % kProgressEvery == 0)
