@@ -91,8 +91,7 @@ HostOptions HostOptions::parse(const QCoreApplication& app)
     describe(parser);
     parser.process(app);
     HostOptions options;
-    options.configFile =
-        parser.isSet(kConfig) ? parser.value(kConfig) : HostSettings::defaultFileName();
+    options.configFile = parser.value(kConfig);
     options.module = parser.value(kOpen);
     options.setPasswordFor = parser.value(kSetPassword);
     options.writeConfigFile = parser.value(kWriteConfig);

@@ -9,7 +9,7 @@ class QCoreApplication;
 // ksv-host's command line. No password is ever an option: they come from the environment
 // (KSV_DB_PASSWORD, KSV_PASSWORD, KSV_NEW_PASSWORD) or a prompt.
 struct HostOptions {
-    QString configFile;
+    QString configFile; // --config; empty: the user's own file, when there is one
     QString module;
     QString setPasswordFor;    // --set-password: the operator whose password is set
     QString writeConfigFile;   // --write-config: the new settings file

@@ -1,11 +1,13 @@
 #include "HostSettings.h"
 
 #include "OwnerOnlyFile.h"
+#include "SettingsFileCheck.h"
 
 #include "rtl/Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -47,6 +49,24 @@ QString dialectName(gul::SqlDialect dialect)
     return QStringLiteral("sqlite");
 }
 
+// The server's port: none (-1) when the file gives none or -1, as --write-config writes it; else
+// a number a port can be.
+int portIn(const QSettings& file, const QString& fileName)
+{
+    const QString text = file.value(QStringLiteral("database/port")).toString().trimmed();
+    if (text.isEmpty())
+        return -1;
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (ok && port == -1)
+        return port;
+    if (!ok || port < 1 || port > 65535)
+        throw rtl::Exception(QStringLiteral("Configuração inválida em '%1': a porta '%2' do banco "
+                                            "de dados não é um número de 1 a 65535.")
+                                 .arg(fileName, text));
+    return port;
+}
+
 QString besideExecutable(const QString& relative)
 {
     return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative));
@@ -70,8 +90,20 @@ HostSettings HostSettings::defaults()
     return settings;
 }
 
+HostSettings HostSettings::readDefaultFile()
+{
+    const QString fileName = defaultFileName();
+    return QFileInfo::exists(fileName) ? read(fileName) : defaults();
+}
+
 HostSettings HostSettings::read(const QString& fileName)
 {
+    if (!QFileInfo::exists(fileName))
+        throw rtl::Exception(
+            QStringLiteral("O arquivo de configuração '%1' não foi encontrado.").arg(fileName));
+    if (const QString problem = SettingsFileProblem(fileName); !problem.isEmpty())
+        throw rtl::Exception(
+            QStringLiteral("O arquivo de configuração '%1' %2.").arg(fileName, problem));
     QSettings file(fileName, QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
         throw rtl::Exception(
@@ -84,7 +116,7 @@ HostSettings HostSettings::read(const QString& fileName)
     settings.database.database =
         file.value(QStringLiteral("database/path"), fallback.database.database).toString();
     settings.database.hostName = file.value(QStringLiteral("database/host")).toString();
-    settings.database.port = file.value(QStringLiteral("database/port"), -1).toInt();
+    settings.database.port = portIn(file, fileName);
     settings.database.userName = file.value(QStringLiteral("database/user")).toString();
     // A file that names a server user is kept to its owner, however it was made.
     if (!settings.database.userName.isEmpty())

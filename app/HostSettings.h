@@ -18,8 +18,11 @@ struct HostSettings {
     // Reads the file; values missing from it take the defaults (the sample SQLite database and the
     // reports beside the executable). A file that names a server user loses whatever access
     // group and others had to it. Throws rtl::Exception with a message naming the file and the
-    // key when a value is unusable, or when such a file cannot be kept to its owner.
+    // key when a value is unusable, or when such a file cannot be kept to its owner; and naming
+    // the file when it is not there or is no settings file (SettingsFileProblem).
     static HostSettings read(const QString& fileName);
+    // The user's own file (defaultFileName()) when there is one, else the defaults.
+    static HostSettings readDefaultFile();
     static HostSettings defaults();
     // Writes these settings into a new file that only its owner may read or write (it may name a
     // server user). Throws rtl::Exception when the file exists or cannot be written.

@@ -195,7 +195,9 @@ int run(const HostOptions& options)
 {
     if (!options.writeConfigFile.isEmpty())
         return writeConfig(options.writeConfigFile);
-    const HostSettings settings = HostSettings::read(options.configFile);
+    const HostSettings settings = options.configFile.isEmpty()
+                                      ? HostSettings::readDefaultFile()
+                                      : HostSettings::read(options.configFile);
     if (!options.setPasswordFor.isEmpty())
         return setPassword(settings, options.setPasswordFor);
     return runWithPackage(settings, options);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Whether a settings file is an INI text at all. QSettings reads whatever it is given and keeps
+// what looks like a value, so a damaged or foreign file would quietly give the defaults; ksv-host
+// asks first and says what is wrong.
+//
+// Empty when the file is UTF-8 text of at most kMaxSize bytes whose every line is blank, a
+// comment (";" or "#"), a section ("[name]") or a value ("name=value"); otherwise what is wrong
+// with it, to follow "O arquivo de configuração '...' ".
+QString SettingsFileProblem(const QString& fileName);
+
+// A settings file is a few dozen lines; anything past this is not one.
+inline constexpr qint64 kMaxSettingsFileSize = 1024 * 1024;
