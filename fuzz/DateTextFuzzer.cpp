@@ -2,7 +2,8 @@
 // typed, and reads the date back: a text that holds a date must give that date, written back the
 // way the edit writes dates; the validity check must end quietly or with the silent abort. The
 // same bytes then serve as the edit mask of a plain edit with that text, since the date edit's
-// text goes through its mask.
+// text goes through its mask. Bytes that read as a number of days (as a definition gives a Date)
+// are also set as the edit's date, which must show that day when the mask can hold its year.
 
 #include "FuzzCheck.h"
 #include "FuzzHost.h"
@@ -12,9 +13,12 @@
 #include "vcl/RecordingPresenter.h"
 #include "vcl/TCustomMaskEdit.h"
 
+#include <QLocale>
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+constexpr int kLastYearTheMaskHolds = 9999;
 
 struct Edits {
     gul::TDateEditPlus date;
@@ -46,6 +50,20 @@ void checkValidity(gul::TDateEditPlus& edit)
     } catch (const rtl::EAbort&) {
         // a text that is no date: the message was shown and the operation ends
     }
+}
+
+void checkDateSetByCode(gul::TDateEditPlus& edit, const rtl::AnsiString& bytes)
+{
+    bool isNumber = false;
+    const double days = QLocale::c().toDouble(bytes.toUnicode().trimmed(), &isNumber);
+    if (!isNumber)
+        return;
+    edit.SetDate(rtl::TDateTime(days));
+    const QDate day = rtl::TDateTime(days).toDate();
+    if (!day.isValid() || day.year() < 1 || day.year() > kLastYearTheMaskHolds)
+        return;
+    fuzz::Require(edit.GetDate() == rtl::TDateTime::fromDate(day),
+                  "a date set by code reads back as another day");
 }
 
 void checkMask(vcl::TCustomMaskEdit& edit, const rtl::AnsiString& bytes)
@@ -87,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkTypedDate(date);
     checkValidity(date);
 
+    checkDateSetByCode(date, bytes);
     checkMask(all.masked, bytes);
     all.messages->clear();
     return 0;
