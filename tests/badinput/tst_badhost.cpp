@@ -1,0 +1,303 @@
+// ksv-host run as a process on damaged, empty and missing files: settings files given to
+// --config, and the module and its required packages in the package folder of an installation
+// made for the test (the executable copied, the packages linked to the build's). A bad settings
+// file stops the host with its message; a bad package file is told when the module is opened,
+// and the host goes on: once the file is good again, the same host opens the screen.
+#include "SqliteTestDatabase.h"
+#include "TestPasswords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kModule = QStringLiteral("PKG_KSV71400");
+
+// What a test does to a file of the installation.
+enum class Damage { Remove, Truncate, RandomBytes, Empty };
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+// The text with %1 and %2 put in place.
+QString filled(QString text, const QString& first, const QString& second)
+{
+    return text.replace(QStringLiteral("%1"), first).replace(QStringLiteral("%2"), second);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+class BadHostTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void aBadSettingsFileStopsTheHost_data();
+    void aBadSettingsFileStopsTheHost();
+    void aBadPackageIsToldAndTheHostGoesOn_data();
+    void aBadPackageIsToldAndTheHostGoesOn();
+
+private:
+    QString binFolder() const { return install_.filePath(QStringLiteral("bin")); }
+    QString packageFile(const QString& package) const
+    {
+        return QDir(binFolder()).filePath(package + QStringLiteral(".so"));
+    }
+    // The package as the build made it, linked into the installation.
+    bool restore(const QString& package) const;
+    bool spoil(const QString& package, Damage how) const;
+    QProcessEnvironment environment() const;
+    QStringList messagesLogged() const;
+
+    testsupport::SqliteTestDatabase sqlite_;
+    QTemporaryDir install_;
+    QString password_;
+    QString goodConfig_;
+    QString messageLog_;
+    QString damaged_;
+};
+
+void BadHostTest::initTestCase()
+{
+    QVERIFY2(sqlite_.isValid(), qPrintable(sqlite_.errorString()));
+    QVERIFY(install_.isValid());
+    password_ = testpasswords::generate();
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("ANA"), password_));
+
+    const QDir build(qEnvironmentVariable("KSV_PACKAGE_DIR"));
+    QVERIFY(QDir(install_.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(install_.path()).mkpath(QStringLiteral("reports")));
+    QVERIFY(QFile::copy(build.filePath(QStringLiteral("ksv-host")),
+                        QDir(binFolder()).filePath(QStringLiteral("ksv-host"))));
+    // Linked, not copied: the host already runs the build's framework, and the same file opened
+    // under a second name is the same library rather than a second copy of it.
+    for (const QString& file : build.entryList({QStringLiteral("*.so")}, QDir::Files))
+        QVERIFY(QFile::link(build.filePath(file), QDir(binFolder()).filePath(file)));
+    QVERIFY(QFile::copy(QStringLiteral(KSV_SOURCE_DIR "/reports/KSV714.json"),
+                        install_.filePath(QStringLiteral("reports/KSV714.json"))));
+
+    goodConfig_ = install_.filePath(QStringLiteral("host.ini"));
+    QVERIFY(writeFile(goodConfig_,
+                      QStringLiteral("[database]\nkind=sqlite\npath=%1\n"
+                                     "[reports]\ndirectory=%2\n")
+                          .arg(sqlite_.filePath(), install_.filePath(QStringLiteral("reports")))
+                          .toUtf8()));
+    messageLog_ = install_.filePath(QStringLiteral("messages.log"));
+}
+
+void BadHostTest::cleanup()
+{
+    QFile::remove(messageLog_);
+    if (!damaged_.isEmpty())
+        QVERIFY(restore(damaged_));
+    damaged_.clear();
+}
+
+bool BadHostTest::restore(const QString& package) const
+{
+    QFile::remove(packageFile(package));
+    const QDir build(qEnvironmentVariable("KSV_PACKAGE_DIR"));
+    return QFile::link(build.filePath(package + QStringLiteral(".so")), packageFile(package));
+}
+
+bool BadHostTest::spoil(const QString& package, Damage how) const
+{
+    const QString path = packageFile(package);
+    QFile built(QFileInfo(path).symLinkTarget());
+    if (!built.open(QIODevice::ReadOnly) || !QFile::remove(path))
+        return false;
+    switch (how) {
+    case Damage::Remove:
+        return true;
+    case Damage::Truncate:
+        // Cut inside the code the dynamic linker maps: the header stays, the segments do not.
+        return writeFile(path, built.read(built.size() * 3 / 100));
+    case Damage::RandomBytes:
+        return writeFile(path, randomBytes(64 * 1024));
+    case Damage::Empty:
+        return writeFile(path, {});
+    }
+    return false;
+}
+
+QProcessEnvironment BadHostTest::environment() const
+{
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"KSV_DB_PASSWORD", "KSV_NEW_PASSWORD", "KSV_PACKAGE_DIR"})
+        variables.remove(QString::fromLatin1(name));
+    variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    variables.insert(QStringLiteral("XDG_CONFIG_HOME"), install_.filePath(QStringLiteral("xdg")));
+    variables.insert(QStringLiteral("KSV_OPERATOR"), QStringLiteral("ANA"));
+    variables.insert(QStringLiteral("KSV_PASSWORD"), password_);
+    variables.insert(QStringLiteral("KSV_MESSAGE_LOG"), messageLog_);
+    return variables;
+}
+
+QStringList BadHostTest::messagesLogged() const
+{
+    QFile file(messageLog_);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void BadHostTest::aBadSettingsFileStopsTheHost_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // "(nada)": no file of that name
+    QTest::addColumn<QString>("message");    // %1: the file's path; %2: the installation's
+
+    const QString damaged = QStringLiteral("O arquivo de configuração '%1' está danificado: ");
+    QTest::newRow("missing") << "nao-existe.ini" << QByteArray("(nada)")
+                             << "O arquivo de configuração '%1' não foi encontrado.";
+    QTest::newRow("a folder") << "pasta.ini" << QByteArray("(pasta)")
+                              << "O arquivo de configuração '%1' não pôde ser lido.";
+    // Empty, it asks for nothing: the defaults stand, and the sample database beside the
+    // executable is not there.
+    QTest::newRow("empty") << "vazio.ini" << QByteArray()
+                           << "Não foi possível conectar ao banco de dados %2/sample.sqlite: o "
+                              "arquivo não existe.";
+    QTest::newRow("random bytes") << "aleatorio.ini" << randomBytes(4096) + QByteArray(1, '\xff')
+                                  << damaged + QStringLiteral("não é um texto em UTF-8.");
+    QTest::newRow("text of another kind")
+        << "texto.ini" << QByteArray("Isto não é uma configuração.\n")
+        << damaged + QStringLiteral("a linha 1 não é uma seção ([nome]), um valor (nome=valor) "
+                                    "nem um comentário.");
+    QTest::newRow("cut in a section name")
+        << "cortado.ini" << QByteArray("[database]\nkind=sqlite\n[repo")
+        << damaged + QStringLiteral("a linha 3 não é uma seção ([nome]), um valor (nome=valor) "
+                                    "nem um comentário.");
+    QTest::newRow("2 MiB of blank lines")
+        << "enorme.ini" << QByteArray(2 * 1024 * 1024, '\n')
+        << "O arquivo de configuração '%1' é grande demais (mais de 1 MB).";
+    QTest::newRow("an unknown database")
+        << "tipo.ini" << QByteArray("[database]\nkind=42\n")
+        << "Configuração inválida em '%1': banco de dados '42' desconhecido (use sqlite, "
+           "firebird, mssql, oracle ou odbc).";
+    QTest::newRow("a port that is a word")
+        << "porta.ini" << QByteArray("[database]\nkind=firebird\nhost=127.0.0.1\nport=abc\n")
+        << "Configuração inválida em '%1': a porta 'abc' do banco de dados não é um número de 1 "
+           "a 65535.";
+}
+
+void BadHostTest::aBadSettingsFileStopsTheHost()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+
+    const QString path = install_.filePath(name);
+    if (content == "(pasta)")
+        QVERIFY(QDir(install_.path()).mkpath(name));
+    else if (content != "(nada)")
+        QVERIFY(writeFile(path, content));
+
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(
+        QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+        {QStringLiteral("--config"), path, QStringLiteral("--branch"), QStringLiteral("0001")});
+    QVERIFY(host.waitForFinished(60000));
+
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(host.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(filled(message, path, install_.path())), qPrintable(lines.join(u'\n')));
+}
+
+void BadHostTest::aBadPackageIsToldAndTheHostGoesOn_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("cause"); // %1: the package file's path; %2: the package folder
+
+    const QString cannotOpen = QStringLiteral("o arquivo \"%1\" não pôde ser aberto: ");
+    const QString notAPackage =
+        cannotOpen + QStringLiteral("não é um pacote (não é uma biblioteca compartilhada)");
+    QTest::newRow("module cut short")
+        << kModule << Damage::Truncate
+        << cannotOpen + QStringLiteral("está incompleto ou danificado");
+    QTest::newRow("module of random bytes") << kModule << Damage::RandomBytes << notAPackage;
+    QTest::newRow("module empty") << kModule << Damage::Empty << notAPackage;
+    QTest::newRow("module missing")
+        << kModule << Damage::Remove
+        << QStringLiteral("o arquivo \"PKG_KSV71400.so\" não foi encontrado nas pastas "
+                          "procuradas: \"%2\"");
+    QTest::newRow("_lib missing")
+        << "_lib" << Damage::Remove
+        << QStringLiteral("o pacote requerido \"_lib\" não pôde ser carregado (\"PKG_KSV71400\" "
+                          "requer \"_lib\"): o arquivo \"_lib.so\" não foi encontrado nas pastas "
+                          "procuradas: \"%2\"");
+    QTest::newRow("_ksv of random bytes")
+        << "_ksv" << Damage::RandomBytes
+        << QStringLiteral("o pacote requerido \"_ksv\" não pôde ser carregado (\"PKG_KSV71400\" "
+                          "requer \"_ksv\"): ") +
+               notAPackage;
+}
+
+void BadHostTest::aBadPackageIsToldAndTheHostGoesOn()
+{
+    QFETCH(QString, package);
+    QFETCH(Damage, damage);
+    QFETCH(QString, cause);
+
+    damaged_ = package;
+    QVERIFY(spoil(package, damage));
+    // The module is opened, fails; once the file is good again the same host opens it.
+    const QString fixed = install_.filePath(QStringLiteral("consertado"));
+    QFile::remove(fixed);
+    const QString script = install_.filePath(QStringLiteral("script.txt"));
+    QVERIFY(writeFile(script, QStringLiteral("open %1\nwait-file %2\nopen %1\n"
+                                             "wait-window Rateio de Despesas/Receitas\n"
+                                             "echo aberto\nquit\n")
+                                  .arg(kModule, fixed)
+                                  .toUtf8()));
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+               {QStringLiteral("--config"), goodConfig_, QStringLiteral("--branch"),
+                QStringLiteral("0001"), QStringLiteral("--script"), script});
+    QVERIFY(host.waitForStarted());
+
+    QVERIFY2(QTest::qWaitFor([&] { return !messagesLogged().isEmpty(); }, 30000),
+             qPrintable(QString::fromUtf8(host.readAllStandardError())));
+    const QString expected = QStringLiteral("error\tksv-host\tNão foi possível carregar o pacote "
+                                            "\"PKG_KSV71400\": ") +
+                             filled(cause, packageFile(package), binFolder()) + u'.';
+    QCOMPARE(messagesLogged(), QStringList{expected});
+    QCOMPARE(host.state(), QProcess::Running);
+
+    QVERIFY(restore(package));
+    damaged_.clear();
+    QVERIFY(writeFile(fixed, "ok"));
+    QVERIFY(host.waitForFinished(60000));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
+    QVERIFY2(output.contains(QStringLiteral("aberto")), qPrintable(output));
+    QCOMPARE(messagesLogged(), QStringList{expected});
+}
+
+QTEST_GUILESS_MAIN(BadHostTest)
+#include "tst_badhost.moc"
