@@ -210,6 +210,7 @@ bool SqliteCursor::step()
 bool SqliteCursor::fail(const QString& reason)
 {
     error_ = reason.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(handle_)) : reason;
+    errorCode_ = reason.isEmpty() ? sqlite3_errcode(handle_) : 0;
     return false;
 }
 

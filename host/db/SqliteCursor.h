@@ -45,6 +45,8 @@ public:
 
     bool failed() const { return !error_.isEmpty(); }
     const QString& errorText() const { return error_; }
+    // SQLite's result code of the failure; 0 for a fault found here.
+    int errorCode() const { return errorCode_; }
 
 private:
     enum class Position { BeforeRun, OnFirstRow, Reading, AfterLast };
@@ -59,6 +61,7 @@ private:
     int columns_ = 0;
     QSqlRecord record_;
     QString error_;
+    int errorCode_ = 0;
 };
 
 } // namespace db

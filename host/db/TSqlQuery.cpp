@@ -74,18 +74,31 @@ QVariant sqliteValue(const QVariant& value)
            dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-// What the user can act on, in Portuguese; any other failure keeps the driver's own words. SQLite
-// tells a file that another connection keeps locked past the wait for it by SQLITE_BUSY (5) or
-// SQLITE_LOCKED (6), extended codes keeping those in their low byte.
+// SQLite tells a file that another connection keeps locked past the wait for it by SQLITE_BUSY (5)
+// or SQLITE_LOCKED (6); extended codes keep those in their low byte.
+bool isSqliteBusy(int code)
+{
+    const int primary = code & 0xff;
+    return primary == 5 || primary == 6;
+}
+
+const QString kSqliteBusy =
+    QStringLiteral("o banco de dados está bloqueado por outro programa ou usuário que grava nele. "
+                   "Tente de novo em instantes.");
+
+// What the user can act on, in Portuguese; any other failure keeps the driver's own words.
 QString reasonOf(const QSqlError& error, const QString& driverName)
 {
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
-    const int primary = code & 0xff;
-    if (driverName == QLatin1String("QSQLITE") && numeric && (primary == 5 || primary == 6))
-        return QStringLiteral("o banco de dados está bloqueado por outro programa ou usuário que "
-                              "grava nele. Tente de novo em instantes.");
+    if (driverName == QLatin1String("QSQLITE") && numeric && isSqliteBusy(code))
+        return kSqliteBusy;
     return error.text();
+}
+
+QString reasonOf(const SqliteCursor& cursor)
+{
+    return isSqliteBusy(cursor.errorCode()) ? kSqliteBusy : cursor.errorText();
 }
 
 } // namespace
@@ -195,7 +208,7 @@ bool TSqlQuery::ReadStreamed(QVariantList& record)
             return true;
         if (sqliteStream_->failed())
             DatabaseError(QStringLiteral("Não foi possível ler o resultado da consulta: %1")
-                              .arg(sqliteStream_->errorText()));
+                              .arg(reasonOf(*sqliteStream_)));
         return false;
     }
     if (stream_->next()) {
@@ -249,7 +262,7 @@ std::unique_ptr<SqliteCursor> TSqlQuery::ExecuteOnSqlite(sqlite3* handle,
     const QList<SqlPlaceholder> placeholders = FindPlaceholders(sql);
     auto cursor = std::make_unique<SqliteCursor>(handle);
     const auto failed = [&](const QString& doing) {
-        DatabaseError(QStringLiteral("Não foi possível %1: %2").arg(doing, cursor->errorText()));
+        DatabaseError(QStringLiteral("Não foi possível %1: %2").arg(doing, reasonOf(*cursor)));
     };
     if (!cursor->prepare(ToPositional(sql, placeholders)))
         failed(QStringLiteral("preparar a consulta"));
