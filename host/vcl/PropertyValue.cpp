@@ -4,6 +4,7 @@
 #include "rtl/Exception.h"
 #include "rtl/TDateTime.h"
 #include "vcl/TBitmap.h"
+#include "vcl/Types.h"
 
 #include <QLocale>
 #include <QMetaEnum>
@@ -54,6 +55,14 @@ QVariant enumerationValue(const QMetaProperty& property, int value, QString& pro
     return QVariant(property.metaType(), &value);
 }
 
+// The enumerations declared over int hold every int (a colour is any RGB value); any other holds
+// only its own values, and a number outside them would be no value of its type.
+bool holdsEveryInt(const QMetaType& type)
+{
+    return type == QMetaType::fromType<TColor>() || type == QMetaType::fromType<TFontCharset>() ||
+           type == QMetaType::fromType<TCursor>();
+}
+
 QVariant parseEnumeration(const QMetaProperty& property, const QString& text, QString& problem)
 {
     const QMetaEnum enumerator = property.enumerator();
@@ -61,8 +70,11 @@ QVariant parseEnumeration(const QMetaProperty& property, const QString& text, QS
     int value = enumerator.keyToValue(text.trimmed().toLatin1().constData(), &known);
     if (!known) {
         const auto number = parseInteger(text);
-        if (!number || *number < std::numeric_limits<int>::min() ||
-            *number > std::numeric_limits<int>::max()) {
+        const bool isValue = number && *number >= std::numeric_limits<int>::min() &&
+                             *number <= std::numeric_limits<int>::max() &&
+                             (holdsEveryInt(property.metaType()) ||
+                              enumerator.valueToKey(static_cast<int>(*number)));
+        if (!isValue) {
             problem = QStringLiteral("\"%1\" não é um valor de %2").arg(text, enumerator.name());
             return {};
         }

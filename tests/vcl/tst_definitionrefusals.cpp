@@ -1,11 +1,13 @@
-// A definition whose value a component's setter refuses by raising fails as every definition
-// that cannot be applied does: an EDefinitionError naming the definition, the line and the
-// setter's reason, whether the value is a setting or a reference resolved at the end.
+// Values a definition cannot give fail as every definition that cannot be applied does, with an
+// EDefinitionError naming the definition and the line: a value a component's setter refuses by
+// raising (a setting, or a reference resolved at the end), and a number that is no value of an
+// enumeration.
 #include "VclTestEnvironment.h"
 
 #include "rtl/Exception.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/FormReader.h"
+#include "vcl/TPanel.h"
 
 #include <QtTest>
 
@@ -42,7 +44,7 @@ private:
     TPickyComponent* partner_ = nullptr;
 };
 
-class DefinitionSettersTest : public QObject {
+class DefinitionRefusalsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,12 +62,14 @@ private slots:
     void refusedValueNamesTheLineAndTheReason_data();
     void refusedValueNamesTheLineAndTheReason();
     void silentAbortPassesThrough();
+    void enumerationNumbersMustBeItsValues_data();
+    void enumerationNumbersMustBeItsValues();
 
 private:
     VclTestEnvironment environment_;
 };
 
-void DefinitionSettersTest::refusedValueNamesTheLineAndTheReason_data()
+void DefinitionRefusalsTest::refusedValueNamesTheLineAndTheReason_data()
 {
     QTest::addColumn<QByteArray>("property");
     QTest::addColumn<QString>("expected");
@@ -79,7 +83,7 @@ void DefinitionSettersTest::refusedValueNamesTheLineAndTheReason_data()
                                                  "mesmo.");
 }
 
-void DefinitionSettersTest::refusedValueNamesTheLineAndTheReason()
+void DefinitionRefusalsTest::refusedValueNamesTheLineAndTheReason()
 {
     QFETCH(QByteArray, property);
     QFETCH(QString, expected);
@@ -98,7 +102,7 @@ void DefinitionSettersTest::refusedValueNamesTheLineAndTheReason()
     }
 }
 
-void DefinitionSettersTest::silentAbortPassesThrough()
+void DefinitionRefusalsTest::silentAbortPassesThrough()
 {
     QObject root;
     QVERIFY_THROWS_EXCEPTION(
@@ -110,5 +114,41 @@ void DefinitionSettersTest::silentAbortPassesThrough()
                             QStringLiteral("silencioso.xml")));
 }
 
-QTEST_MAIN(DefinitionSettersTest)
-#include "tst_definitionsetters.moc"
+void DefinitionRefusalsTest::enumerationNumbersMustBeItsValues_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a value by number") << QByteArray("Alignment") << QByteArray("2") << true;
+    QTest::newRow("past the last value") << QByteArray("Alignment") << QByteArray("3") << false;
+    QTest::newRow("lowest int") << QByteArray("Alignment") << QByteArray("-2147483648") << false;
+    QTest::newRow("bit pattern") << QByteArray("Alignment") << QByteArray("$80000000") << false;
+    QTest::newRow("any colour") << QByteArray("Color") << QByteArray("2147483647") << true;
+}
+
+void DefinitionRefusalsTest::enumerationNumbersMustBeItsValues()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    const QByteArray xml = "<definition class=\"QWidget\">\n"
+                           "  <component class=\"TPanel\" name=\"panUm\">\n"
+                           "    <property name=\"" +
+                           property + "\">" + text + "</property>\n  </component>\n</definition>\n";
+    QWidget root;
+    try {
+        vcl::ReadDefinition(&root, xml, QStringLiteral("numeros.xml"));
+        QVERIFY2(accepted, "the number was taken");
+        auto* panel = root.findChild<vcl::TPanel*>(QStringLiteral("panUm"));
+        QVERIFY(panel);
+        QCOMPARE(panel->property(property.constData()).toInt(), text.toInt(nullptr, 0));
+    } catch (const vcl::EDefinitionError& error) {
+        QVERIFY2(!accepted, qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("linha 3: valor inválido para \"") +
+                                          QString::fromLatin1(property)),
+                 qPrintable(error.message()));
+    }
+}
+
+QTEST_MAIN(DefinitionRefusalsTest)
+#include "tst_definitionrefusals.moc"
