@@ -1,7 +1,9 @@
 // Quotes, wildcards, semicolons and SQL text typed into the real lookup dialog of the real screen,
 // in its filter line and in its list (where typing goes on filtering): the dialog keeps the rows
 // that hold the text as it stands, with no wildcard and no SQL effect; the codes marked reach the
-// report as they are; and every table of the database is the same afterwards.
+// report as they are; and every table of the database is the same afterwards. The same cases run
+// on SQLite (tst_badcodes) and on the Firebird server of the test fixture (tst_badcodes_firebird),
+// there inside a transaction rolled back after each.
 #include "ScreenInput.h"
 
 #include "db/TParam.h"
@@ -20,6 +22,12 @@
 #include <QTimer>
 
 namespace {
+
+#ifdef KSV_BADCODES_ON_FIREBIRD
+constexpr auto kDatabase = ScreenTestEnvironment::Database::Firebird;
+#else
+constexpr auto kDatabase = ScreenTestEnvironment::Database::Sqlite;
+#endif
 
 // Companies whose names and one code hold the characters a filter could take for more than text.
 const QStringList kOddCompanies{
@@ -84,13 +92,21 @@ private:
 
     ScreenTestEnvironment environment_;
     Cli_ksv71400::TfrmRatDespesa* screen_ = nullptr;
+    bool inTransaction_ = false;
 };
 
 void BadCodesTest::init()
 {
-    QCOMPARE(environment_.start(), QString());
+    QCOMPARE(
+        environment_.start({rtl::AnsiString("ANA"), rtl::AnsiString("0001"), false}, kDatabase),
+        QString());
     environment_.writeReports({{QStringLiteral("Empresas"), {"CDEMPRESA"}}});
-    QSqlQuery query(environment_.hostDatabase());
+    QSqlDatabase database = environment_.hostDatabase();
+    if (kDatabase == ScreenTestEnvironment::Database::Firebird) {
+        QVERIFY2(database.transaction(), qPrintable(database.lastError().text()));
+        inTransaction_ = true;
+    }
+    QSqlQuery query(database);
     for (const QString& statement : kOddCompanies)
         QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
     for (const QString& code : kOddCodes) {
@@ -112,6 +128,9 @@ void BadCodesTest::cleanup()
     // Whatever was typed, the screen's message table is the one it was built with.
     if (screen_)
         QCOMPARE(screeninput::messageKeys(*screen_), screeninput::kMessageKeys);
+    if (inTransaction_)
+        environment_.hostDatabase().rollback();
+    inTransaction_ = false;
     environment_.stop();
     screen_ = nullptr;
 }
