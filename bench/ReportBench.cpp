@@ -1,13 +1,20 @@
-// ksv-report-bench: one report of KSV714 run through the reporting kit on a SQLite file, as the
-// report screen runs it (the parameters its hook writes, the run on a thread and a connection
-// of its own), timed. bench/report.sh drives it.
+// ksv-report-bench: one report of KSV714 run through the reporting kit on a SQLite file or a
+// Firebird database, as the report screen runs it (the parameters its hook writes, the run on a
+// thread and a connection of its own), timed. bench/report.sh drives it.
 //
 //   ksv-report-bench --database FILE --report N --mode query     rows read, nothing drawn
 //   ksv-report-bench --database FILE --report N --mode pdf --out FILE.pdf
-//   ksv-report-bench --database FILE --report N --mode sqlite3   the sqlite3 script of the same
+//   ksv-report-bench --database FILE --report N --mode floor     the script with which the
+//                                                                plainest program runs the same
 //                                                                query and values, on stdout
+//   ksv-report-bench --firebird HOST[:PORT]/PATH [--user NAME] ...   the same on Firebird, the
+//                                                                password from KSV_DB_PASSWORD
+//   ksv-report-bench --mode pdf-floor --pages N --out FILE.pdf   the floor of the PDF rendering
 // Filter: --from / --to (ISO dates, default the whole sample: 2024-01-01 to 2025-12-31),
-// --companies (default every company of the file), --status (default T).
+// --companies (default every company of the database), --status (default T).
+
+#include "FloorScript.h"
+#include "PdfFloor.h"
 
 #include "qr/FilterHeader.h"
 #include "qr/PdfExport.h"
@@ -21,6 +28,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,26 +103,35 @@ QString everyCompany(const QSqlDatabase& database)
     return list;
 }
 
-QString sqlLiteral(const QString& text)
+// HOST[:PORT]/PATH, the path as the server sees it.
+bool openFirebird(QSqlDatabase& database, const QString& target, const QString& user)
 {
-    QString quoted = text;
-    return u'\'' + quoted.replace(u'\'', QStringLiteral("''")) + u'\'';
+    static const QRegularExpression shape(QStringLiteral("^([^:/]+)(?::(\\d{1,5}))?(/.+)$"));
+    const QRegularExpressionMatch match = shape.match(target);
+    if (!match.hasMatch())
+        return false;
+    database.setHostName(match.captured(1));
+    if (!match.captured(2).isEmpty())
+        database.setPort(match.captured(2).toInt());
+    database.setDatabaseName(match.captured(3));
+    database.setUserName(user);
+    database.setPassword(qEnvironmentVariable("KSV_DB_PASSWORD"));
+    database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    return true;
 }
 
-// The same query and values for the sqlite3 shell: date-times as the ISO text the kit binds.
-QString sqliteScript(const QString& sql, const db::TParams& params)
+// Opening and closing a connection with the run's settings: part of the kit's run, which opens
+// one of its own, but not of what the floors time (their statement alone). Firebird's sign-in
+// takes tens of milliseconds.
+qint64 connectionOpeningMs(const qr::ConnectionSettings& settings)
 {
-    QString script;
-    for (const db::TParam& param : params) {
-        const QString value = param.DataType() == db::ftDateTime
-                                  ? param.AsDateTime().toDateTime().toString(
-                                        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-                                  : param.AsString().toUnicode();
-        // The shell evaluates the value as SQL: the double quotes keep the literal's quotes.
-        script += QStringLiteral(".parameter set :%1 \"%2\"\n")
-                      .arg(param.Name().toUnicode(), sqlLiteral(value));
-    }
-    return script + QStringLiteral(".output /dev/null\n") + sql + QStringLiteral(";\n");
+    const QString name = QStringLiteral("ksv-report-bench-probe");
+    QElapsedTimer clock;
+    clock.start();
+    settings.open(name).close();
+    const qint64 elapsed = clock.elapsed();
+    QSqlDatabase::removeDatabase(name);
+    return elapsed;
 }
 
 } // namespace
@@ -130,23 +147,41 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption databaseOption("database", "SQLite file.", "file");
+    const QCommandLineOption firebirdOption("firebird", "Firebird database (host[:port]/path).",
+                                            "target");
+    const QCommandLineOption userOption("user", "Firebird user.", "name", "SYSDBA");
     const QCommandLineOption reportsOption("reports", "Report directory.", "dir",
                                            QStringLiteral(KSV_REPORTS_DIR));
     const QCommandLineOption reportOption("report", "Report index in KSV714.json (from 0).", "n",
                                           "0");
-    const QCommandLineOption modeOption("mode", "query, pdf or sqlite3.", "mode", "query");
+    const QCommandLineOption modeOption("mode", "query, pdf, floor or pdf-floor.", "mode", "query");
+    const QCommandLineOption pagesOption("pages", "Pages to paint (mode pdf-floor).", "n");
     const QCommandLineOption outOption("out", "PDF file (mode pdf).", "file");
     const QCommandLineOption fromOption("from", "First due date (ISO).", "date", "2024-01-01");
     const QCommandLineOption toOption("to", "Last due date (ISO).", "date", "2025-12-31");
     const QCommandLineOption companiesOption("companies", "Company list (_01__02_).", "list");
     const QCommandLineOption statusOption("status", "Status code or T.", "code", "T");
-    parser.addOptions({databaseOption, reportsOption, reportOption, modeOption, outOption,
-                       fromOption, toOption, companiesOption, statusOption});
+    parser.addOptions({databaseOption, firebirdOption, userOption, reportsOption, reportOption,
+                       modeOption, outOption, pagesOption, fromOption, toOption, companiesOption,
+                       statusOption});
     parser.process(app);
 
     const QString mode = parser.value(modeOption);
-    if (!parser.isSet(databaseOption) || (mode == u"pdf" && !parser.isSet(outOption))) {
-        err << "--database is required, and --out with --mode pdf\n";
+    if (mode == u"pdf-floor") {
+        const int pages = parser.value(pagesOption).toInt();
+        const qint64 elapsed = bench::paintFloorPdf(pages, parser.value(outOption));
+        if (pages <= 0 || elapsed < 0) {
+            err << "--pages N (N > 0) and a writable --out are required\n";
+            return 2;
+        }
+        out << "pages=" << pages << " ms=" << elapsed
+            << " pages_per_s=" << QString::number(pages * 1000.0 / qMax<qint64>(elapsed, 1), 'f', 1)
+            << '\n';
+        return 0;
+    }
+    if (parser.isSet(databaseOption) == parser.isSet(firebirdOption) ||
+        (mode == u"pdf" && !parser.isSet(outOption))) {
+        err << "--database or --firebird is required (one of them), and --out with --mode pdf\n";
         return 2;
     }
     try {
@@ -159,9 +194,17 @@ int main(int argc, char* argv[])
         }
         const qr::ReportDefinition& report = catalog.reports[index];
 
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        database.setDatabaseName(parser.value(databaseOption));
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const bool firebird = parser.isSet(firebirdOption);
+        QSqlDatabase database = QSqlDatabase::addDatabase(firebird ? QStringLiteral("QIBASE")
+                                                                   : QStringLiteral("QSQLITE"));
+        if (!firebird) {
+            database.setDatabaseName(parser.value(databaseOption));
+            database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        } else if (!openFirebird(database, parser.value(firebirdOption),
+                                 parser.value(userOption))) {
+            err << "--firebird expects host[:port]/path\n";
+            return 2;
+        }
         if (!database.open()) {
             err << database.lastError().text() << '\n';
             return 1;
@@ -173,17 +216,19 @@ int main(int argc, char* argv[])
             parser.isSet(companiesOption) ? parser.value(companiesOption) : everyCompany(database);
         filter.status = parser.value(statusOption);
 
-        const QString sql = report.queryFor(QStringLiteral("sqlite"));
+        const qr::ConnectionSettings settings = qr::ConnectionSettings::of(database);
+        const QString sql = report.queryFor(settings.dialect());
         db::TParams params;
         params.ParseSQL(sql);
         writeAsTheScreen(params, filter);
-        if (mode == u"sqlite3") {
-            out << sqliteScript(sql, params);
+        if (mode == u"floor") {
+            out << (firebird ? bench::isqlScript(sql, params)
+                             : bench::sqliteShellScript(sql, params));
             return 0;
         }
 
-        qr::ReportRun run(report, QStringLiteral("sqlite"), qr::ConnectionSettings::of(database),
-                          params);
+        const qint64 openingMs = connectionOpeningMs(settings);
+        qr::ReportRun run(report, settings.dialect(), settings, params);
         std::atomic<int> pages = 0;
         if (mode == u"pdf")
             run.addSink(std::make_unique<CountedPdf>(
@@ -201,7 +246,8 @@ int main(int argc, char* argv[])
             err << run.errorMessage() << '\n';
             return 1;
         }
-        out << "report=\"" << report.title << "\" rows=" << run.rowCount() << " ms=" << elapsed;
+        out << "report=\"" << report.title << "\" rows=" << run.rowCount() << " ms=" << elapsed
+            << " open_ms=" << openingMs;
         if (mode == u"pdf")
             out << " pages=" << pages.load() << " pages_per_s="
                 << QString::number(pages.load() * 1000.0 / qMax<qint64>(elapsed, 1), 'f', 1);

@@ -1,0 +1,72 @@
+#include "FloorScript.h"
+
+#include "db/SqlPlaceholders.h"
+
+#include <QDateTime>
+
+namespace bench {
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    QString doubled = text;
+    return u'\'' + doubled.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// The value as a SQL literal of Firebird's: what the driver would have bound in its place.
+QString firebirdLiteral(const db::TParam& param)
+{
+    if (param.IsNull())
+        return QStringLiteral("NULL");
+    const QVariant value = param.toSqlValue();
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return QStringLiteral("TIMESTAMP ") +
+               quoted(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    case QMetaType::QDate:
+        return QStringLiteral("DATE ") + quoted(value.toDate().toString(Qt::ISODate));
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    default:
+        return quoted(value.toString());
+    }
+}
+
+} // namespace
+
+QString sqliteShellScript(const QString& sql, const db::TParams& params)
+{
+    QString script = QStringLiteral(".timer on\n");
+    for (const db::TParam& param : params) {
+        const QString value = param.DataType() == db::ftDateTime
+                                  ? param.AsDateTime().toDateTime().toString(
+                                        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                  : param.AsString().toUnicode();
+        // The shell evaluates the value as SQL: the double quotes keep the literal's quotes.
+        script += QStringLiteral(".parameter set :%1 \"%2\"\n")
+                      .arg(param.Name().toUnicode(), quoted(value));
+    }
+    return script + QStringLiteral(".output /dev/null\n") + sql + QStringLiteral(";\n");
+}
+
+QString isqlScript(const QString& sql, const db::TParams& params)
+{
+    QString inlined = sql;
+    const QList<db::SqlPlaceholder> placeholders = db::FindPlaceholders(sql);
+    // From the last, so the positions before stay where they were.
+    for (auto placeholder = placeholders.crbegin(); placeholder != placeholders.crend();
+         ++placeholder) {
+        const db::TParam* param = params.FindParam(placeholder->name);
+        inlined.replace(placeholder->position, placeholder->length,
+                        param ? firebirdLiteral(*param) : QStringLiteral("NULL"));
+    }
+    return QStringLiteral("SET STATS ON;\nOUTPUT /dev/null;\n") + inlined +
+           QStringLiteral(";\nOUTPUT;\n");
+}
+
+} // namespace bench

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "db/TParams.h"
+
+#include <QString>
+
+// The scripts with which the plainest programs run a report's query with the values the screen
+// binds, as the floors of the query phase: the sqlite3 shell and Firebird's isql. Each script
+// sends the rows to /dev/null and has the program time the statement itself.
+namespace bench {
+
+// sqlite3 -batch FILE <script: the values through `.parameter set`, bound as the kit binds them
+// (date-times as the ISO text it writes); `.timer on` prints "Run Time: real S ...".
+QString sqliteShellScript(const QString& sql, const db::TParams& params);
+
+// isql-fb -q -i script DSN: isql binds nothing, so each placeholder becomes the literal of its
+// value (date-times as TIMESTAMP literals); `SET STATS ON` prints "Elapsed time= S sec".
+QString isqlScript(const QString& sql, const db::TParams& params);
+
+} // namespace bench
