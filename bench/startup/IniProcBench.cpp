@@ -9,6 +9,7 @@
 //       notes the made screen's widgets for --floor-first
 //   ksv-iniproc-bench --database FILE --floor-first WIDGETS.json
 //       the floor of the first call: the same widgets made by plain Qt code
+//   --grab FILE.png (with --first or --floor-first) saves the window's picture after the timing.
 //   ksv-iniproc-bench --database FILE --later N
 //       N later calls (the screen exists) after another window was activated and N after the
 //       screen was closed (minimised), each against a plain MDI child shown and activated alike
@@ -46,13 +47,21 @@ QString ms(double value)
     return QString::number(value, 'f', 3);
 }
 
-int first(IniProcHost& host)
+// --grab FILE: the window's picture after the timing, to see that it shows what it should.
+void grabIfAsked(const QCommandLineParser& parser, QWidget* window)
+{
+    if (parser.isSet(QStringLiteral("grab")) && window)
+        window->grab().save(parser.value(QStringLiteral("grab")));
+}
+
+int first(IniProcHost& host, const QCommandLineParser& parser)
 {
     const double load = host.loadModule();
     const double call = host.callIniProc();
     const double idle = host.runUntilIdle();
     if (!host.screenWindow() || !host.screenWindow()->isVisible())
         throw rtl::Exception(QStringLiteral("IniProc showed no screen"));
+    grabIfAsked(parser, host.screenWindow());
     out() << "first: module_load_ms=" << ms(load) << " iniproc_ms=" << ms(call)
           << " to_idle_ms=" << ms(idle) << " budget_ms=" << kFirstBudgetMs << Qt::endl;
     return 0;
@@ -72,8 +81,9 @@ int describe(IniProcHost& host, const QString& fileName)
     return 0;
 }
 
-int floorFirst(IniProcHost& host, const QString& fileName)
+int floorFirst(IniProcHost& host, const QCommandLineParser& parser)
 {
+    const QString fileName = parser.value(QStringLiteral("floor-first"));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw rtl::Exception(file.errorString());
@@ -82,9 +92,10 @@ int floorFirst(IniProcHost& host, const QString& fileName)
         throw rtl::Exception(QStringLiteral("no widgets in %1").arg(fileName));
     QElapsedTimer clock;
     clock.start();
-    PlainScreenCopy::build(widgets, host.mdiArea());
+    QMdiSubWindow* window = PlainScreenCopy::build(widgets, host.mdiArea());
     const double build = clock.nsecsElapsed() / 1e6;
     const double idle = host.runUntilIdle();
+    grabIfAsked(parser, window);
     out() << "floor-first: build_ms=" << ms(build) << " to_idle_ms=" << ms(idle) << Qt::endl;
     return 0;
 }
@@ -171,11 +182,11 @@ int run(const QCommandLineParser& parser)
     IniProcHost host(parser.value(QStringLiteral("database")), QStringLiteral(KSV_REPORTS_DIR));
     host.runUntilIdle(); // the frame painted, as ksv-host's is before the menu opens a module
     if (parser.isSet(QStringLiteral("first")))
-        return first(host);
+        return first(host, parser);
     if (parser.isSet(QStringLiteral("describe")))
         return describe(host, parser.value(QStringLiteral("describe")));
     if (parser.isSet(QStringLiteral("floor-first")))
-        return floorFirst(host, parser.value(QStringLiteral("floor-first")));
+        return floorFirst(host, parser);
     if (parser.isSet(QStringLiteral("later")))
         return later(host, std::max(1, parser.value(QStringLiteral("later")).toInt()));
     QTextStream(stderr) << parser.helpText();
@@ -198,6 +209,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("floor-first"), QStringLiteral("the first call's floor"),
          QStringLiteral("file")},
         {QStringLiteral("later"), QStringLiteral("time N later calls"), QStringLiteral("n")},
+        {QStringLiteral("grab"), QStringLiteral("save the window's picture (PNG)"),
+         QStringLiteral("file")},
     });
     parser.process(app);
     try {

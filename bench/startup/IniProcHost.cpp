@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
 
 namespace {
 
@@ -46,7 +48,11 @@ IniProcHost::IniProcHost(const QString& databaseFile, const QString& reportDirec
     Gulvira::SetSignedIn({rtl::AnsiString("ANA"), rtl::AnsiString("0001"), false});
     frm::SetReportDirectory(reportDirectory);
 
+    // A frame like ksv-host's: a menu and a status line, whose texts have the fonts loaded
+    // before any screen opens.
     frame_.setCentralWidget(area_);
+    frame_.menuBar()->addMenu(QStringLiteral("&Relatórios"));
+    frame_.statusBar()->showMessage(QStringLiteral("Pronto"));
     frame_.resize(1024, 720);
     vcl::Application()->SetMdiArea(area_);
     frame_.show();

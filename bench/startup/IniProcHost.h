@@ -8,10 +8,10 @@
 class QMdiArea;
 class QWidget;
 
-// The host as PKG_KSV71400 meets it in ksv-host, signed in without the dialog: the MDI frame
-// shown, the shared data module on a SQLite file, operator ANA in branch 0001, the report
-// directory, and the host package _frm loaded through the run-time loader. The module itself is
-// loaded by loadModule, so that its loading is timed apart from IniProc.
+// The host as PKG_KSV71400 meets it in ksv-host, signed in without the dialog: an MDI frame with
+// a menu and a status line shown, the shared data module on a SQLite file, operator ANA in branch
+// 0001, the report directory, and the host package _frm loaded through the run-time loader. The
+// module itself is loaded by loadModule, so that its loading is timed apart from IniProc.
 class IniProcHost {
 public:
     IniProcHost(const QString& databaseFile, const QString& reportDirectory);

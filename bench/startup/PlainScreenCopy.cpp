@@ -132,6 +132,7 @@ QJsonArray PlainScreenCopy::describe(const QWidget* form)
             control && !control->isWindow())
             describeInto(control, -1, widgets);
     QJsonObject size{{QStringLiteral("class"), QStringLiteral("form")},
+                     {QStringLiteral("title"), form->windowTitle()},
                      {QStringLiteral("width"), form->width()},
                      {QStringLiteral("height"), form->height()}};
     widgets.prepend(size);
@@ -142,8 +143,8 @@ QMdiSubWindow* PlainScreenCopy::build(const QJsonArray& widgets, QMdiArea* area)
 {
     const QJsonObject size = widgets.at(0).toObject();
     auto* form = new QWidget;
-    form->resize(size.value(QStringLiteral("width")).toInt(),
-                 size.value(QStringLiteral("height")).toInt());
+    form->setFixedSize(size.value(QStringLiteral("width")).toInt(),
+                       size.value(QStringLiteral("height")).toInt());
     QList<QWidget*> made;
     for (qsizetype i = 1; i < widgets.size(); ++i) {
         const QJsonObject entry = widgets.at(i).toObject();
@@ -151,7 +152,8 @@ QMdiSubWindow* PlainScreenCopy::build(const QJsonArray& widgets, QMdiArea* area)
         made.append(make(entry, parent < 0 ? form : made.at(parent)));
     }
     auto* window = area->addSubWindow(form);
-    window->setWindowTitle(QStringLiteral("Cópia"));
+    window->setWindowTitle(size.value(QStringLiteral("title")).toString());
+    window->adjustSize();
     form->show();
     window->show();
     window->raise();
