@@ -1,6 +1,7 @@
 #include "EventLoopIdle.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 
 EventLoopIdle::EventLoopIdle(QObject* parent) : QObject(parent)
 {
@@ -33,13 +34,21 @@ bool EventLoopIdle::eventFilter(QObject* watched, QEvent* event)
 
 void EventLoopIdle::probed()
 {
-    if (delivered_ > 0) {
+    if (delivered_ > 0 || !windowsExposed()) {
         delivered_ = 0;
         probe_.start();
         return;
     }
     stop();
     emit idle();
+}
+
+bool EventLoopIdle::windowsExposed()
+{
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && !window->isExposed())
+            return false;
+    return true;
 }
 
 void EventLoopIdle::stop()

@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QTimer>
 
-// Tells once that the event loop has nothing left to do: a zero-time probe goes round the loop
-// until one round passes in which no event but the probe's own was delivered (whatever the event
-// dispatcher; GLib's announces every round as about to block, so that signal alone tells nothing).
+// Tells once that the event loop has nothing left to do and every visible window is on screen: a
+// zero-time probe goes round the loop until one round passes in which no event but the probe's
+// own was delivered, with each visible top-level window exposed by the window system (on X11 the
+// exposure comes back from the server a while after the window is shown). That holds whatever the
+// event dispatcher: GLib's announces every round as about to block, so that signal tells nothing.
 class EventLoopIdle : public QObject {
     Q_OBJECT
 
@@ -24,6 +26,7 @@ protected:
 
 private:
     void probed();
+    static bool windowsExposed();
     void stop();
 
     QTimer probe_;

@@ -6,6 +6,7 @@
 //   ksv-bare-mdi                     the child window empty
 //   ksv-bare-mdi --widgets FILE      the child holds the screen's widgets made by plain Qt code
 //                                    (ksv-iniproc-bench --describe FILE notes them)
+//   --stay                           stays open (for the memory of the idle program)
 
 #include "EventLoopIdle.h"
 #include "PlainScreenCopy.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("widgets"), QStringLiteral("the screen's widgets (JSON)"),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("stay"), QStringLiteral("stay open")});
     parser.process(app);
 
     QMainWindow window;
@@ -64,6 +66,8 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    if (parser.isSet(QStringLiteral("stay")))
+        return QApplication::exec();
     EventLoopIdle idle;
     QObject::connect(&idle, &EventLoopIdle::idle, &app, [] {
         QApplication::closeAllWindows();
