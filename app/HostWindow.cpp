@@ -3,10 +3,23 @@
 #include "vcl/TApplication.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// The level of QApplication::exec's own loop; a level above it is a screen's work that waits in
+// a loop of its own (a report run's progress, a modal dialog).
+constexpr int kMainLoopLevel = 1;
+// How often a closing that had to wait for such work tries again.
+constexpr int kCloseRetryMs = 20;
+
+} // namespace
 
 HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this))
 {
@@ -48,6 +61,16 @@ void HostWindow::openModule(const QString& package)
 
 void HostWindow::closeEvent(QCloseEvent* event)
 {
+    // Unloading now would free a screen whose work is still on the stack. Its dialog is closed
+    // (a report run's progress dialog cancels the run) and the window closes once the work is
+    // over.
+    if (QThread::currentThread()->loopLevel() > kMainLoopLevel) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        event->ignore();
+        QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
+        return;
+    }
     // The screens' code lives in the modules: they go before the modules do.
     try {
         launcher_.unloadAll();
