@@ -56,6 +56,11 @@ ScreenDriver::Lookup ScreenDriver::lookUpCompanies(const QStringList& codes)
 
 qint64 ScreenDriver::exportTo(vcl::TSpeedButton* button, const QString& path)
 {
+    // The file dialog would ask whether to replace it, and nobody answers that.
+    if (QFile::exists(path)) {
+        qWarning("the export file is there already: %s", qPrintable(path));
+        return -1;
+    }
     DialogAnswerer answerer;
     answerer.setFileName(path);
     QElapsedTimer clock;

@@ -31,7 +31,8 @@ public:
     Lookup lookUpCompanies(const QStringList& codes);
 
     // Clicks btnCsv or btnPdf and names `path` in the file dialog; returns when the click is over
-    // (the run done, failed or cancelled), after `milliseconds`.
+    // (the run done, failed or cancelled), after `milliseconds`; -1 at once when the file is there
+    // already.
     qint64 exportTo(vcl::TSpeedButton* button, const QString& path);
 
     // The run's progress dialog while it is shown, else null.

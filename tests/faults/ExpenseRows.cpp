@@ -1,0 +1,41 @@
+#include "ExpenseRows.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+QString addExpenseRows(QSqlDatabase database, int count)
+{
+    QSqlQuery query(database);
+    const auto run = [&query](const QString& sql) {
+        return query.exec(sql) ? QString() : query.lastError().text();
+    };
+    if (!database.transaction())
+        return database.lastError().text();
+    query.prepare(QStringLiteral(
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "
+        "INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, VLLIQUIDO, STATUS, "
+        "DSHISTORICO) "
+        "SELECT 1000000 + I, '0' || (1 + I % 5), 'F' || I, CASE I % 2 WHEN 0 THEN 'D' ELSE 'R' "
+        "END, "
+        "date('2026-01-01', '+' || (I % 365) || ' days'), 100 + I % 900, 'A', 'Título ' || I "
+        "FROM N"));
+    query.addBindValue(count);
+    QString error = query.exec() ? QString() : query.lastError().text();
+    if (error.isEmpty())
+        error = run(QStringLiteral("INSERT INTO RATEIO (IDTITULO, NRSEQUENCIA, CDFILILANC, "
+                                   "CDCENTCUST, PCRATEIO, VLRATEIO) "
+                                   "SELECT IDTITULO, 1, '0001', '0100', 100, VLLIQUIDO FROM TITULO "
+                                   "WHERE IDTITULO > 1000000"));
+    if (!error.isEmpty()) {
+        database.rollback();
+        return error;
+    }
+    return database.commit() ? QString() : database.lastError().text();
+}
+
+int faultRowCount(int fallback)
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("KSV_FAULTS_ROWS", &ok);
+    return ok && rows > 0 ? rows : fallback;
+}

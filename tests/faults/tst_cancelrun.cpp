@@ -1,0 +1,97 @@
+// A report run cancelled halfway through its progress dialog's "Cancelar": the run stops at once,
+// leaves no file, not even a part of one, says nothing, and the screen runs the next report whole.
+#include "ExpenseRows.h"
+#include "FaultReports.h"
+#include "ScreenDriver.h"
+#include "ScreenTestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Cli_ksv71400::TfrmRatDespesa;
+
+class CancelRunTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void aCancelledRunStopsAndLeavesNoFile();
+
+private:
+    ScreenTestEnvironment environment_;
+    QTemporaryDir files_;
+    int rows_ = 0;
+};
+
+void CancelRunTest::initTestCase()
+{
+    QVERIFY(files_.isValid());
+    QCOMPARE(environment_.start(), QString());
+    QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
+    // A run reads about a thousand rows before its first progress; the PDF takes many times
+    // longer to paint all of these than the click takes to land.
+    rows_ = faultRowCount(30000);
+    QCOMPARE(addExpenseRows(environment_.database().database(), rows_), QString());
+}
+
+void CancelRunTest::cleanupTestCase()
+{
+    environment_.stop();
+}
+
+void CancelRunTest::aCancelledRunStopsAndLeavesNoFile()
+{
+    TfrmRatDespesa* screen = environment_.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.typeDates();
+
+    // "Cancelar" is clicked once the dialog tells the first rows read.
+    QString toldWhenCancelled;
+    QElapsedTimer sinceCancel;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QProgressDialog* progress = ScreenDriver::runProgress();
+        if (!progress || sinceCancel.isValid() ||
+            !progress->labelText().contains(QStringLiteral("registros lidos")))
+            return;
+        toldWhenCancelled = progress->labelText();
+        auto* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));
+        sinceCancel.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watcher.start(5);
+    const QString cancelled = files_.filePath(QStringLiteral("cancelado.pdf"));
+    driver.exportTo(screen->btnPdf, cancelled);
+    watcher.stop();
+
+    QVERIFY2(sinceCancel.isValid(), "the run ended before it told any progress");
+    qInfo("cancelled at \"%s\" of %d rows; the click was over %lld ms after \"Cancelar\"",
+          qPrintable(toldWhenCancelled.section(u'\n', 1)), rows_, sinceCancel.elapsed());
+    QVERIFY2(sinceCancel.elapsed() < 3000, qPrintable(QString::number(sinceCancel.elapsed())));
+    QVERIFY2(
+        !toldWhenCancelled.contains(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows_)),
+        qPrintable(toldWhenCancelled));
+    QCOMPARE(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(environment_.messages().texts(), QStringList());
+    QVERIFY(!ScreenDriver::runProgress());
+    QVERIFY(screen->isVisible());
+    QVERIFY(screen->btnCsv->Enabled());
+
+    const QString whole = files_.filePath(QStringLiteral("inteiro.csv"));
+    driver.exportTo(screen->btnCsv, whole);
+    QCOMPARE(environment_.messages().texts(), QStringList());
+    QCOMPARE(ScreenDriver::firstColumn(whole).size(), rows_);
+}
+
+QTEST_MAIN(CancelRunTest)
+#include "tst_cancelrun.moc"

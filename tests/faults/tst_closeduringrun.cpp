@@ -1,0 +1,208 @@
+// The screen's window closed while a report run is under way: the MDI child by its own close, and
+// the whole host window, which unloads the module and frees the screen. No crash, the run's
+// thread ends, no file is left behind, and (under the sanitizers) nothing leaks.
+#include "ExpenseRows.h"
+#include "FaultReports.h"
+#include "HostWindow.h"
+#include "ScreenDriver.h"
+#include "ScreenTestEnvironment.h"
+
+#include "frm/ReportDirectory.h"
+#include "rtl/PackageLoader.h"
+#include "vcl/TApplication.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+using Cli_ksv71400::TfrmRatDespesa;
+
+namespace {
+
+// Runs `step` once, from the event loops of the run, when the run's dialog first tells rows read.
+class OnFirstProgress {
+public:
+    explicit OnFirstProgress(std::function<void()> step) : step_(std::move(step))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QProgressDialog* progress = ScreenDriver::runProgress();
+            if (done_ || !progress ||
+                !progress->labelText().contains(QStringLiteral("registros lidos")))
+                return;
+            done_ = true;
+            step_();
+        });
+        timer_.start(5);
+    }
+    bool done() const { return done_; }
+
+private:
+    std::function<void()> step_;
+    QTimer timer_;
+    bool done_ = false;
+};
+
+// The report runs' threads still alive in this process (QThread::create names its threads after
+// their class).
+int runThreads()
+{
+    int alive = 0;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QThreadCreate"))
+            ++alive;
+    }
+    return alive;
+}
+
+} // namespace
+
+class CloseDuringRunTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void closingTheScreenDuringARun_data();
+    void closingTheScreenDuringARun();
+    // Last: the host's closing quits the application's event loops, as it does in ksv-host.
+    void closingTheHostWindowDuringARun();
+
+private:
+    QTemporaryDir files_;
+    int rows_ = 0;
+};
+
+void CloseDuringRunTest::initTestCase()
+{
+    QVERIFY(files_.isValid());
+    // Enough that the run is still reading when the window closes, few enough to paint whole.
+    rows_ = faultRowCount(3000);
+}
+
+void CloseDuringRunTest::closingTheScreenDuringARun_data()
+{
+    QTest::addColumn<bool>("byItsWindow");
+    QTest::newRow("its MDI window closed") << true;
+    QTest::newRow("the screen's Close") << false;
+}
+
+void CloseDuringRunTest::closingTheScreenDuringARun()
+{
+    QFETCH(bool, byItsWindow);
+    ScreenTestEnvironment environment;
+    QCOMPARE(environment.start(), QString());
+    QVERIFY(faultreports::installModuleReports(environment.reportDirectory()));
+    QCOMPARE(addExpenseRows(environment.database().database(), rows_), QString());
+    TfrmRatDespesa* screen = environment.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.typeDates();
+    const QString typedStart = screen->depDtVenIni->Text().toUnicode();
+
+    // The screen hides; the run's dialog stays, so the run can still be cancelled or seen to
+    // its end.
+    bool progressStayed = false;
+    const OnFirstProgress close([&] {
+        if (byItsWindow)
+            screen->Window()->close();
+        else
+            screen->Close();
+        progressStayed = ScreenDriver::runProgress() != nullptr;
+    });
+    const QString path = files_.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+    driver.exportTo(screen->btnPdf, path);
+    QVERIFY(close.done());
+    QVERIFY(!screen->Window()->isVisible());
+    QVERIFY(progressStayed);
+    QCOMPARE(runThreads(), 0);
+    QCOMPARE(environment.messages().texts(), QStringList());
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5).startsWith("%PDF"));
+
+    // Opened again, it is the same screen with the filter as it was left.
+    using Entry = void (*)();
+    reinterpret_cast<Entry>(
+        rtl::PackageLoader::instance().entry(QStringLiteral("PKG_KSV71400"), "IniProc"))();
+    QCOMPARE(Cli_ksv71400::frmRatDespesa, screen);
+    QVERIFY(screen->Window()->isVisible());
+    QCOMPARE(screen->depDtVenIni->Text().toUnicode(), typedStart);
+}
+
+void CloseDuringRunTest::closingTheHostWindowDuringARun()
+{
+    auto& loader = rtl::PackageLoader::instance();
+    loader.load(QStringLiteral("_frm"));
+    {
+        testsupport::SqliteTestDatabase database;
+        QVERIFY(database.isValid());
+        QCOMPARE(addExpenseRows(database.database(), rows_), QString());
+        gul::TdtmDBGeral dataModule;
+        gul::DatabaseSettings settings;
+        settings.database = database.filePath();
+        dataModule.Connect(settings, QString());
+        Gulvira::SetSignedIn({rtl::AnsiString("ANA"), rtl::AnsiString("0001"), false});
+        QTemporaryDir reports;
+        QVERIFY(faultreports::installModuleReports(reports.path()));
+        frm::SetReportDirectory(reports.path());
+        auto recorder = std::make_unique<vcl::RecordingPresenter>();
+        const vcl::RecordingPresenter* messages = recorder.get();
+        vcl::Application()->SetPresenter(std::move(recorder));
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        {
+            HostWindow window;
+            vcl::Application()->SetMdiArea(window.mdiArea());
+            window.show();
+            window.openModule(QStringLiteral("PKG_KSV71400"));
+            TfrmRatDespesa* screen = Cli_ksv71400::frmRatDespesa;
+            QVERIFY(screen);
+            QVERIFY(QTest::qWaitForWindowActive(screen->Window()));
+            ScreenDriver driver(*screen);
+            driver.typeDates();
+
+            // As in ksv-host: the click comes from QApplication::exec's loop, and the window is
+            // closed from within the run's.
+            const QString path = files_.filePath(QStringLiteral("host.pdf"));
+            QEventLoop mainLoop;
+            bool clickReturned = false;
+            QTimer::singleShot(0, &mainLoop, [&] {
+                driver.exportTo(screen->btnPdf, path);
+                clickReturned = true;
+            });
+            const OnFirstProgress close([&] { window.close(); });
+            QTimer closed;
+            QObject::connect(&closed, &QTimer::timeout, &mainLoop, [&] {
+                if (!window.isVisible())
+                    mainLoop.quit();
+            });
+            closed.start(10);
+            QTimer::singleShot(30000, &mainLoop, &QEventLoop::quit);
+            mainLoop.exec();
+
+            QVERIFY(close.done());
+            QVERIFY(clickReturned);
+            QVERIFY(!window.isVisible());
+            // The module went with the window: its screen is freed.
+            QCOMPARE(vcl::Application()->Forms().size(), 0);
+            QCOMPARE(runThreads(), 0);
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(messages->texts(), QStringList());
+            vcl::Application()->SetMdiArea(nullptr);
+        }
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        Gulvira::SignOut();
+    }
+    loader.unload(QStringLiteral("_frm"));
+}
+
+QTEST_MAIN(CloseDuringRunTest)
+#include "tst_closeduringrun.moc"
