@@ -14,11 +14,13 @@
 #include "gul/TADOIBQuery.h"
 #include "gul/TBtnPesquisa.h"
 #include "gul/TDateEditPlus.h"
+#include "gul/TNumberEdit.h"
 #include "qr/ReportDefinitionFile.h"
 #include "vcl/TRadioButton.h"
 #include "vcl/TSpeedButton.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -181,6 +183,8 @@ private Q_SLOTS:
     void anyListTextReachesTheReportAsData();
     void anOperatorCodeIsOnlyData_data();
     void anOperatorCodeIsOnlyData();
+    void aPastedValueIsOnlyData_data();
+    void aPastedValueIsOnlyData();
 
 private:
     // The host signed in as that operator, the fixture in its database, the real KSV714
@@ -481,6 +485,45 @@ void BoundValuesTest::anOperatorCodeIsOnlyData()
     QCOMPARE(runReport(), QStringList{});
     checkStatements(operatorCode.size() > 3 ? QStringList{operatorCode} : QStringList{},
                     {{kOperatorCompanies, operatorCode}, {reportStatement(), QString()}});
+}
+
+void BoundValuesTest::aPastedValueIsOnlyData_data()
+{
+    QTest::addColumn<QString>("pasted");
+
+    QTest::newRow("an always-true condition") << QStringLiteral("1' OR '1'='1");
+    QTest::newRow("a statement after a quote") << QStringLiteral("'; DROP TABLE TITULO; --");
+}
+
+// Text pasted into the first value edit goes to the report as the edit keeps it, bound, and
+// never as SQL; the last value, a number, makes the range count.
+void BoundValuesTest::aPastedValueIsOnlyData()
+{
+    QFETCH(QString, pasted);
+    openScreen(kOperator);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(screen_->nedValorFim, Qt::LeftButton);
+    QTest::keyClicks(screen_->nedValorFim, QStringLiteral("500,00"));
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::mouseClick(screen_->nedValorIni, Qt::LeftButton);
+    QTest::keySequence(screen_->nedValorIni, QKeySequence::SelectAll);
+    QTest::keySequence(screen_->nedValorIni, QKeySequence::Paste);
+
+    // The shares in the report's order, with their titles' net values: those worth at least what
+    // the first edit kept, up to 500,00, are listed.
+    const QList<std::pair<QString, double>> shares{
+        {"'|T1|'--", 100},  {"'1|T4|'--", 400}, {"01|T5|0001", 500},
+        {"'|T1|0001", 100}, {"%|T2|%", 200},    {QString::fromUtf8("É|T3|_"), 300}};
+    QStringList expected;
+    for (const auto& [share, value] : shares) {
+        if (value >= screen_->nedValorIni->GetNumber())
+            expected.append(share);
+    }
+    QCOMPARE(runReport(), expected);
+    // As the edit holds it once the focus has left it for the run button.
+    const QString kept = screen_->nedValorIni->Text().toUnicode();
+    checkStatements({pasted}, {{reportStatement(), kept}, {reportStatement(), "500,00"}});
 }
 
 QTEST_MAIN(BoundValuesTest)
