@@ -3,8 +3,38 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// Firebird has no recursive insert of that shape: a block of its own makes the rows.
+QString addOnFirebird(QSqlDatabase database, int count)
+{
+    QSqlQuery query(database);
+    const QString block = QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+        "WHILE (I <= %1) DO BEGIN "
+        "INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, VLLIQUIDO, STATUS, "
+        "DSHISTORICO) VALUES (1000000 + :I, '0' || (1 + MOD(:I, 5)), 'F' || :I, "
+        "IIF(MOD(:I, 2) = 0, 'D', 'R'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), "
+        "100 + MOD(:I, 900), 'A', 'Titulo ' || :I); "
+        "INSERT INTO RATEIO (IDTITULO, NRSEQUENCIA, CDFILILANC, CDCENTCUST, PCRATEIO, VLRATEIO) "
+        "VALUES (1000000 + :I, 1, '0001', '0100', 100, 100 + MOD(:I, 900)); "
+        "I = I + 1; END END");
+    if (!database.transaction())
+        return database.lastError().text();
+    if (!query.exec(block.arg(count))) {
+        const QString error = query.lastError().text();
+        database.rollback();
+        return error;
+    }
+    return database.commit() ? QString() : database.lastError().text();
+}
+
+} // namespace
+
 QString addExpenseRows(QSqlDatabase database, int count)
 {
+    if (database.driverName() == QLatin1String("QIBASE"))
+        return addOnFirebird(database, count);
     QSqlQuery query(database);
     const auto run = [&query](const QString& sql) {
         return query.exec(sql) ? QString() : query.lastError().text();

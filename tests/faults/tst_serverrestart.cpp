@@ -1,6 +1,8 @@
 // The Firebird server stopped while the screen is open, then started again: the company lookup and
 // a report run fail with a message the user can read, and the next try after the restart works
-// on the same screen of the same host, with the filter chosen before the fault.
+// on the same screen of the same host, with the filter chosen before the fault. Also a run whose
+// server stops while it reads: it ends with its message and leaves no file.
+#include "ExpenseRows.h"
 #include "FaultReports.h"
 #include "PrivateFirebirdServer.h"
 #include "ScreenDriver.h"
@@ -8,9 +10,13 @@
 
 #include "gul/Dbgeral.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using Cli_ksv71400::TfrmRatDespesa;
 
@@ -27,9 +33,12 @@ class ServerRestartTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
+    void cleanup();
     void cleanupTestCase();
 
     void lookupAndRunFailClearlyAndWorkAfterTheRestart();
+    void aRunCutOffByTheServersStopFailsAndTheNextOneWorks();
 
 private:
     QString output(const char* name) const { return files_.filePath(QString::fromLatin1(name)); }
@@ -55,18 +64,28 @@ void ServerRestartTest::initTestCase()
     QVERIFY(files_.isValid());
 }
 
-void ServerRestartTest::cleanupTestCase()
+void ServerRestartTest::init()
+{
+    QCOMPARE(environment_.start(), QString());
+    // The host's own connection, as it makes it from its settings file.
+    Dbgeral::dtmDBGeral()->Connect(server_->settings(), server_->password());
+}
+
+void ServerRestartTest::cleanup()
 {
     environment_.stop();
+    // A test that failed half-way leaves the server down.
+    QCOMPARE(server_->startAgain(), QString());
+}
+
+void ServerRestartTest::cleanupTestCase()
+{
     server_.reset();
 }
 
 void ServerRestartTest::lookupAndRunFailClearlyAndWorkAfterTheRestart()
 {
-    QCOMPARE(environment_.start(), QString());
     QVERIFY(faultreports::writeCompanyReport(environment_.reportDirectory()));
-    // The host's own connection, as it makes it from its settings file.
-    Dbgeral::dtmDBGeral()->Connect(server_->settings(), server_->password());
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);
@@ -109,6 +128,46 @@ void ServerRestartTest::lookupAndRunFailClearlyAndWorkAfterTheRestart()
     const ScreenDriver::Lookup back = driver.lookUpCompanies({QStringLiteral("01")});
     QCOMPARE(messages(), QStringList());
     QCOMPARE(back.rows.size(), 5);
+}
+
+void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
+{
+    QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
+    const int rows = faultRowCount(20000);
+    QCOMPARE(addExpenseRows(Dbgeral::dtmDBGeral()->dtbGeral()->Database(), rows), QString());
+    TfrmRatDespesa* screen = environment_.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.typeDates();
+
+    // The server goes once the run has read its first rows.
+    QString stopError = QStringLiteral("never stopped");
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QProgressDialog* progress = ScreenDriver::runProgress();
+        if (!progress || !progress->labelText().contains(QStringLiteral("registros lidos")))
+            return;
+        watcher.stop();
+        stopError = server_->stop();
+    });
+    watcher.start(5);
+    const qint64 cutOff = driver.exportTo(screen->btnPdf, output("cortado.pdf"));
+    watcher.stop();
+    QCOMPARE(stopError, QString());
+    QVERIFY2(cutOff < 20000, qPrintable(QString::number(cutOff)));
+    QVERIFY(!QFile::exists(output("cortado.pdf")));
+    QVERIFY(!ScreenDriver::runProgress());
+    const QStringList told = takeMessages();
+    QCOMPARE(told.size(), 1);
+    // What went wrong in Portuguese, the server's own words after it.
+    QVERIFY2(
+        told.first().startsWith(QStringLiteral("Não foi possível ler o resultado da consulta: ")),
+        qPrintable(told.first()));
+
+    QCOMPARE(server_->startAgain(), QString());
+    driver.exportTo(screen->btnCsv, output("inteiro.csv"));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(ScreenDriver::firstColumn(output("inteiro.csv")).size(), rows);
 }
 
 QTEST_MAIN(ServerRestartTest)
