@@ -1,9 +1,11 @@
 // ksv-load-cycle-bench: the time of one load/unload cycle of PKG_KSV71400 and the memory after
 // many cycles against after ten (bench/lifetime/load-cycles.sh runs it).
 //
-//   ksv-load-cycle-bench [--cycles N] [--keep-pixmap-cache]
+//   ksv-load-cycle-bench [--cycles N] [--keep-pixmap-cache] [--load-only] [--settle S]
 //
-// Two measures, each on its own run of N cycles in this process:
+// Three measures, each on its own run of N cycles in this process:
+//   floor         dlopen and dlclose of the same package files, in the loader's order: the
+//                 dynamic linker alone (the files stay mapped, as they do under the loader);
 //   load/unload   the module and its packages loaded by name through the loader and unloaded
 //                 again, no screen: the loader's and the units' own cost;
 //   with screen   the cycle of tests/lifetime (ModuleCycle): load, IniProc, the filter filled
@@ -18,8 +20,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QPixmapCache>
 #include <QTextStream>
+#include <QTimer>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <ctime>
@@ -93,6 +100,32 @@ QString loadAndUnload()
     return loader.loadedPackages().isEmpty() ? QString() : QStringLiteral("packages stayed loaded");
 }
 
+// The package files in the order the loader loads them, the module last.
+QStringList packageFiles()
+{
+    auto& loader = rtl::PackageLoader::instance();
+    QStringList files;
+    loader.load(QStringLiteral("PKG_KSV71400"));
+    for (const QString& name : loader.loadedPackages())
+        files.append(loader.find(name)->fileName());
+    loader.unload(QStringLiteral("PKG_KSV71400"));
+    return files;
+}
+
+QString openAndCloseFiles(const QStringList& files)
+{
+    std::vector<void*> handles;
+    for (const QString& file : files) {
+        void* handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_GLOBAL);
+        if (!handle)
+            return QString::fromLocal8Bit(dlerror());
+        handles.push_back(handle);
+    }
+    for (auto handle = handles.rbegin(); handle != handles.rend(); ++handle)
+        dlclose(*handle);
+    return {};
+}
+
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
@@ -113,7 +146,7 @@ QString timings(const std::vector<double>& times)
     for (double ms : times)
         total += ms;
     const auto ms = [](double value) {
-        return QString::number(value, 'f', 2) + QStringLiteral(" ms");
+        return QString::number(value, 'f', 3) + QStringLiteral(" ms");
     };
     return QStringLiteral("mean %1, median %2, 95th %3, first %4")
         .arg(ms(total / double(times.size())), ms(percentile(times, 0.5)),
@@ -147,10 +180,18 @@ int main(int argc, char** argv)
                                           QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption cacheOption(QStringLiteral("keep-pixmap-cache"),
                                          QStringLiteral("Leave Qt's pixmap cache on."));
+    const QCommandLineOption loadOnlyOption(QStringLiteral("load-only"),
+                                            QStringLiteral("Measure no cycle with the screen."));
     parser.addHelpOption();
-    parser.addOptions({cyclesOption, cacheOption});
+    const QCommandLineOption settleOption(
+        QStringLiteral("settle"),
+        QStringLiteral("After the cycles with the screen, run the event loop idle this many "
+                       "seconds and measure again."),
+        QStringLiteral("s"), QStringLiteral("0"));
+    parser.addOptions({cyclesOption, cacheOption, loadOnlyOption, settleOption});
     parser.process(app);
     const int cycles = parser.value(cyclesOption).toInt();
+    const int settleSeconds = parser.value(settleOption).toInt();
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (cycles <= kBaselineCycle) {
@@ -161,6 +202,14 @@ int main(int argc, char** argv)
         QPixmapCache::setCacheLimit(0);
     out << "Qt's pixmap cache: " << (parser.isSet(cacheOption) ? "on" : "off") << '\n';
 
+    const QStringList files = packageFiles();
+    const Series floor = measure(cycles, [&files] { return openAndCloseFiles(files); });
+    if (!floor.fault.isEmpty()) {
+        err << "floor: " << floor.fault << '\n';
+        return 1;
+    }
+    report(out, QStringLiteral("floor (dlopen, dlclose)"), cycles, floor);
+
     const Series bare = measure(cycles, &loadAndUnload);
     if (!bare.fault.isEmpty()) {
         err << "load/unload: " << bare.fault << '\n';
@@ -168,6 +217,8 @@ int main(int argc, char** argv)
     }
     report(out, QStringLiteral("load/unload"), cycles, bare);
     out.flush();
+    if (parser.isSet(loadOnlyOption))
+        return 0;
 
     ModuleCycle moduleCycle;
     const Series withScreen = measure(cycles, [&moduleCycle] { return moduleCycle.run(); });
@@ -179,6 +230,14 @@ int main(int argc, char** argv)
     if (const QStringList left = moduleCycle.leftBehind(); !left.isEmpty()) {
         err << "left behind: " << left.join(QStringLiteral("; ")) << '\n';
         return 1;
+    }
+    if (settleSeconds > 0) {
+        // What a host's idle event loop does with what the cycles left in Qt's caches.
+        QEventLoop idle;
+        QTimer::singleShot(settleSeconds * 1000, &idle, &QEventLoop::quit);
+        idle.exec();
+        out << "  after " << settleSeconds
+            << " s of idle event loop: " << MemoryInUse::now().toString() << '\n';
     }
     return 0;
 }
