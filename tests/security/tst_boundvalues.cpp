@@ -365,6 +365,8 @@ void BoundValuesTest::codesChosenInTheDialogsMatchOnlyThemselves()
     openScreen(kOperator);
     if (QTest::currentTestFailed())
         return;
+    if (QTest::currentTestFailed())
+        return;
     clickRadio(screen_->rbtListaEmp);
     const QList<QStringList> companies =
         lookUp(screen_->btnEmpresa, {{QStringLiteral("' OR '1'='1")},
