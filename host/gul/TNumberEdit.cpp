@@ -69,6 +69,9 @@ void TNumberEdit::formatToDecimals()
     if (!thousands_)
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(*number, 'f', decimals_);
+    // A negative number that rounds to zero is zero: written without a sign ("0,00", not "-0,00").
+    if (locale.toDouble(text) == 0.0)
+        text = locale.toString(0.0, 'f', decimals_);
     if (currency_)
         text = kCurrencySymbol + QLatin1Char(' ') + text;
     SetText(rtl::AnsiString::fromUnicode(text));
