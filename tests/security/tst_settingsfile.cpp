@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -45,6 +46,7 @@ class SettingsFileTest : public QObject {
 private Q_SLOTS:
     void aWrittenConfigIsTheOwnersAloneUnderAnyUmask_data();
     void aWrittenConfigIsTheOwnersAloneUnderAnyUmask();
+    void aLinkWhereTheFileGoesIsRefused();
     void aLooseFileNamingAServerUserIsTakenBackToItsOwner_data();
     void aLooseFileNamingAServerUserIsTakenBackToItsOwner();
 };
@@ -98,6 +100,26 @@ void SettingsFileTest::aWrittenConfigIsTheOwnersAloneUnderAnyUmask()
              run.err.constData());
     QCOMPARE(contentsOf(fileName), existing);
     QCOMPARE(modeOf(fileName), octal(existingMode));
+}
+
+// A link left where the new file goes, leading to a file not yet there, makes no file there.
+void SettingsFileTest::aLinkWhereTheFileGoesIsRefused()
+{
+    HostSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString fileName = sandbox.filePath(QStringLiteral("home/ksv-host.ini"));
+    const QString target = sandbox.filePath(QStringLiteral("tmp/elsewhere.ini"));
+    QVERIFY(QFile::link(target, fileName));
+
+    const HostSandbox::Run run =
+        sandbox.run({QStringLiteral("--write-config"), fileName}, {}, {}, 0000u);
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(
+        QString::fromUtf8(run.err).contains(QStringLiteral("já existe; ele não será substituído")),
+        run.err.constData());
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QFileInfo(fileName).symLinkTarget(), target);
 }
 
 void SettingsFileTest::aLooseFileNamingAServerUserIsTakenBackToItsOwner_data()
