@@ -12,7 +12,8 @@
 #     30 ms), against the same widgets made by plain Qt code; later calls (budget 1 ms), median
 #     and 95th percentile, against a plain MDI child shown and activated alike;
 #   - memory: the host with the screen open against the bare program, peak (/usr/bin/time -v)
-#     and resident once idle (VmRSS), budget: the bare program's + 30 MiB.
+#     and resident once idle (VmRSS), budget: the bare program's + 30 MiB; and the peak of a
+#     sign-in whose hash has the real limits (the check's own working memory).
 #
 #   bench/startup/startup.sh      KSV_BUILD_DIR (default build), KSV_BENCH_RUNS (30),
 #                                 KSV_BENCH_FIRST_RUNS (20), KSV_BENCH_LATER_CALLS (500),
@@ -203,14 +204,21 @@ echo "Memory, offscreen (MiB; budget: the bare program's + $memory_budget_mib Mi
 bare_peak=$(peak_kib "${bare[@]}")
 same_peak=$(peak_kib "${same[@]}")
 host_peak=$(peak_kib "${host[@]}" --quit-when-idle)
+# The same with a hash of the sign-in's limits (a copy of the database): the check's own memory.
+cp "$database" "$work/real.sqlite"
+sed "s#^path=.*#path=$work/real.sqlite#" "$settings" >"$work/real.ini"
+KSV_NEW_PASSWORD=$KSV_PASSWORD "$bin/ksv-host" --config "$work/real.ini" --set-password ANA >/dev/null
+real_peak=$(peak_kib "$bin/ksv-host" --config "$work/real.ini" --operator ANA --branch 0001 \
+    --open PKG_KSV71400 --quit-when-idle)
 bare_idle=$(idle_kib "${bare[@]}" --stay)
 host_idle=$(idle_kib "${host[@]}")
 awk -v bp="$bare_peak" -v sp="$same_peak" -v hp="$host_peak" -v bi="$bare_idle" -v hi="$host_idle" \
-    -v budget="$memory_budget_mib" 'BEGIN {
+    -v rp="$real_peak" -v budget="$memory_budget_mib" 'BEGIN {
     printf "  %-44s %8s %8s\n", "", "peak", "idle"
     printf "  %-44s %8.1f %8.1f\n", "ksv-bare-mdi (empty child)", bp / 1024, bi / 1024
     printf "  %-44s %8.1f %8s\n", "ksv-bare-mdi --widgets (same widgets)", sp / 1024, "-"
     printf "  %-44s %8.1f %8.1f\n", "ksv-host, the screen open", hp / 1024, hi / 1024
+    printf "  %-44s %8.1f %8s\n", "ksv-host, signed in with the real limits", rp / 1024, "-"
     printf "  ksv-host - bare: %+.1f MiB peak, %+.1f MiB idle; budget +%d MiB: %s\n",
         (hp - bp) / 1024, (hi - bi) / 1024, budget,
         ((hp - bp) / 1024 <= budget && (hi - bi) / 1024 <= budget) ? "within" : "OVER" }'
