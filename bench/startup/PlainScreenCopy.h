@@ -10,7 +10,7 @@ class QWidget;
 // the form's widgets (each one's nearest Qt class, its parent, place, size and text); build()
 // makes them again in a new MDI child window of the same size, which it shows as the screen's
 // window is shown. Neither the definitions, the fonts and glyphs nor the handlers are there:
-// that is the part of the work the floor leaves out.
+// that is the work the floor leaves out.
 class PlainScreenCopy {
 public:
     static QJsonArray describe(const QWidget* form);
