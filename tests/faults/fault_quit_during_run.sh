@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# ksv-host as a process, quitting while a report run is under way: docs/road.txt's PDF export on a
+# large sample database, with the script's `quit` given as soon as the run's dialog shows (the
+# host closes its window, which waits for the run it cancels). The host ends with 0, no PDF and
+# no part of one is left, and the sanitizers, when built in, report nothing.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$work/host.out" >&2 2>/dev/null || true
+    exit 1
+}
+
+"$KSV_BIN/ksv-sampledata" --rows "${KSV_FAULTS_ROWS:-30000}" --seed 7 \
+    --sqlite "$work/sample.sqlite" >/dev/null
+cat >"$work/ksv-host.ini" <<INI
+[database]
+path=$work/sample.sqlite
+[reports]
+directory=$KSV_REPORTS
+INI
+chmod 600 "$work/ksv-host.ini"
+password=$(head -c 18 /dev/urandom | base64)
+KSV_NEW_PASSWORD=$password "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" \
+    --set-password ANA >/dev/null
+
+mkdir "$work/out"
+# The road up to the PDF's file dialog, the whole year of dates, then quit once the run shows.
+sed -e "s|/tmp/ksv-rateio.pdf|$work/out/rateio.pdf|g" -e 's|type 01012024|type 01012000|' \
+    -e 's|type 31122024|type 31122099|' -e '/^wait-file/,$d' "$root/docs/road.txt" \
+    >"$work/quit.txt"
+printf 'wait-window Relatório\nquit\n' >>"$work/quit.txt"
+
+status=0
+env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD=$password \
+    KSV_MESSAGE_LOG="$work/messages.log" \
+    timeout 90 "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" --branch 0001 \
+    --script "$work/quit.txt" >"$work/host.out" 2>&1 || status=$?
+[[ $status == 0 ]] || fail "ksv-host ended with $status"
+if grep -qE "Sanitizer|runtime error" "$work/host.out"; then
+    fail "the sanitizers reported"
+fi
+# Cancelled, not failed: the host showed no message.
+[[ ! -s "$work/messages.log" ]] || fail "the host said: $(cat "$work/messages.log")"
+leftover=$(ls -A "$work/out")
+[[ -z "$leftover" ]] || fail "the export folder holds: $leftover"
+echo "ksv-host quit during the run: exit 0, no file left"
