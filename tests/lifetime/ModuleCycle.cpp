@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -62,17 +64,18 @@ QSet<QByteArray> definitionClassNames()
 
 } // namespace
 
-QString ModuleCycle::run()
+QString ModuleCycle::run(Ending ending)
 {
     parameters_.clear();
-    QString fault = openAndFill();
+    exported_.clear();
+    QString fault = openAndUse(ending);
     environment_.stop();
     // Widgets freed with deleteLater go now, as the host's event loop would take them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return fault;
 }
 
-QString ModuleCycle::openAndFill()
+QString ModuleCycle::openAndUse(Ending ending)
 {
     if (QString fault = environment_.start(); !fault.isEmpty())
         return fault;
@@ -85,6 +88,10 @@ QString ModuleCycle::openAndFill()
         return fault;
     if (QString fault = runChecks(*screen); !fault.isEmpty())
         return fault;
+    if (QString fault = exportCsv(*screen); !fault.isEmpty())
+        return fault;
+    if (ending == Ending::UnloadWithTheScreenOpen)
+        return {};
     QTest::mouseClick(screen->btnFechar, Qt::LeftButton);
     if (screen && screen->isVisible())
         return QStringLiteral("the close button left the screen open");
@@ -134,6 +141,43 @@ QString ModuleCycle::runChecks(TfrmRatDespesa& screen)
         return QStringLiteral("the dialog prepared no run");
     for (const db::TParam& param : request->params)
         parameters_.insert(param.Name().toUnicode(), parameterText(param));
+    return {};
+}
+
+QString ModuleCycle::exportCsv(TfrmRatDespesa& screen)
+{
+    if (!exports_.isValid())
+        return QStringLiteral("no folder for the export");
+    const QString path = exports_.filePath(QStringLiteral("rateio.csv"));
+    QFile::remove(path);
+    bool typed = false;
+    // The file dialog is modal: it is answered from inside its loop, once it has read its folder
+    // and offered a name, as a person types over that name.
+    QTimer::singleShot(0, [&typed, &path] {
+        const QPointer<QFileDialog> dialog =
+            qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const QPointer<QLineEdit> name =
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name && QTest::qWaitFor([&name] { return !name || !name->text().isEmpty(); }) && name) {
+            name->setText(path);
+            // What the dialog's Save button does.
+            QMetaObject::invokeMethod(dialog, "accept");
+            typed = true;
+        }
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::mouseClick(screen.btnCsv, Qt::LeftButton);
+    QCoreApplication::processEvents(); // the timer, when no dialog opened
+    if (!typed)
+        return QStringLiteral("the export's file dialog was not answered");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the export wrote no file: ") +
+               environment_.messages().texts().join(u'|');
+    exported_ = file.readAll();
     return {};
 }
 

@@ -53,6 +53,7 @@ class LoadCyclesTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void cyclesLeaveNothingBehindAndMemoryDoesNotGrow_data();
     void cyclesLeaveNothingBehindAndMemoryDoesNotGrow();
 };
 
@@ -66,8 +67,19 @@ void LoadCyclesTest::initTestCase()
     QPixmapCache::setCacheLimit(0);
 }
 
+void LoadCyclesTest::cyclesLeaveNothingBehindAndMemoryDoesNotGrow_data()
+{
+    QTest::addColumn<bool>("closeFirst");
+    QTest::newRow("screen closed") << true;
+    // As a host that ends while the screen is open: the unload frees it.
+    QTest::newRow("screen left open") << false;
+}
+
 void LoadCyclesTest::cyclesLeaveNothingBehindAndMemoryDoesNotGrow()
 {
+    QFETCH(bool, closeFirst);
+    const auto ending = closeFirst ? ModuleCycle::Ending::CloseTheScreen
+                                   : ModuleCycle::Ending::UnloadWithTheScreenOpen;
     const ModuleCycle::Parameters expected{
         {"DATVENIN", "01/01/2024"}, {"DATVENFIN", "31/12/2024"}, {"CDEMPRESA", "_01__03_"},
         {"CDFILILANC", "T"},        {"CENTCUST", "_0200_"},      {"STATUS", "D"},
@@ -78,17 +90,27 @@ void LoadCyclesTest::cyclesLeaveNothingBehindAndMemoryDoesNotGrow()
     const int cycles = cycleCount();
     ModuleCycle cycle;
     MemoryInUse baseline;
+    QByteArray firstExport;
     for (int number = 1; number <= cycles; ++number) {
-        const QString fault = cycle.run();
+        const QString fault = cycle.run(ending);
         const QByteArray where = "cycle " + QByteArray::number(number) + ": ";
         QVERIFY2(fault.isEmpty(), (where + fault.toUtf8()).constData());
         QCOMPARE(cycle.parameters(), expected);
+        if (number == 1)
+            firstExport = cycle.exported();
+        QCOMPARE(cycle.exported(), firstExport);
         const QStringList left = cycle.leftBehind();
         QVERIFY2(left.isEmpty(), (where + left.join(u"; ").toUtf8()).constData());
         if (number == kBaselineCycle)
             baseline = MemoryInUse::now();
     }
     const MemoryInUse last = MemoryInUse::now();
+    // The test report lists the test database's five companies under their labels.
+    const QList<QByteArray> lines = firstExport.split('\n');
+    QCOMPARE(lines.size(), 7); // the labels, five rows, nothing after the last line end
+    QCOMPARE(lines.first(), QByteArray("\xEF\xBB\xBF"
+                                       "Empresa;Nome\r"));
+    QVERIFY2(lines.at(5).startsWith("05;"), lines.at(5).constData());
     qInfo("after cycle %d: %s; after cycle %d: %s", kBaselineCycle, qPrintable(baseline.toString()),
           cycles, qPrintable(last.toString()));
 
