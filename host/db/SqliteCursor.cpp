@@ -34,10 +34,13 @@ bool bindsAsNull(const QVariant& value)
     }
 }
 
+// As UTF-8, the database's own encoding: a text bound as UTF-16 is translated again wherever the
+// statement reads it, once per row.
 int bindText(sqlite3_stmt* statement, int index, const QString& text)
 {
-    return sqlite3_bind_text16(statement, index, text.utf16(),
-                               static_cast<int>(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()),
+                             SQLITE_TRANSIENT);
 }
 
 int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
