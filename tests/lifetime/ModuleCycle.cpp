@@ -150,10 +150,10 @@ QString ModuleCycle::exportCsv(TfrmRatDespesa& screen)
         return QStringLiteral("no folder for the export");
     const QString path = exports_.filePath(QStringLiteral("rateio.csv"));
     QFile::remove(path);
-    bool typed = false;
-    // The file dialog is modal: it is answered from inside its loop, once it has read its folder
-    // and offered a name, as a person types over that name.
-    QTimer::singleShot(0, [&typed, &path] {
+    bool answered = false;
+    // The file dialog is modal: it is answered from inside its loop once it has read its folder
+    // and offered a name, which is then replaced.
+    QTimer::singleShot(0, [&answered, &path] {
         const QPointer<QFileDialog> dialog =
             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
@@ -164,14 +164,14 @@ QString ModuleCycle::exportCsv(TfrmRatDespesa& screen)
             name->setText(path);
             // What the dialog's Save button does.
             QMetaObject::invokeMethod(dialog, "accept");
-            typed = true;
+            answered = true;
         }
         if (dialog && dialog->isVisible())
             dialog->reject();
     });
     QTest::mouseClick(screen.btnCsv, Qt::LeftButton);
     QCoreApplication::processEvents(); // the timer, when no dialog opened
-    if (!typed)
+    if (!answered)
         return QStringLiteral("the export's file dialog was not answered");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -34,7 +34,7 @@ private:
     QString openAndUse(Ending ending);
     QString fillFilter(Cli_ksv71400::TfrmRatDespesa& screen);
     QString runChecks(Cli_ksv71400::TfrmRatDespesa& screen);
-    // "CSV", a file name typed into the file dialog, Enter; the run is over when the click returns.
+    // "CSV", a file name in the file dialog, "Salvar"; the run is over when the click returns.
     QString exportCsv(Cli_ksv71400::TfrmRatDespesa& screen);
     // Clicks the lookup button and, in the dialog it opens, presses the keys one by one.
     static QString pickInLookup(gul::TBtnPesquisa* button, const QList<Qt::Key>& keys);

@@ -51,6 +51,15 @@ void withoutPlatformNotices(QtMsgType type, const QMessageLogContext& context, c
 class LoadCyclesTest : public QObject {
     Q_OBJECT
 
+public:
+    LoadCyclesTest()
+    {
+        // Qt Test ends a test function after five minutes; a long run takes longer.
+        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT",
+                    QByteArray::number(std::max(300, 2 * cycleCount()) * 1000));
+    }
+
 private Q_SLOTS:
     void initTestCase();
     void cyclesLeaveNothingBehindAndMemoryDoesNotGrow_data();
