@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <exception>
 #include <optional>
 
 using Cli_ksv71400::TfrmRatDespesa;
@@ -68,7 +69,13 @@ QString ModuleCycle::run(Ending ending)
 {
     parameters_.clear();
     exported_.clear();
-    QString fault = openAndUse(ending);
+    QString fault;
+    try {
+        fault = openAndUse(ending);
+    } catch (const std::exception& failure) {
+        // A load that failed, or a failure the screen let through to its caller.
+        fault = QString::fromUtf8(failure.what());
+    }
     environment_.stop();
     // Widgets freed with deleteLater go now, as the host's event loop would take them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
