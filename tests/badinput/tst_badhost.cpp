@@ -1,8 +1,9 @@
 // ksv-host run as a process on damaged, empty and missing files: settings files given to
 // --config, and the module and its required packages in the package folder of an installation
 // made for the test (the executable copied, the packages linked to the build's). A bad settings
-// file stops the host with its message; a bad package file is told when the module is opened,
-// and the host goes on: once the file is good again, the same host opens the screen.
+// file, or a bad package of the host's own, stops the host with its message; a bad package file
+// of the module is told when the module is opened, and the host goes on: once the file is good
+// again, the same host opens the screen.
 #include "SqliteTestDatabase.h"
 #include "TestPasswords.h"
 
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void aBadSettingsFileStopsTheHost();
     void aBadPackageIsToldAndTheHostGoesOn_data();
     void aBadPackageIsToldAndTheHostGoesOn();
+    void aBadFrameworkPackageStopsTheHost_data();
+    void aBadFrameworkPackageStopsTheHost();
 
 private:
     QString binFolder() const { return install_.filePath(QStringLiteral("bin")); }
@@ -297,6 +300,48 @@ void BadHostTest::aBadPackageIsToldAndTheHostGoesOn()
     QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
     QVERIFY2(output.contains(QStringLiteral("aberto")), qPrintable(output));
     QCOMPARE(messagesLogged(), QStringList{expected});
+}
+
+// The host's own packages load before anyone signs in: a bad one stops the host with its message.
+void BadHostTest::aBadFrameworkPackageStopsTheHost_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("cause"); // %1: the package file's path
+
+    QTest::newRow("_gul cut short")
+        << "_gul" << Damage::Truncate
+        << QStringLiteral("o pacote requerido \"_gul\" não pôde ser carregado (\"_frm\" requer "
+                          "\"_gul\"): o arquivo \"%1\" não pôde ser aberto: está incompleto ou "
+                          "danificado");
+    QTest::newRow("_frm of random bytes")
+        << "_frm" << Damage::RandomBytes
+        << QStringLiteral("o arquivo \"%1\" não pôde ser aberto: não é um pacote (não é uma "
+                          "biblioteca compartilhada)");
+}
+
+void BadHostTest::aBadFrameworkPackageStopsTheHost()
+{
+    QFETCH(QString, package);
+    QFETCH(Damage, damage);
+    QFETCH(QString, cause);
+
+    damaged_ = package;
+    QVERIFY(spoil(package, damage));
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+               {QStringLiteral("--config"), goodConfig_, QStringLiteral("--branch"),
+                QStringLiteral("0001")});
+    QVERIFY(host.waitForFinished(60000));
+
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(host.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    const QString expected = QStringLiteral("Não foi possível carregar o pacote \"_frm\": ") +
+                             filled(cause, packageFile(package), binFolder()) + u'.';
+    QVERIFY2(lines.contains(expected), qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(BadHostTest)
