@@ -7,7 +7,7 @@
 #   KSV_FUZZ_BUILD_DIR  build folder (default: build-fuzz)
 #   KSV_FUZZ_TARGETS    the targets to run (default: all of them)
 #   KSV_FUZZ_PARALLEL   targets running at once (default: 2)
-#   KSV_FUZZ_JOBS       build jobs (default: 4)
+#   KSV_FUZZ_JOBS       build jobs (default: the cores, at most 4)
 #   KSV_FUZZ_KEEP_CORPUS folder to keep each target's grown working corpus in (default: dropped)
 set -euo pipefail
 
@@ -16,7 +16,7 @@ seconds=${1:-30}
 build_dir=${KSV_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=${KSV_FUZZ_TARGETS:-"form_definition report_definition messages date_text number_text"}
 parallel=${KSV_FUZZ_PARALLEL:-2}
-jobs=${KSV_FUZZ_JOBS:-4}
+jobs=${KSV_FUZZ_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
 # libFuzzer's limits for one input: memory, seconds, and the largest input it makes (the real
 # screen's definition is 36 kB).
 rss_limit_mb=2048
@@ -28,9 +28,11 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ((seconds == 0)); then
     exit 2
 fi
 
+build_started=$SECONDS
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKSV_FUZZ=ON >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target fuzz_targets
+echo "fuzz: targets built in $((SECONDS - build_started)) s"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ksv-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -97,4 +99,5 @@ for name in $targets; do
         cp "$work/corpus-$name"/* "$KSV_FUZZ_KEEP_CORPUS/$name"/
     fi
 done
+echo "fuzz: done in $((SECONDS - build_started)) s"
 exit "$failed"
