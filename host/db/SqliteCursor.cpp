@@ -116,8 +116,10 @@ sqlite3* SqliteCursor::handleOf(const QSqlDatabase& connection)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-SqliteCursor::SqliteCursor(sqlite3* handle) : handle_(handle)
+SqliteCursor::SqliteCursor(QSqlDatabase connection)
+    : connection_(std::move(connection)), handle_(handleOf(connection_))
 {
+    Q_ASSERT(handle_);
 }
 
 SqliteCursor::~SqliteCursor()

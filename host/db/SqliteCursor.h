@@ -18,13 +18,15 @@ namespace db {
 // variant; the columns are described as the driver describes them.
 //
 // The handle is the one Qt's plugin opened, so the plugin must use the system's SQLite, as
-// Debian's does. The connection must stay open while the cursor lives.
+// Debian's does. The cursor holds the connection, as a QSqlQuery does, so its driver stays while
+// the cursor lives.
 class SqliteCursor {
 public:
     // The SQLite handle of an open connection of Qt's SQLite driver; null for any other.
     static sqlite3* handleOf(const QSqlDatabase& connection);
 
-    explicit SqliteCursor(sqlite3* handle);
+    // `connection` must be one handleOf gives a handle for.
+    explicit SqliteCursor(QSqlDatabase connection);
     ~SqliteCursor();
     SqliteCursor(const SqliteCursor&) = delete;
     SqliteCursor& operator=(const SqliteCursor&) = delete;
@@ -55,6 +57,7 @@ private:
     bool fail(const QString& doing);
     QVariant value(int column) const;
 
+    QSqlDatabase connection_;
     sqlite3* handle_;
     sqlite3_stmt* statement_ = nullptr;
     Position position_ = Position::BeforeRun;

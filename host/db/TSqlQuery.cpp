@@ -138,8 +138,8 @@ QList<TFieldDef> TSqlQuery::OpenCursor()
 {
     const QSqlDatabase connection = OpenConnection();
     if (forwardOnly_) {
-        if (sqlite3* handle = SqliteCursor::handleOf(connection)) {
-            sqliteStream_ = ExecuteOnSqlite(handle, connection);
+        if (SqliteCursor::handleOf(connection)) {
+            sqliteStream_ = ExecuteOnSqlite(connection);
             streamStarted_ = false;
             return fieldDefsOf(sqliteStream_->record());
         }
@@ -255,12 +255,11 @@ QSqlQuery TSqlQuery::Execute(const QSqlDatabase& connection) const
     return query;
 }
 
-std::unique_ptr<SqliteCursor> TSqlQuery::ExecuteOnSqlite(sqlite3* handle,
-                                                         const QSqlDatabase& connection) const
+std::unique_ptr<SqliteCursor> TSqlQuery::ExecuteOnSqlite(const QSqlDatabase& connection) const
 {
     const QString sql = SqlText();
     const QList<SqlPlaceholder> placeholders = FindPlaceholders(sql);
-    auto cursor = std::make_unique<SqliteCursor>(handle);
+    auto cursor = std::make_unique<SqliteCursor>(connection);
     const auto failed = [&](const QString& doing) {
         DatabaseError(QStringLiteral("Não foi possível %1: %2").arg(doing, reasonOf(*cursor)));
     };

@@ -65,8 +65,7 @@ protected:
 private:
     QSqlDatabase OpenConnection() const;
     QSqlQuery Execute(const QSqlDatabase& connection) const;
-    std::unique_ptr<SqliteCursor> ExecuteOnSqlite(sqlite3* handle,
-                                                  const QSqlDatabase& connection) const;
+    std::unique_ptr<SqliteCursor> ExecuteOnSqlite(const QSqlDatabase& connection) const;
     QVariantList BoundValues(const QList<SqlPlaceholder>& placeholders,
                              const QSqlDatabase& connection) const;
     QVariant BoundValue(const QString& name, const QSqlDatabase& connection) const;
