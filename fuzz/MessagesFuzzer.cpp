@@ -8,6 +8,7 @@
 #include "gul/TMessages.h"
 #include "rtl/Exception.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
