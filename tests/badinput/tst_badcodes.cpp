@@ -44,7 +44,8 @@ const QStringList kOddCompanies{
 
 const QStringList kOddCodes{"06", "07", "08", "09", "10", "'%"};
 
-// Keys as the keyboard gives them: through the dialog's window, to whichever part has the focus.
+// Keys as the keyboard gives them: through the dialog's window, to whichever of its controls has
+// the focus.
 void type(QDialog& dialog, const QString& text)
 {
     for (const QChar c : text)

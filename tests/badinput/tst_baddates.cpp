@@ -132,7 +132,7 @@ void BadDatesTest::aBadDateIsToldAndTheFilterStays_data()
          invalid("01/01/0000"),
          invalid("01/01/0000"),
          {}},
-        {"typed in part",
+        {"partly typed",
          "120",
          "12/0_/____",
          invalid("12/0_/____"),
