@@ -34,7 +34,9 @@ QString SettingsFileProblem(const QString& fileName)
         return QStringLiteral("está danificado: não é um texto em UTF-8");
     const QStringList lines = text.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!isIniLine(lines.at(i)))
+        // A value whose line ends with a backslash goes on in the next one.
+        const bool continued = i > 0 && lines.at(i - 1).trimmed().endsWith(u'\\');
+        if (!continued && !isIniLine(lines.at(i)))
             return QStringLiteral("está danificado: a linha %1 não é uma seção ([nome]), um "
                                   "valor (nome=valor) nem um comentário")
                 .arg(i + 1);

@@ -6,8 +6,9 @@
 // what looks like a value, so a damaged or foreign file would quietly give the defaults; ksv-host
 // asks first and says what is wrong.
 //
-// Empty when the file is UTF-8 text of at most kMaxSize bytes whose every line is blank, a
-// comment (";" or "#"), a section ("[name]") or a value ("name=value"); otherwise what is wrong
+// Empty when the file is UTF-8 text of at most kMaxSettingsFileSize bytes whose every line is
+// blank, a comment (";" or "#"), a section ("[name]"), a value ("name=value") or the rest of a
+// value whose line ended with a backslash; otherwise what is wrong
 // with it, to follow "O arquivo de configuração '...' ".
 QString SettingsFileProblem(const QString& fileName);
 

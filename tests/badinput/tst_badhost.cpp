@@ -55,6 +55,7 @@ private Q_SLOTS:
 
     void aBadSettingsFileStopsTheHost_data();
     void aBadSettingsFileStopsTheHost();
+    void aSettingsFileAsEditorsWriteItIsTaken();
     void aBadPackageIsToldAndTheHostGoesOn_data();
     void aBadPackageIsToldAndTheHostGoesOn();
     void aBadFrameworkPackageStopsTheHost_data();
@@ -227,6 +228,36 @@ void BadHostTest::aBadSettingsFileStopsTheHost()
     const QStringList lines =
         QString::fromUtf8(host.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(lines.contains(filled(message, path, install_.path())), qPrintable(lines.join(u'\n')));
+}
+
+// A byte-order mark, Windows line ends, comments, blank lines and a value continued on the next
+// line are all a settings file may hold: the host takes it and opens the screen.
+void BadHostTest::aSettingsFileAsEditorsWriteItIsTaken()
+{
+    const QString path = install_.filePath(QStringLiteral("editado.ini"));
+    QVERIFY(
+        writeFile(path, QStringLiteral("\uFEFF; configuração do KSV\r\n\r\n[database]\r\n"
+                                       "# o banco de teste\r\nkind = sqlite\r\npath=%1\r\n"
+                                       "[reports]\r\ndirectory=%2\r\n[notas]\r\n"
+                                       "texto=uma nota \\\r\n  em duas linhas\r\n")
+                            .arg(sqlite_.filePath(), install_.filePath(QStringLiteral("reports")))
+                            .toUtf8()));
+    const QString script = install_.filePath(QStringLiteral("abrir.txt"));
+    QVERIFY(writeFile(script, QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
+                                             "echo aberto\nquit\n")
+                                  .arg(kModule)
+                                  .toUtf8()));
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+               {QStringLiteral("--config"), path, QStringLiteral("--branch"),
+                QStringLiteral("0001"), QStringLiteral("--script"), script});
+    QVERIFY(host.waitForFinished(60000));
+
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
+    QVERIFY(QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("aberto")));
+    QCOMPARE(messagesLogged(), QStringList());
 }
 
 void BadHostTest::aBadPackageIsToldAndTheHostGoesOn_data()
