@@ -47,7 +47,9 @@ export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 fb_run=$work/firebird
 cleanup() {
-    [[ -d "$fb_run" ]] && "$root/tools/firebird/stop-server.sh" "$fb_run" || true
+    if [[ -d "$fb_run" ]]; then
+        "$root/tools/firebird/stop-server.sh" "$fb_run" || true
+    fi
     [[ "${KSV_BENCH_KEEP:-0}" == 1 ]] || rm -rf -- "$work"
 }
 trap cleanup EXIT
@@ -214,9 +216,9 @@ for rows in $sizes; do
 done
 
 echo
-set -- $sizes
-smallest=$1
-largest=${!#}
+read -ra size_list <<<"$sizes"
+smallest=${size_list[0]}
+largest=${size_list[-1]}
 for key in sqlite firebird; do
     [[ -n "${peak_query[$key$largest]:-}" && -n "${peak_query[$key$smallest]:-}" ]] || continue
     echo "Peak memory, query phase on $key: $smallest rows ${peak_query[$key$smallest]} MiB," \
