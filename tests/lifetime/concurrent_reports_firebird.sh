@@ -40,7 +40,9 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    [[ -n "$created" ]] && isql_server "$dsn" <<<'DROP DATABASE;' >/dev/null 2>&1 || true
+    if [[ -n "$created" ]]; then
+        isql_server "$dsn" <<<'DROP DATABASE;' >/dev/null 2>&1 || true
+    fi
     rm -rf -- "$work"
 }
 trap cleanup EXIT
@@ -91,8 +93,8 @@ write_script() {
 # Starts host number $1 in the background; its pid goes into pids.
 start_host() {
     write_script "$work/rateio-$1.csv" "$work/road-$1.txt"
-    env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD=$password \
-        KSV_DB_PASSWORD=$fb_password timeout 150 "$KSV_BIN/ksv-host" \
+    env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD="$password" \
+        KSV_DB_PASSWORD="$fb_password" timeout 150 "$KSV_BIN/ksv-host" \
         --config "$work/ksv-host.ini" --branch 0001 --script "$work/road-$1.txt" \
         >"$work/host-$1.out" 2>&1 &
     pids+=($!)
