@@ -9,6 +9,8 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace qr {
 
 namespace {
@@ -176,8 +178,12 @@ QByteArray ReportDefinitionFile::readBytes(const QString& code) const
     if (!file.open(QIODevice::ReadOnly))
         fail(Reason::Unreadable, code,
              QStringLiteral("não pôde ser lido (%1)").arg(file.errorString()));
-    // Reads one byte past the limit, so a file that grows while it is read is still caught.
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    // Reads one byte past the limit, so a file that grows while it is read is still caught; the
+    // first read asks for what the file holds, so a small file needs no buffer of the limit's size.
+    const qint64 expected = std::min<qint64>(file.size(), kMaxFileSize);
+    QByteArray bytes = file.read(expected + 1);
+    if (bytes.size() > expected && bytes.size() <= kMaxFileSize)
+        bytes += file.read(kMaxFileSize + 1 - bytes.size());
     if (bytes.size() > kMaxFileSize)
         fail(Reason::TooLarge, code,
              QStringLiteral("é grande demais (mais de %1 MB)").arg(kMaxFileSize / (1024 * 1024)));
