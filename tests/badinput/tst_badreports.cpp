@@ -98,11 +98,9 @@ void BadReportsTest::aBadDefinitionFileIsToldAndTheScreenOpens_data()
         << Shape::Bytes << QByteArray("{\"code\": \"KSV\xff\xfe\"}")
         << "está danificado (linha 1, coluna 14: há um caractere inválido (o arquivo deve estar "
            "em UTF-8))";
-    QTest::newRow("random bytes") << Shape::Bytes
-                                  << QByteArray("\x7f"
-                                                "ELF\x02\x01\x01\x00\x00\x00\x03\x00>\x00",
-                                                16)
-                                  << "está danificado (linha 1, coluna 2: há um valor inválido)";
+    QTest::newRow("the start of a program file")
+        << Shape::Bytes << QByteArray::fromHex("7f454c46020101000000000000000000")
+        << "está danificado (linha 1, coluna 2: há um valor inválido)";
     QTest::newRow("format as a text")
         << Shape::Bytes << QByteArray(R"({"format": "1", "code": "KSV714", "reports": []})")
         << "é inválido (raiz: \"format\" deveria ser um número)";
