@@ -22,7 +22,13 @@ ControlTraits comboBoxTraits()
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), common_(this, comboBoxTraits())
 {
-    SetStyle(style_);
+    // A combo a definition makes gets the edit of its style once the definition has been read:
+    // the definition usually names another style, and an edit made only to be dropped again
+    // costs more than the rest of the combo.
+    if (IsLoading(this))
+        stylePending_ = true;
+    else
+        applyStyle();
     connect(this, &QComboBox::activated, this, &TComboBox::activatedByUser);
     connect(this, &QComboBox::currentIndexChanged, this, [this] { indexChanged_ = true; });
 }
@@ -30,7 +36,13 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), common_(this, comboBo
 void TComboBox::SetStyle(TComboBoxStyle style)
 {
     style_ = style;
-    const bool typed = style == csDropDown || style == csSimple;
+    applyStyle();
+}
+
+void TComboBox::applyStyle()
+{
+    stylePending_ = false;
+    const bool typed = style_ == csDropDown || style_ == csSimple;
     // Qt frees the edit a combo drops only later, and freeing it takes the focus from the combo
     // then, whenever that is; freed now, it takes nothing.
     std::unique_ptr<QLineEdit> dropped(typed ? nullptr : lineEdit());
@@ -73,6 +85,8 @@ rtl::AnsiString TComboBox::Text() const
 
 void TComboBox::SetText(const rtl::AnsiString& text)
 {
+    if (stylePending_)
+        applyStyle();
     if (isEditable()) {
         setEditText(text.toUnicode());
         return;
@@ -84,6 +98,8 @@ void TComboBox::SetText(const rtl::AnsiString& text)
 
 void TComboBox::customEvent(QEvent* event)
 {
+    if (event->type() == LoadedEventType() && stylePending_)
+        applyStyle();
     if (event->type() == LoadedEventType() && pendingIndex_ >= 0) {
         select(pendingIndex_);
         pendingIndex_ = -1;

@@ -45,11 +45,15 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // Makes or drops the edit as the style asks.
+    void applyStyle();
     void select(int index);
     void activatedByUser();
     void editedByUser();
 
     TComboBoxStyle style_ = csDropDown;
+    // Made while its form was being read: the edit of its style waits for the end of the reading.
+    bool stylePending_ = false;
     int itemHeight_ = 13;
     // An index a definition gave before the items it points to.
     int pendingIndex_ = -1;

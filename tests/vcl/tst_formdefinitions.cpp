@@ -9,6 +9,7 @@
 #include "rtl/Exception.h"
 #include "vcl/Components.h"
 #include "vcl/FormReader.h"
+#include "vcl/TComboBox.h"
 #include "vcl/TSpeedButton.h"
 
 #include <QMdiArea>
@@ -40,6 +41,8 @@ private slots:
     void valuesAreReadAsTheirTypes_data();
     void valuesAreReadAsTheirTypes();
     void itemIndexGivenBeforeItemsIsKept();
+    void comboStyleOfDefinitionDecidesItsEdit_data();
+    void comboStyleOfDefinitionDecidesItsEdit();
     void labelTakesTheSizeOfItsTextOnlyWithAutoSize();
     void bitmapsOfBothKindsDecodeWithTransparentBackground();
     void badDefinitionFailsWithItsNameAndLine_data();
@@ -308,6 +311,53 @@ void FormDefinitionsTest::itemIndexGivenBeforeItemsIsKept()
                         QStringLiteral("ordem.xml"));
     QCOMPARE(root.cbbStatus->ItemIndex(), 1);
     QCOMPARE(root.cbbStatus->Text(), rtl::AnsiString("Dois"));
+}
+
+void FormDefinitionsTest::comboStyleOfDefinitionDecidesItsEdit_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("itemIndex");
+
+    // A combo made by a definition gets the edit of its final style, whatever came before.
+    QTest::newRow("no style: typed text")
+        << QByteArray("<property name=\"Text\">Livre</property>") << true << "Livre" << -1;
+    QTest::newRow("no style: item index")
+        << QByteArray("<property name=\"ItemIndex\">1</property>") << true << "Dois" << 1;
+    QTest::newRow("list, then text of an item")
+        << QByteArray("<property name=\"Style\">csDropDownList</property>"
+                      "<property name=\"Text\">Dois</property>")
+        << false << "Dois" << 1;
+    QTest::newRow("text while typed, then list")
+        << QByteArray("<property name=\"Text\">Dois</property>"
+                      "<property name=\"Style\">csDropDownList</property>")
+        << false << "" << -1;
+    QTest::newRow("simple") << QByteArray("<property name=\"Style\">csSimple</property>"
+                                          "<property name=\"Text\">Livre</property>")
+                            << true << "Livre" << -1;
+}
+
+void FormDefinitionsTest::comboStyleOfDefinitionDecidesItsEdit()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, editable);
+    QFETCH(QString, text);
+    QFETCH(int, itemIndex);
+    TTestBaseForm root;
+    const QByteArray body = "<component class=\"TComboBox\" name=\"cbbStatus\">"
+                            "<property name=\"Items\"><item>Um</item><item>Dois</item></property>" +
+                            settings + "</component>\n";
+    vcl::ReadDefinition(&root, definition(body.constData()), QStringLiteral("estilo.xml"));
+    QCOMPARE(root.cbbStatus->isEditable(), editable);
+    QCOMPARE(root.cbbStatus->lineEdit() != nullptr, editable);
+    QCOMPARE(root.cbbStatus->Text().toUnicode(), text);
+    QCOMPARE(root.cbbStatus->ItemIndex(), itemIndex);
+
+    // one made by code has the edit of the default style at once
+    vcl::TComboBox byCode;
+    QVERIFY(byCode.isEditable());
+    QCOMPARE(byCode.Style(), vcl::csDropDown);
 }
 
 void FormDefinitionsTest::labelTakesTheSizeOfItsTextOnlyWithAutoSize()
