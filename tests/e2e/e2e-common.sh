@@ -6,6 +6,9 @@ for tool in Xvfb xdotool pdftotext sqlite3; do
     command -v "$tool" >/dev/null || { echo "e2e: missing $tool, skipped" >&2; exit 77; }
 done
 
+# shellcheck source=../support/sample-host.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/sample-host.sh"
+
 work=$(mktemp -d)
 xvfb=
 host=
@@ -31,17 +34,7 @@ fail() {
 # The sample database of its own and the settings that point at it; the operator ANA gets a
 # password chosen at random for this run.
 make_database() {
-    "$KSV_BIN/ksv-sampledata" --rows 2000 --seed 7 --sqlite "$work/sample.sqlite" >/dev/null
-    cat >"$work/ksv-host.ini" <<INI
-[database]
-path=$work/sample.sqlite
-[reports]
-directory=$KSV_REPORTS
-INI
-    chmod 600 "$work/ksv-host.ini"
-    password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
-    KSV_NEW_PASSWORD=$password "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" \
-        --set-password ANA >/dev/null
+    make_sample_host "$work" 2000
 }
 
 # A display number nobody holds, from the test's process id.

@@ -14,17 +14,9 @@ fail() {
     exit 1
 }
 
-"$KSV_BIN/ksv-sampledata" --rows 2000 --seed 7 --sqlite "$work/sample.sqlite" >/dev/null
-cat >"$work/ksv-host.ini" <<INI
-[database]
-path=$work/sample.sqlite
-[reports]
-directory=$KSV_REPORTS
-INI
-chmod 600 "$work/ksv-host.ini"
-password=$(head -c 18 /dev/urandom | base64)
-KSV_NEW_PASSWORD=$password "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" \
-    --set-password ANA >/dev/null
+# shellcheck source=../support/sample-host.sh
+source "$root/tests/support/sample-host.sh"
+make_sample_host "$work" 2000
 
 run_script() {
     env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD=$password \

@@ -14,18 +14,9 @@ fail() {
     exit 1
 }
 
-"$KSV_BIN/ksv-sampledata" --rows "${KSV_FAULTS_ROWS:-30000}" --seed 7 \
-    --sqlite "$work/sample.sqlite" >/dev/null
-cat >"$work/ksv-host.ini" <<INI
-[database]
-path=$work/sample.sqlite
-[reports]
-directory=$KSV_REPORTS
-INI
-chmod 600 "$work/ksv-host.ini"
-password=$(head -c 18 /dev/urandom | base64)
-KSV_NEW_PASSWORD=$password "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" \
-    --set-password ANA >/dev/null
+# shellcheck source=../support/sample-host.sh
+source "$root/tests/support/sample-host.sh"
+make_sample_host "$work" "${KSV_FAULTS_ROWS:-30000}"
 
 mkdir "$work/out"
 # The road up to the PDF's file dialog, the whole year of dates, then quit once the run shows.

@@ -1,0 +1,21 @@
+# Sourced by the script tests that run ksv-host as a process (KSV_BIN, the build's bin folder, and
+# KSV_REPORTS, its reports, set): a sample database of the test's own, the settings that point at
+# it, and the operator ANA with a password chosen at random for this run.
+#
+#   make_sample_host FOLDER ROWS
+#
+# writes FOLDER/sample.sqlite and FOLDER/ksv-host.ini (owner only) and sets `password`.
+make_sample_host() {
+    local folder=$1 rows=$2
+    "$KSV_BIN/ksv-sampledata" --rows "$rows" --seed 7 --sqlite "$folder/sample.sqlite" >/dev/null
+    cat >"$folder/ksv-host.ini" <<INI
+[database]
+path=$folder/sample.sqlite
+[reports]
+directory=$KSV_REPORTS
+INI
+    chmod 600 "$folder/ksv-host.ini"
+    password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+    KSV_NEW_PASSWORD=$password "$KSV_BIN/ksv-host" --config "$folder/ksv-host.ini" \
+        --set-password ANA >/dev/null
+}
