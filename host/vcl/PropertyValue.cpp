@@ -8,7 +8,6 @@
 
 #include <QLocale>
 #include <QMetaEnum>
-#include <QRegularExpression>
 
 #include <limits>
 #include <optional>
@@ -90,8 +89,10 @@ QVariant parseFlags(const QMetaProperty& property, const QString& text, QString&
         keys = keys.mid(1, keys.size() - 2);
     const QMetaEnum enumerator = property.enumerator();
     int value = 0;
-    static const QRegularExpression separators(QStringLiteral("[,|]"));
-    for (const QString& key : keys.split(separators, Qt::SkipEmptyParts)) {
+    // The keys are parted by "," or "|"; a plain split spares the regular expression engine,
+    // whose first use costs more than all the sets of a screen.
+    keys.replace(QLatin1Char('|'), QLatin1Char(','));
+    for (const QString& key : keys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool known = false;
         value |= enumerator.keyToValue(key.trimmed().toLatin1().constData(), &known);
         if (!known) {
