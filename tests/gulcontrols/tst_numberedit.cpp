@@ -19,6 +19,8 @@ private slots:
     void leavingWritesTheNumberWithItsDecimals_data();
     void leavingWritesTheNumberWithItsDecimals();
     void definitionSetsTheNumberSettings();
+    void negativeRoundedToZeroIsWrittenAsZero_data();
+    void negativeRoundedToZeroIsWrittenAsZero();
 
 private:
     GulControlsEnvironment environment_;
@@ -109,6 +111,46 @@ void NumberEditTest::definitionSetsTheNumberSettings()
     QVERIFY(edit->alignment() & Qt::AlignRight);
     QCOMPARE(edit->Text(), AnsiString());
     QCOMPARE(edit->GetNumber(), 0.0);
+}
+
+// A negative number that its decimals round to zero is written as zero, with no sign, and leaving
+// the edit again changes nothing.
+void NumberEditTest::negativeRoundedToZeroIsWrittenAsZero_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("currency");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("thousandths") << QStringLiteral("-0,001") << 2 << false
+                                 << QStringLiteral("0,00");
+    QTest::newRow("no decimals") << QStringLiteral("-0,4") << 0 << false << QStringLiteral("0");
+    QTest::newRow("currency") << QStringLiteral("-0,004") << 2 << true << QStringLiteral("R$ 0,00");
+    QTest::newRow("rounds away from zero")
+        << QStringLiteral("-0,006") << 2 << false << QStringLiteral("-0,01");
+}
+
+// The focus leaves by Tab and comes back by Shift+Tab, as a user moves through the filter.
+void NumberEditTest::negativeRoundedToZeroIsWrittenAsZero()
+{
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(bool, currency);
+    QFETCH(QString, left);
+    gul::TNumberEdit* edit = form_->nedInicio;
+    edit->SetDecimals(decimals);
+    edit->SetCurrency(currency);
+    edit->SetText(AnsiString::fromUnicode(text));
+    QVERIFY(GulControlsEnvironment::focus(edit));
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->nedFim);
+    QCOMPARE(edit->Text(), AnsiString::fromUnicode(left));
+
+    QTest::keyClick(form_->nedFim, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->Text(), AnsiString::fromUnicode(left));
 }
 
 QTEST_MAIN(NumberEditTest)
