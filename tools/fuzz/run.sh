@@ -41,7 +41,9 @@ mkdir -p "$artifacts"
 
 export QT_QPA_PLATFORM=offscreen
 export KSV_PACKAGE_DIR="$build_dir/bin"
-export ASAN_OPTIONS="detect_leaks=1:suppressions=$root/tools/sanitizers/asan.supp:${ASAN_OPTIONS:-}"
+# intercept_tls_get_addr=0: as in ./test (the run-time's __tls_get_addr hook can misread a dynamic
+# TLS block and kill the leak check; clang's up to LLVM 16 has the same fault).
+export ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0:suppressions=$root/tools/sanitizers/asan.supp:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tools/sanitizers/ubsan.supp:${UBSAN_OPTIONS:-}"
 
