@@ -116,6 +116,12 @@ sqlite3* SqliteCursor::handleOf(const QSqlDatabase& connection)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+void SqliteCursor::interrupt(sqlite3* handle)
+{
+    if (handle)
+        sqlite3_interrupt(handle);
+}
+
 SqliteCursor::SqliteCursor(QSqlDatabase connection)
     : connection_(std::move(connection)), handle_(handleOf(connection_))
 {

@@ -24,6 +24,9 @@ class SqliteCursor {
 public:
     // The SQLite handle of an open connection of Qt's SQLite driver; null for any other.
     static sqlite3* handleOf(const QSqlDatabase& connection);
+    // Makes the statement running on `handle` stop at its next step with an error, from any
+    // thread, while the connection is open (a long sort before the first row included).
+    static void interrupt(sqlite3* handle);
 
     // `connection` must be one handleOf gives a handle for.
     explicit SqliteCursor(QSqlDatabase connection);

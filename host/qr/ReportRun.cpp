@@ -2,9 +2,11 @@
 
 #include "qr/ReportError.h"
 
+#include "db/SqliteCursor.h"
 #include "db/TSqlQuery.h"
 
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QThread>
 
@@ -86,6 +88,8 @@ void ReportRun::start()
 void ReportRun::cancel()
 {
     cancelRequested_ = true;
+    const QMutexLocker lock(&interruptMutex_);
+    db::SqliteCursor::interrupt(interruptible_);
 }
 
 bool ReportRun::wait(unsigned long milliseconds)
@@ -117,6 +121,11 @@ void ReportRun::execute()
         error = QStringLiteral("Falha ao gerar o relatório \"%1\": %2")
                     .arg(report_.title, QString::fromLocal8Bit(failure.what()));
     }
+    // A statement that cancel interrupted fails; the run was cancelled, not failed.
+    if (outcome == Outcome::Failed && cancelRequested_) {
+        outcome = Outcome::Cancelled;
+        error.clear();
+    }
     // Unfinished sinks discard their output here, before anyone hears the run is over.
     sinks_.clear();
     finish(outcome, error);
@@ -128,6 +137,8 @@ ReportRun::Outcome ReportRun::stream()
     const ScopedConnection connection(
         connection_,
         QStringLiteral("qr-report-run-%1").arg(reinterpret_cast<quintptr>(this), 0, 16));
+    setInterruptible(db::SqliteCursor::handleOf(QSqlDatabase::database(connection.name(), false)));
+    const auto forgetConnection = qScopeGuard([this] { setInterruptible(nullptr); });
     db::TSqlQuery query;
     query.SetConnectionName(connection.name());
     query.SetSQL(sqlLines(sql));
@@ -159,6 +170,12 @@ ReportRun::Outcome ReportRun::stream()
         sink->end();
     reportProgress();
     return Outcome::Succeeded;
+}
+
+void ReportRun::setInterruptible(sqlite3* handle)
+{
+    const QMutexLocker lock(&interruptMutex_);
+    interruptible_ = handle;
 }
 
 void ReportRun::finish(Outcome outcome, const QString& error)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QThread;
+struct sqlite3;
 
 namespace qr {
 
@@ -37,7 +38,8 @@ public:
 
     void addSink(std::unique_ptr<RowSink> sink);
     void start();
-    // Safe from any thread, a sink's included; the run stops before its next row.
+    // Safe from any thread, a sink's included; the run stops before its next row, and on SQLite
+    // a statement still working towards its first row (a long sort) stops at once.
     void cancel();
     // Blocks until the run's thread is done; false when `milliseconds` passed first.
     bool wait(unsigned long milliseconds = ULONG_MAX);
@@ -54,6 +56,7 @@ signals:
 private:
     void execute();
     Outcome stream();
+    void setInterruptible(sqlite3* handle);
     void finish(Outcome outcome, const QString& error);
     void reportProgress();
 
@@ -64,6 +67,9 @@ private:
     std::vector<std::unique_ptr<RowSink>> sinks_;
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> cancelRequested_ = false;
+    // The run's SQLite connection while it is open (under interruptMutex_), for cancel.
+    QMutex interruptMutex_;
+    sqlite3* interruptible_ = nullptr;
     std::atomic<qint64> rows_ = 0;
     mutable QMutex mutex_; // guards outcome_ and error_
     Outcome outcome_ = Outcome::NotStarted;

@@ -8,6 +8,7 @@
 #include "qr/ReportRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -201,6 +202,36 @@ private slots:
 
         QCOMPARE(run.outcome(), ReportRun::Outcome::Cancelled);
         QCOMPARE(run.rowCount(), qint64(5000));
+        QCOMPARE(QDir(output_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A statement that works a long time before its first row (here a billion rows looked at and
+    // none kept) stops when the run is cancelled, without waiting for that row.
+    void cancelStopsAStatementBeforeItsFirstRow()
+    {
+        qr::ReportDefinition report = qrtest::expensesByCompany();
+        report.queries.insert(
+            QStringLiteral("sqlite"),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n\n"
+                           "                        WHERE i < 1000000000)\n"
+                           "SELECT i AS VLLIQUIDO, '01' AS CDEMPRESA, '2024-01-05' AS DTVENC,\n"
+                           "       'x' AS HISTORICO FROM n WHERE i < 0"));
+        const QString csv = output_.filePath("despesas.csv");
+        ReportRun run(report, "sqlite", connection(), db::TParams());
+        run.addSink(std::make_unique<qr::CsvWriter>(report, csv));
+        QSignalSpy finished(&run, &ReportRun::finished);
+        QElapsedTimer clock;
+        run.start();
+        QTest::qWait(200);
+        QCOMPARE(run.outcome(), ReportRun::Outcome::Running);
+        clock.start();
+        run.cancel();
+
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.outcome(), ReportRun::Outcome::Cancelled);
+        QCOMPARE(run.errorMessage(), QString());
+        QCOMPARE(run.rowCount(), qint64(0));
         QCOMPARE(QDir(output_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
