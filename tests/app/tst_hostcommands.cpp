@@ -1,3 +1,4 @@
+#include "HostProcess.h"
 #include "SqliteTestDatabase.h"
 #include "TestPasswords.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,27 +57,12 @@ tst_HostCommands::Run tst_HostCommands::runHost(const QStringList& arguments,
                                                 const QMap<QString, QString>& environment,
                                                 const QByteArray& input) const
 {
-    QProcess process;
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {QStringLiteral("KSV_DB_PASSWORD"), QStringLiteral("KSV_OPERATOR"),
-                                QStringLiteral("KSV_PASSWORD"), QStringLiteral("KSV_NEW_PASSWORD")})
-        variables.remove(name);
+    QProcessEnvironment variables = testsupport::environmentWithoutSecrets();
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         variables.insert(it.key(), it.value());
     variables.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("xdg")));
-    process.setProcessEnvironment(variables);
-    process.start(
-        QDir(qEnvironmentVariable("KSV_PACKAGE_DIR")).absoluteFilePath(QStringLiteral("ksv-host")),
-        arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        process.kill();
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardOutput()),
-               QString::fromUtf8(process.readAllStandardError())};
+    const testsupport::HostRun run = testsupport::runHost(arguments, variables, input);
+    return Run{run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 QString tst_HostCommands::storedHash(const QString& operatorCode) const

@@ -3,17 +3,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 
-#include <sys/stat.h>
-
 namespace {
-
-const QStringList kSecretVariables{
-    QStringLiteral("KSV_DB_PASSWORD"), QStringLiteral("KSV_OPERATOR"),
-    QStringLiteral("KSV_PASSWORD"),    QStringLiteral("KSV_NEW_PASSWORD"),
-    QStringLiteral("KSV_MESSAGE_LOG"), QStringLiteral("KSV_FB_PASSWORD")};
 
 // The folders of the user's own that programs write into, inside the sandbox.
 const QList<std::pair<const char*, const char*>> kUserFolders{
@@ -46,34 +38,15 @@ HostSandbox::Run HostSandbox::run(const QStringList& arguments,
                                   const QMap<QString, QString>& environment,
                                   const QByteArray& input, std::optional<unsigned> umask) const
 {
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : kSecretVariables)
-        variables.remove(name);
+    QProcessEnvironment variables = testsupport::environmentWithoutSecrets();
     for (const auto& [variable, folder] : kUserFolders)
         variables.insert(QString::fromLatin1(variable),
                          folder_.filePath(QString::fromLatin1(folder)));
     variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         variables.insert(it.key(), it.value());
-
-    QProcess process;
-    process.setProcessEnvironment(variables);
-    process.setWorkingDirectory(folder_.filePath(QStringLiteral("home")));
-    if (umask) {
-        const mode_t mask = *umask;
-        process.setChildProcessModifier([mask] { ::umask(mask); });
-    }
-    process.start(
-        QDir(qEnvironmentVariable("KSV_PACKAGE_DIR")).absoluteFilePath(QStringLiteral("ksv-host")),
-        arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        process.kill();
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               process.readAllStandardOutput(), process.readAllStandardError()};
+    return testsupport::runHost(arguments, variables, input,
+                                folder_.filePath(QStringLiteral("home")), umask);
 }
 
 QStringList HostSandbox::filesHolding(const QString& secret, const QStringList& others) const

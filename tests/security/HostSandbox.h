@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostProcess.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -13,11 +15,7 @@
 // all back. No password variable of the test's own environment reaches the host.
 class HostSandbox {
 public:
-    struct Run {
-        int exitCode = -1; // -1: it did not start, crashed or was stopped
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = testsupport::HostRun;
 
     HostSandbox();
 
