@@ -16,7 +16,7 @@
 
 #include "IniProcHost.h"
 #include "PlainScreenCopy.h"
-#include "TimingSamples.h"
+#include "Samples.h"
 
 #include "rtl/Exception.h"
 
@@ -116,7 +116,7 @@ struct Situation {
     std::function<void(QMdiSubWindow* plain)> preparePlain;
 };
 
-void reportLater(const Situation& situation, const TimingSamples& real, const TimingSamples& floor)
+void reportLater(const Situation& situation, const Samples& real, const Samples& floor)
 {
     out() << "later (" << situation.name << "): calls=" << real.count()
           << " median_ms=" << ms(real.median()) << " p95_ms=" << ms(real.p95())
@@ -155,8 +155,8 @@ int later(IniProcHost& host, int calls)
          }},
     };
     for (const Situation& situation : situations) {
-        TimingSamples real;
-        TimingSamples floor;
+        Samples real;
+        Samples floor;
         for (int i = 0; i < calls; ++i) {
             situation.prepareScreen(screen);
             host.runUntilIdle();
