@@ -2,6 +2,7 @@
 
 #include "db/TDataSet.h"
 #include "db/TField.h"
+#include "gul/ListMarkActions.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -91,6 +92,8 @@ void ListChooserDialog::buildLayout()
     grid_->resizeColumnsToContents();
     grid_->installEventFilter(this);
     layout->addWidget(grid_);
+    if (!singleChoice_)
+        layout->addWidget(new ListMarkActions(rows_, shown_, this));
 
     notRegistered_ = new QLabel(this);
     notRegistered_->setObjectName(QStringLiteral("lblNaoCadastrado"));

@@ -19,9 +19,12 @@ namespace gul {
 //
 // With the keyboard alone: type to filter, Down or Up enters the list, the arrows move in it,
 // Space marks or unmarks the current row, typing in the list goes on filtering, Enter is OK and
-// Esc cancels. With a single choice, marking a row takes the mark from the others.
+// Esc cancels. With a single choice, marking a row takes the mark from the others. A lookup of
+// several codes has the list actions under the list (ListMarkActions): Alt+M marks the rows the
+// filter shows, Alt+D unmarks them, Alt+I inverts them; Ctrl+A stays the filter's own.
 //
-// Its parts are named for whoever drives it: "edtFiltro", "grdLista", "lblNaoCadastrado".
+// Its parts are named for whoever drives it: "edtFiltro", "grdLista", "lblNaoCadastrado" (and
+// those of ListMarkActions).
 class ListChooserDialog : public QDialog {
     Q_OBJECT
 

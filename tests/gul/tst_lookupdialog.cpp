@@ -5,6 +5,7 @@
 #include "db/TField.h"
 #include "db/TSqlQuery.h"
 #include "gul/ListChooserDialog.h"
+#include "gul/ListMarkActions.h"
 #include "gul/Pesqlista.h"
 #include "gul/TBtnPesquisa.h"
 #include "rtl/Exception.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -75,6 +77,17 @@ QStringList shownRows(QWidget& dialog)
                     cells.join(QStringLiteral(" | ")));
     }
     return rows;
+}
+
+QString markedCountOf(QWidget& dialog)
+{
+    return dialog.findChild<QLabel*>(QStringLiteral("lblMarcados"))->text();
+}
+
+// A mnemonic as the keyboard gives it; the button it names clicks a moment later.
+void pressAlt(QWidget& window, Qt::Key key)
+{
+    QTest::keyClick(window.windowHandle(), key, Qt::AltModifier);
 }
 
 QStringList headerOf(QWidget& dialog)
@@ -145,6 +158,9 @@ private slots:
     void typingInTheListGoesOnFiltering();
     void aRowHiddenByTheFilterStaysChosen();
     void aSingleChoiceKeepsOneMark();
+    void listActionsActOnTheRowsTheFilterShows();
+    void listActionsCountEveryRowAndLeaveTheFocus();
+    void aSingleChoiceHasNoListActions();
 
     void pesquisaListaWritesTheCodesChosenInTheDialog();
     void cancelLeavesTheListAsItWas();
@@ -358,6 +374,79 @@ void tst_LookupDialog::aSingleChoiceKeepsOneMark()
     clickMark(*dialog, 2);
     QCOMPARE(dialog->ChosenCodes(), codesOf({"0003"}));
     QCOMPARE(shownRows(*dialog).filter(QStringLiteral("[x]")).size(), 1);
+}
+
+// Each action changes only the rows the filter shows; marks of hidden rows stay as they were.
+void tst_LookupDialog::listActionsActOnTheRowsTheFilterShows()
+{
+    const auto dialog = openDialog(codesOf({"0001"}));
+    QCOMPARE(markedCountOf(*dialog), QStringLiteral("1 de 3 marcados"));
+    type(*dialog, "filial"); // 0002 and 0003
+    QCOMPARE(shownRows(*dialog).size(), 2);
+
+    pressAlt(*dialog, Qt::Key_M);
+    QTRY_COMPARE(dialog->ChosenCodes(), codesOf({"0001", "0002", "0003"}));
+    QCOMPARE(markedCountOf(*dialog), QStringLiteral("3 de 3 marcados"));
+    pressAlt(*dialog, Qt::Key_D);
+    QTRY_COMPARE(dialog->ChosenCodes(), codesOf({"0001"}));
+    QCOMPARE(markedCountOf(*dialog), QStringLiteral("1 de 3 marcados"));
+
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Space); // 0002 from the list
+    QCOMPARE(QApplication::focusWidget(), &gridOf(*dialog));
+    pressAlt(*dialog, Qt::Key_I);
+    QTRY_COMPARE(dialog->ChosenCodes(), codesOf({"0001", "0003"}));
+    QCOMPARE(markedCountOf(*dialog), QStringLiteral("2 de 3 marcados"));
+    QCOMPARE(QApplication::focusWidget(), &gridOf(*dialog));
+
+    // Ctrl+A in the filter selects its text and marks nothing.
+    QTest::mouseClick(&filterOf(*dialog), Qt::LeftButton);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(filterOf(*dialog).selectedText(), QStringLiteral("filial"));
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0001", "0003"}));
+    press(*dialog, Qt::Key_Backspace);
+    QCOMPARE(shownRows(*dialog).size(), 3);
+    pressAlt(*dialog, Qt::Key_I);
+    QTRY_COMPARE(dialog->ChosenCodes(), codesOf({"0002"}));
+    press(*dialog, Qt::Key_Return);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0002"}));
+}
+
+// The count is of all rows, in pt-BR digits; a click on an action leaves the focus in the filter.
+void tst_LookupDialog::listActionsCountEveryRowAndLeaveTheFocus()
+{
+    branches_->SetSQL({AnsiString("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N"),
+                       AnsiString("WHERE I < 1200) SELECT printf('%04d', I) AS CDFILIAL,"),
+                       AnsiString("'Nome' AS NMFILIAL FROM N ORDER BY 1")});
+    const auto dialog = openDialog({});
+    QCOMPARE(markedCountOf(*dialog), QStringLiteral("0 de 1.200 marcados"));
+    type(*dialog, "11");
+    QList<AnsiString> expected;
+    for (int code = 1; code <= 1200; ++code) {
+        const QString text = QStringLiteral("%1").arg(code, 4, 10, QLatin1Char('0'));
+        if (text.contains(QStringLiteral("11")))
+            expected.append(AnsiString::fromUnicode(text));
+    }
+    QCOMPARE(shownRows(*dialog).size(), expected.size());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnMarcarTodos")),
+                      Qt::LeftButton);
+    QCOMPARE(dialog->ChosenCodes(), expected);
+    QCOMPARE(markedCountOf(*dialog), QStringLiteral("%1 de 1.200 marcados").arg(expected.size()));
+    QCOMPARE(QApplication::focusWidget(), &filterOf(*dialog));
+    type(*dialog, "0");
+    QCOMPARE(filterOf(*dialog).text(), QStringLiteral("110"));
+}
+
+void tst_LookupDialog::aSingleChoiceHasNoListActions()
+{
+    const auto dialog = openDialog(codesOf({"0001"}), true);
+    QVERIFY(!dialog->findChild<gul::ListMarkActions*>());
+    QVERIFY(!dialog->findChild<QLabel*>(QStringLiteral("lblMarcados")));
+    pressAlt(*dialog, Qt::Key_M);
+    pressAlt(*dialog, Qt::Key_I);
+    QTest::qWait(150); // longer than a mnemonic's click takes
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0001"}));
 }
 
 void tst_LookupDialog::pesquisaListaWritesTheCodesChosenInTheDialog()
