@@ -10,7 +10,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KSV_BUILD_DIR:-$root/build}
 out=${1:-$root/docs/preview.png}
-display=:${KSV_SCREENSHOT_DISPLAY:-77}
+# shellcheck source=../tests/support/xserver.sh
+source "$root/tests/support/xserver.sh"
 width=1280
 height=800
 
@@ -34,17 +35,14 @@ password=$(head -c 18 /dev/urandom | base64)
 KSV_NEW_PASSWORD=$password "$build/bin/ksv-host" --config "$work/ksv-host.ini" \
     --set-password ANA >/dev/null
 
-Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 host=
 cleanup() {
     [[ -n "$host" ]] && kill "$host" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    xserver_stop
     rm -rf -- "$work"
 }
 trap cleanup EXIT
-sleep 1
-export DISPLAY=$display
+xserver_start "$work" "${width}x${height}x24"
 
 # Waits for a window whose name matches $1 and prints its id.
 window_named() {

@@ -12,7 +12,8 @@ if [[ "${1:-}" == --sign-in ]]; then
     shift
 fi
 if $sign_in; then out=${1:-$root/docs/sign-in.png}; else out=${1:-$root/docs/screen.png}; fi
-display=:${KSV_SCREENSHOT_DISPLAY:-91}
+# shellcheck source=../tests/support/xserver.sh
+source "$root/tests/support/xserver.sh"
 
 # A private copy of the sample database with a password chosen at random for this picture only, so
 # the host signs in without a person and the real sample keeps its own passwords.
@@ -30,18 +31,14 @@ password=$(head -c 18 /dev/urandom | base64)
 KSV_NEW_PASSWORD=$password "$build_dir/bin/ksv-host" --config "$work/ksv-host.ini" \
     --set-password ANA >/dev/null
 
-Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 host=
 cleanup() {
     [[ -n "$host" ]] && kill "$host" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    xserver_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
-sleep 1
-
-export DISPLAY=$display
+xserver_start "$work" 1024x640x24
 if $sign_in; then
     "$build_dir/bin/ksv-host" --config "$work/ksv-host.ini" >/dev/null 2>&1 &
     host=$!

@@ -47,10 +47,11 @@ cmake --build "$build" -j 4 --target ksv-host ksv-bare-mdi ksv-iniproc-bench \
     ksv-startup-password ksv-sampledata PKG_KSV71400 >/dev/null
 bin=$build/bin
 
+# shellcheck source=../../tests/support/xserver.sh
+source "$root/tests/support/xserver.sh"
 work=$(mktemp -d)
-xvfb_pid=
 cleanup() {
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+    xserver_stop
     rm -rf -- "$work"
 }
 trap cleanup EXIT
@@ -122,16 +123,12 @@ echo "offscreen, all CPUs:"
 startup
 echo "offscreen, taskset -c 0,1:"
 startup taskset -c 0,1
-if [[ "$use_xvfb" == 1 ]] && command -v Xvfb >/dev/null; then
-    display=$((100 + RANDOM % 800))
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [[ -S /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
-    echo "Xvfb :$display (platform xcb), all CPUs:"
-    DISPLAY=:$display QT_QPA_PLATFORM=xcb startup
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
+if [[ "$use_xvfb" == 1 ]] && command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    xserver_start "$work" 1280x1024x24
+    echo "Xvfb $DISPLAY (platform xcb), all CPUs:"
+    QT_QPA_PLATFORM=xcb startup
+    xserver_stop
+    unset DISPLAY
 fi
 
 echo

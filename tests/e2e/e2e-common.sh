@@ -2,27 +2,54 @@
 # password, ksv-host started on them, and helpers that drive it with real X input (xdotool).
 # Sourced by a test with KSV_BIN (the build's bin folder) and KSV_REPORTS (its reports) set.
 
+# A failure inside $(...) ends the function that made it too, as at the top level.
+shopt -s inherit_errexit
+
 for tool in Xvfb xdotool pdftotext sqlite3; do
     command -v "$tool" >/dev/null || { echo "e2e: missing $tool, skipped" >&2; exit 77; }
 done
 
 # shellcheck source=../support/sample-host.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/sample-host.sh"
+# shellcheck source=../support/xserver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
 
 work=$(mktemp -d)
-xvfb=
 host=
 cleanup() {
     [[ -n "$host" ]] && kill "$host" 2>/dev/null || true
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
+    xserver_stop
     wait 2>/dev/null || true
     rm -rf -- "$work"
 }
 trap cleanup EXIT
 
+host_alive() {
+    [[ -n "$host" ]] && kill -0 "$host" 2>/dev/null
+}
+
+# Says what failed and what the parts had to say: the X server (whether it still runs, and its
+# output once it has ended), the host (whether it still runs, and its output), the screen while
+# the server is there, the messages shown.
 fail() {
     echo "FAIL: $*" >&2
-    if [[ -n "${DISPLAY:-}" ]] && command -v import >/dev/null; then
+    if [[ -n "$xserver_pid" ]] && ! xserver_alive; then
+        xserver_report
+    fi
+    if [[ -n "$host" ]]; then
+        if host_alive; then
+            echo "ksv-host (pid $host) still runs" >&2
+        elif grep -qs "could not connect to display" "$work/host.out"; then
+            echo "ksv-host could not reach the display $DISPLAY" >&2
+        else
+            echo "ksv-host (pid $host) has ended" >&2
+        fi
+        if [[ -s "$work/host.out" ]]; then
+            echo "ksv-host's output:" >&2
+            tail -n 60 "$work/host.out" >&2
+        fi
+    fi
+    if xserver_alive && command -v import >/dev/null; then
         import -window root "$work/failure.png" 2>/dev/null &&
             cp "$work/failure.png" "${KSV_E2E_SHOTS:-/tmp}/e2e-failure-$$.png" 2>/dev/null &&
             echo "screen at the failure: ${KSV_E2E_SHOTS:-/tmp}/e2e-failure-$$.png" >&2
@@ -37,22 +64,11 @@ make_database() {
     make_sample_host "$work" 2000
 }
 
-# A display number nobody holds, from the test's process id.
+# The test's own X server, on a display it chose itself.
 start_display() {
-    local number=$((100 + $$ % 800))
-    while [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]]; do
-        number=$((number + 1))
-    done
-    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=:$number
+    xserver_start "$work" 1280x800x24 || fail "no X server of the test's own"
     # The suite runs with the offscreen platform; these tests need the real window on that display.
     export QT_QPA_PLATFORM=xcb
-    for _ in $(seq 1 100); do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "the X server on $DISPLAY did not start"
 }
 
 start_host() {
@@ -67,7 +83,8 @@ window_named() {
     for _ in $(seq 1 200); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
         [[ -n "$id" ]] && { echo "$id"; return 0; }
-        kill -0 "$host" 2>/dev/null || fail "ksv-host ended while waiting for \"$1\""
+        host_alive || fail "ksv-host ended while waiting for \"$1\""
+        xserver_alive || fail "the X server ended while waiting for \"$1\""
         sleep 0.1
     done
     fail "no window \"$1\""
