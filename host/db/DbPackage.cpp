@@ -9,7 +9,7 @@ namespace {
 
 const char* const kRequires[] = {"_rtl"};
 
-const char* const kContains[] = {"DbTypes",   "EDatabaseError", "SqlPlaceholders", "TParam",
+const char* const kContains[] = {"DbTypes",   "EDatabaseError", "SqlLexer", "SqlPlaceholders", "TParam",
                                  "TParams",   "TFieldDef",      "TField",          "TDataSet",
                                  "TSqlQuery", "TDataSource"};
 

@@ -15,7 +15,7 @@ struct SqlPlaceholder {
 };
 
 // The placeholders in the order they stand, repeats included. Quoted texts and identifiers,
-// comments and `::` casts hold none.
+// comments, `::` casts and dollar-quoted bodies hold none.
 QList<SqlPlaceholder> FindPlaceholders(const QString& sql);
 
 // The text with each of the placeholders replaced by `?`.

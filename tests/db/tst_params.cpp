@@ -54,6 +54,11 @@ void tst_Params::placeholdersOfSql_data()
     QTest::newRow("line comment") << "SELECT 1 -- :NOT\nFROM T WHERE A = :A" << QStringList{"A"};
     QTest::newRow("block comment") << "SELECT /* :NOT\n:NOT2 */ :A FROM T" << QStringList{"A"};
     QTest::newRow("cast") << "SELECT :A::text, B::int FROM T" << QStringList{"A"};
+    QTest::newRow("dollar-quoted bodies")
+        << "SELECT $$ :NOT; 'x $$, $f$ it's :NOT $$ $f$ FROM T WHERE A = :A" << QStringList{"A"};
+    QTest::newRow("dollar inside a name")
+        << "SELECT RDB$A$ FROM T WHERE B = :B$C AND A = :A" << QStringList{"B$C", "A"};
+    QTest::newRow("unterminated body") << "WHERE A = :A AND $$ :NOT" << QStringList{"A"};
     QTest::newRow("no space around") << "VALUES(:A,:B)" << QStringList{"A", "B"};
     QTest::newRow("digits, underscore") << "WHERE A = :P_CDEMPRESA2" << QStringList{"P_CDEMPRESA2"};
     QTest::newRow("colon not followed by a name") << "SELECT a : b, ':' FROM T" << QStringList{};

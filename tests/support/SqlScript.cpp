@@ -1,6 +1,6 @@
 #include "SqlScript.h"
 
-#include "db/SqlScript.h"
+#include "SqlScriptSplit.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@ bool runSqlScript(QSqlDatabase& database, const QString& path, QString* error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }
-    const QStringList statements = db::SplitSqlScript(QString::fromUtf8(file.readAll()));
+    const QStringList statements = sqlscript::SplitSqlScript(QString::fromUtf8(file.readAll()));
     for (const QString& statement : statements) {
         QSqlQuery query(database);
         if (!query.exec(statement)) {

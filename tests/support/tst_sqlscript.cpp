@@ -1,6 +1,6 @@
 #include "SqlScript.h"
+#include "SqlScriptSplit.h"
 #include "SqliteTestDatabase.h"
-#include "db/SqlScript.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -43,6 +43,22 @@ void tst_SqlScript::split_data()
         << "SELECT /* a; b */ 1; SELECT 2" << QStringList{"SELECT   1", "SELECT 2"};
     QTest::newRow("accented text") << QString::fromUtf8("SELECT 'Não; sim';")
                                    << QStringList{QString::fromUtf8("SELECT 'Não; sim'")};
+    QTest::newRow("function body in dollars")
+        << "CREATE FUNCTION F() RETURNS INT AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql;\n"
+           "SELECT F()"
+        << QStringList{
+               "CREATE FUNCTION F() RETURNS INT AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql",
+               "SELECT F()"};
+    QTest::newRow("tagged body holds other dollars and quotes")
+        << "DO $body$ BEGIN PERFORM 'it''s;'; PERFORM $$;$$; END $body$; SELECT 2"
+        << QStringList{"DO $body$ BEGIN PERFORM 'it''s;'; PERFORM $$;$$; END $body$", "SELECT 2"};
+    QTest::newRow("dollars in a text open no body")
+        << "SELECT '$$'; SELECT 2" << QStringList{"SELECT '$$'", "SELECT 2"};
+    QTest::newRow("dollar inside a name opens no body")
+        << "SELECT RDB$A$ FROM T; SELECT $1; SELECT 2"
+        << QStringList{"SELECT RDB$A$ FROM T", "SELECT $1", "SELECT 2"};
+    QTest::newRow("casts") << "SELECT '1'::INT, X::TEXT FROM T; SELECT 2"
+                           << QStringList{"SELECT '1'::INT, X::TEXT FROM T", "SELECT 2"};
     QTest::newRow("only comments") << "-- nothing here;\n/* nor; here */" << QStringList{};
 }
 
@@ -50,7 +66,7 @@ void tst_SqlScript::split()
 {
     QFETCH(QString, script);
     QFETCH(QStringList, statements);
-    QCOMPARE(db::SplitSqlScript(script), statements);
+    QCOMPARE(sqlscript::SplitSqlScript(script), statements);
 }
 
 void tst_SqlScript::testDatabaseHoldsTheSeed()

@@ -1,6 +1,6 @@
 #include "SqlStatements.h"
 
-#include "db/SqlScript.h"
+#include "SqlScriptSplit.h"
 
 #include <QFile>
 
@@ -18,7 +18,7 @@ QStringList sqliteSchema()
     QFile file(QStringLiteral(":/sampledata/sqlite-schema.sql"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return db::SplitSqlScript(QString::fromUtf8(file.readAll()));
+    return sqlscript::SplitSqlScript(QString::fromUtf8(file.readAll()));
 }
 
 QString upsert(bool firebird, const QString& table, const QStringList& keys,
