@@ -1,39 +1,26 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "vcl/ControlAppearance.h"
+#include "vcl/ControlEventBridge.h"
+#include "vcl/ControlGeometry.h"
+#include "vcl/ControlHint.h"
+#include "vcl/ControlTraits.h"
 #include "vcl/TFont.h"
 #include "vcl/TMethod.h"
 #include "vcl/Types.h"
 
 #include <QObject>
 
-#include <functional>
-
-class QFocusEvent;
-class QKeyEvent;
-class QMouseEvent;
 class QWidget;
 
 namespace vcl {
 
-// How a kind of control starts out.
-struct ControlTraits {
-    // Takes the focus and has a place in its parent's tab order (the platform's windowed
-    // control); a graphic control (a label, a bevel, a speed button) never takes the focus.
-    bool windowed = true;
-    bool tabStop = true;
-    // Its focus while TabStop is off: reached by a click, skipped by the Tab key.
-    Qt::FocusPolicy untabbedFocus = Qt::ClickFocus;
-    TColor color = clBtnFace;
-    bool parentColor = true;
-    bool parentFont = true;
-    // Raises OnClick itself, from its own Qt signal, rather than from a mouse click on it.
-    bool clicksItself = false;
-};
-
 // The settings and events every control shares, for controls that derive from different Qt
 // widgets: each holds one, and VCL_CONTROL (ControlProperties.h) publishes it. It watches the
-// control's Qt events and raises OnClick, OnEnter, OnExit and OnKeyPress from them.
+// control's Qt events and raises OnClick, OnEnter, OnExit and OnKeyPress from them. Each concern
+// has a part of its own: the place and size (ControlGeometry), the hint (ControlHint), the font and
+// colour (ControlAppearance) and the events (ControlEventBridge).
 class ControlCommon : public QObject {
     Q_OBJECT
 
@@ -46,33 +33,33 @@ public:
     QWidget* Control() const { return control_; }
     bool Windowed() const { return traits_.windowed; }
 
-    int Left() const;
-    void SetLeft(int left);
-    int Top() const;
-    void SetTop(int top);
-    int Width() const;
-    void SetWidth(int width);
-    int Height() const;
-    void SetHeight(int height);
+    int Left() const { return geometry_.Left(); }
+    void SetLeft(int left) { geometry_.SetLeft(left); }
+    int Top() const { return geometry_.Top(); }
+    void SetTop(int top) { geometry_.SetTop(top); }
+    int Width() const { return geometry_.Width(); }
+    void SetWidth(int width) { geometry_.SetWidth(width); }
+    int Height() const { return geometry_.Height(); }
+    void SetHeight(int height) { geometry_.SetHeight(height); }
     bool Enabled() const;
     void SetEnabled(bool enabled);
     bool Visible() const;
     void SetVisible(bool visible);
 
-    rtl::AnsiString Hint() const { return hint_; }
-    void SetHint(const rtl::AnsiString& hint);
-    bool ShowHint() const;
-    void SetShowHint(bool showHint);
-    bool ParentShowHint() const { return parentShowHint_; }
-    void SetParentShowHint(bool parentShowHint);
+    rtl::AnsiString Hint() const { return hint_.Hint(); }
+    void SetHint(const rtl::AnsiString& hint) { hint_.SetHint(hint); }
+    bool ShowHint() const { return hint_.ShowHint(); }
+    void SetShowHint(bool showHint) { hint_.SetShowHint(showHint); }
+    bool ParentShowHint() const { return hint_.ParentShowHint(); }
+    void SetParentShowHint(bool parentShowHint) { hint_.SetParentShowHint(parentShowHint); }
 
-    TFont* Font() { return &font_; }
-    bool ParentFont() const { return parentFont_; }
-    void SetParentFont(bool parentFont);
-    TColor Color() const;
-    void SetColor(TColor color);
-    bool ParentColor() const { return parentColor_; }
-    void SetParentColor(bool parentColor);
+    TFont* Font() { return appearance_.Font(); }
+    bool ParentFont() const { return appearance_.ParentFont(); }
+    void SetParentFont(bool parentFont) { appearance_.SetParentFont(parentFont); }
+    TColor Color() const { return appearance_.Color(); }
+    void SetColor(TColor color) { appearance_.SetColor(color); }
+    bool ParentColor() const { return appearance_.ParentColor(); }
+    void SetParentColor(bool parentColor) { appearance_.SetParentColor(parentColor); }
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
 
@@ -88,67 +75,48 @@ public:
     // Moves the focus to the control when it can take it; a control that can't is left alone.
     void SetFocus();
 
-    TMethod OnClick() const { return onClick_; }
-    void SetOnClick(const TMethod& handler) { onClick_ = handler; }
-    TMethod OnEnter() const { return onEnter_; }
-    void SetOnEnter(const TMethod& handler) { onEnter_ = handler; }
-    TMethod OnExit() const { return onExit_; }
-    void SetOnExit(const TMethod& handler) { onExit_ = handler; }
-    TMethod OnKeyPress() const { return onKeyPress_; }
-    void SetOnKeyPress(const TMethod& handler) { onKeyPress_ = handler; }
+    TMethod OnClick() const { return events_.OnClick(); }
+    void SetOnClick(const TMethod& handler) { events_.SetOnClick(handler); }
+    TMethod OnEnter() const { return events_.OnEnter(); }
+    void SetOnEnter(const TMethod& handler) { events_.SetOnEnter(handler); }
+    TMethod OnExit() const { return events_.OnExit(); }
+    void SetOnExit(const TMethod& handler) { events_.SetOnExit(handler); }
+    TMethod OnKeyPress() const { return events_.OnKeyPress(); }
+    void SetOnKeyPress(const TMethod& handler) { events_.SetOnKeyPress(handler); }
 
     // What a typed character goes through before the control takes it; by default OnKeyPress. A
     // control class that filters keys itself (the platform's virtual KeyPress) puts its own here
     // and runs OnKeyPress from it.
-    using KeyPressHandler = std::function<void(char& key)>;
-    void SetKeyPressHandler(KeyPressHandler handler) { keyPress_ = std::move(handler); }
+    using KeyPressHandler = ControlEventBridge::KeyPressHandler;
+    void SetKeyPressHandler(KeyPressHandler handler)
+    {
+        events_.SetKeyPressHandler(std::move(handler));
+    }
     // Runs the key press handler on the character: OnKeyPress, or the control's own.
-    void KeyPress(char& key);
+    void KeyPress(char& key) { events_.KeyPress(key); }
 
     // Runs OnClick; a failure reaches the caller.
-    void Click();
+    void Click() { events_.Click(); }
     // Hands the character to OnKeyPress as if it had been typed, then delivers to the control
     // what the handler left (nothing when it cleared it to #0). A failure reaches the caller.
-    void TypeCharacter(char key);
+    void TypeCharacter(char key) { events_.TypeCharacter(key); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void followParentFont();
-    void applyFont();
-    void applyPalette();
     void applyFocusPolicy();
-    bool filterKeyPress(QKeyEvent* event);
-    void filterMouse(QMouseEvent* event);
-    bool focusMovesWithinForm(const QFocusEvent* event) const;
-    void deliver(char key);
-    void raise(const TMethod& handler);
 
     QWidget* control_;
     ControlTraits traits_;
-    TFont font_;
-    bool parentFont_;
-    bool following_ = false;
-    TColor color_;
-    bool parentColor_;
-    bool colorSet_ = false;
-    rtl::AnsiString hint_;
-    bool showHint_ = false;
-    bool parentShowHint_ = true;
+    ControlGeometry geometry_;
+    ControlHint hint_;
+    ControlAppearance appearance_;
+    ControlEventBridge events_;
     int tag_ = 0;
     int tabOrder_ = -1;
     bool tabStop_;
     quint64 creationIndex_;
-    bool pressed_ = false;
-    // Had the focus since it last raised OnExit: only a control that was entered can be left.
-    bool entered_ = false;
-    bool replaying_ = false;
-    TMethod onClick_;
-    TMethod onEnter_;
-    TMethod onExit_;
-    TMethod onKeyPress_;
-    KeyPressHandler keyPress_;
 };
 
 } // namespace vcl
