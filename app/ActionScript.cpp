@@ -1,5 +1,7 @@
 #include "ActionScript.h"
 
+#include "InputFileCheck.h"
+
 #include "rtl/Exception.h"
 
 #include <QFile>
@@ -21,7 +23,8 @@ const QList<Verb>& verbs()
         {QStringLiteral("open"), 1, 1},        {QStringLiteral("click"), 1, 1},
         {QStringLiteral("type"), 1, 2},        {QStringLiteral("key"), 1, 2},
         {QStringLiteral("wait-window"), 1, 1}, {QStringLiteral("wait-file"), 1, 1},
-        {QStringLiteral("echo"), 0, 1},        {QStringLiteral("quit"), 0, 0},
+        {QStringLiteral("timeout"), 1, 1},     {QStringLiteral("echo"), 0, 1},
+        {QStringLiteral("quit"), 0, 0},
     };
     return known;
 }
@@ -76,11 +79,19 @@ ScriptAction parseLine(const QString& text, int line)
 
 QList<ScriptAction> ReadActionScript(const QString& fileName)
 {
+    if (const QString problem = RegularFileProblem(fileName); !problem.isEmpty())
+        throw rtl::Exception(QStringLiteral("O script %1 %2.").arg(fileName, problem));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw rtl::Exception(QStringLiteral("Não foi possível ler o script %1.").arg(fileName));
+    // One byte past the limit, so a file that grows while it is read is still caught.
+    const QByteArray bytes = file.read(kMaxScriptFileSize + 1);
+    if (bytes.size() > kMaxScriptFileSize)
+        throw rtl::Exception(QStringLiteral("O script %1 é grande demais (mais de %2 MB).")
+                                 .arg(fileName)
+                                 .arg(kMaxScriptFileSize / (1024 * 1024)));
     QList<ScriptAction> actions;
-    QTextStream in(&file);
+    QTextStream in(bytes);
     for (int line = 1; !in.atEnd(); ++line) {
         const QString text = in.readLine().trimmed();
         if (text.isEmpty() || text.startsWith(u'#'))

@@ -12,8 +12,9 @@
 //   click COMPONENT          a left click at the centre of the component
 //   type [COMPONENT] TEXT    the text typed, key by key, into the component (else the focus)
 //   key [COMPONENT] KEYS     one key or chord ("Tab", "Space", "Ctrl+A"), into the focus
-//   wait-window TITLE        waits (up to 20 s) for a visible window or MDI child of that title
-//   wait-file PATH           waits (up to 20 s) for a file that is there and no longer growing
+//   wait-window TITLE        waits for a visible window or MDI child of that title
+//   wait-file PATH           waits for a file that is there and no longer growing
+//   timeout SECONDS          bounds the waits that follow (0: each waits as long as it takes)
 //   echo TEXT                prints the text
 //   quit                     closes the host
 struct ScriptAction {
@@ -22,5 +23,9 @@ struct ScriptAction {
     int line = 0;
 };
 
-// Reads a script; throws rtl::Exception naming the line of an unknown action.
+// A script is a short text: anything larger is not one.
+constexpr qint64 kMaxScriptFileSize = 1024 * 1024;
+
+// Reads a script, which must be a regular file; throws rtl::Exception when it is not one, is too
+// large, or  names an unknown action (with its line).
 QList<ScriptAction> ReadActionScript(const QString& fileName);

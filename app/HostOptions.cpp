@@ -2,6 +2,8 @@
 
 #include "HostSettings.h"
 
+#include "rtl/Exception.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -15,6 +17,9 @@ const QString kOperator = QStringLiteral("operator");
 const QString kBranch = QStringLiteral("branch");
 const QString kScript = QStringLiteral("script");
 const QString kQuitWhenIdle = QStringLiteral("quit-when-idle");
+const QString kWaitTimeout = QStringLiteral("wait-timeout");
+// A day: longer than any report, shorter than a forgotten batch.
+constexpr int kMaxWaitSeconds = 24 * 60 * 60;
 
 QString description()
 {
@@ -66,6 +71,11 @@ void HostOptions::describe(QCommandLineParser& parser)
          QStringLiteral("Depois da entrada, executa as ações do script (abrir um módulo, clicar, "
                         "digitar, teclas, esperar janelas e arquivos) e termina."),
          QStringLiteral("arquivo")},
+        {kWaitTimeout,
+         QStringLiteral("Com --script, o tempo máximo de cada espera do script (janelas, "
+                        "arquivos), em segundos; sem ela, cada espera dura o que o relatório "
+                        "levar. A ação \"timeout\" do script muda esse tempo."),
+         QStringLiteral("segundos")},
         {kQuitWhenIdle,
          QStringLiteral("Termina assim que, depois da entrada, a janela (e o módulo de --open) "
                         "estiver pronta e sem nada mais a fazer (para medir a partida); sem efeito "
@@ -99,6 +109,15 @@ HostOptions HostOptions::parse(const QCoreApplication& app)
         parser.isSet(kOperator) ? parser.value(kOperator) : qEnvironmentVariable("KSV_OPERATOR");
     options.branch = parser.value(kBranch);
     options.script = parser.value(kScript);
+    if (parser.isSet(kWaitTimeout)) {
+        bool ok = false;
+        options.waitTimeoutSeconds = parser.value(kWaitTimeout).toInt(&ok);
+        if (!ok || options.waitTimeoutSeconds < 0 || options.waitTimeoutSeconds > kMaxWaitSeconds)
+            throw rtl::Exception(
+                QStringLiteral("--wait-timeout: \"%1\" não é um número de segundos de 0 a %2.")
+                    .arg(parser.value(kWaitTimeout))
+                    .arg(kMaxWaitSeconds));
+    }
     options.quitWhenIdle = parser.isSet(kQuitWhenIdle);
     return options;
 }

@@ -1,5 +1,9 @@
 #include "MessageLog.h"
 
+#include "InputFileCheck.h"
+
+#include "rtl/Exception.h"
+
 #include "vcl/TApplication.h"
 
 #include <QFile>
@@ -54,6 +58,9 @@ void MessageLog::installFromEnvironment()
     const QString fileName = qEnvironmentVariable("KSV_MESSAGE_LOG");
     if (fileName.isEmpty())
         return;
+    if (const QString problem = RegularFileProblem(fileName); !problem.isEmpty())
+        throw rtl::Exception(QStringLiteral("O registro de mensagens %1 (KSV_MESSAGE_LOG) %2.")
+                                 .arg(fileName, problem));
     vcl::TApplication* application = vcl::Application();
     std::unique_ptr<vcl::MessagePresenter> shown = application->SetPresenter(nullptr);
     application->SetPresenter(std::make_unique<MessageLog>(fileName, std::move(shown)));

@@ -2,12 +2,16 @@
 
 #include "rtl/Exception.h"
 #include "vcl/Components.h"
+#include "vcl/MessagePresenter.h"
+#include "vcl/TApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -23,7 +27,6 @@ namespace {
 // The pause between actions: the posted events of one are delivered before the next.
 constexpr int kPauseMs = 60;
 constexpr int kPollMs = 100;
-constexpr int kWaitMs = 20000;
 
 QWidget* componentWidget(const QString& name)
 {
@@ -77,6 +80,33 @@ void pressKeys(QWidget* widget, const QString& keys)
         QTest::keyClick(widget, sequence[i].key(), sequence[i].keyboardModifiers());
 }
 
+// The key a keyboard gives for a character: its capital's code for a letter (Qt's key codes
+// follow Unicode there), the named key for a blank or a tab.
+Qt::Key keyOfCharacter(char32_t character)
+{
+    if (character == U' ')
+        return Qt::Key_Space;
+    if (character == U'\t')
+        return Qt::Key_Tab;
+    if (character < U' ')
+        return Qt::Key_unknown;
+    const QList<uint> upper = QString::fromUcs4(&character, 1).toUpper().toUcs4();
+    return static_cast<Qt::Key>(upper.size() == 1 ? upper.first() : character);
+}
+
+// Each character as a key press and release that carry it as their text, as a keyboard with
+// that character sends it: any Unicode text, beyond what Qt Test's key map knows.
+void typeText(QWidget* widget, const QString& text)
+{
+    const QPointer<QWidget> target(widget);
+    for (const char32_t character : text.toUcs4()) {
+        if (!target)
+            throw rtl::Exception(QStringLiteral("o componente deixou de existir"));
+        QTest::sendKeyEvent(QTest::Click, target, keyOfCharacter(character),
+                            QString::fromUcs4(&character, 1), Qt::NoModifier);
+    }
+}
+
 // The widget of "type COMPONENT TEXT" or "key COMPONENT KEYS", given the focus; else the focus.
 QWidget* keyTarget(const ScriptAction& action)
 {
@@ -108,15 +138,67 @@ bool fileWritten(const QString& path, qint64& lastSize)
     return steady;
 }
 
+// "timeout SECONDS": whole seconds, 0 for none.
+int waitLimitOf(const QString& seconds)
+{
+    bool ok = false;
+    const int value = seconds.toInt(&ok);
+    constexpr int kMaxSeconds = 24 * 60 * 60;
+    if (!ok || value < 0 || value > kMaxSeconds)
+        throw rtl::Exception(QStringLiteral("o tempo \"%1\" não é um número de segundos de 0 a %2")
+                                 .arg(seconds)
+                                 .arg(kMaxSeconds));
+    return value * 1000;
+}
+
 } // namespace
 
-ScriptRunner::ScriptRunner(QList<ScriptAction> actions, ModuleOpener openModule, QObject* parent)
-    : QObject(parent), actions_(std::move(actions)), openModule_(std::move(openModule))
+// Hears every message the application shows before passing it on to the presenter it replaced.
+class ScriptRunner::WatchingPresenter : public vcl::MessagePresenter {
+public:
+    WatchingPresenter(ScriptRunner* runner, std::unique_ptr<vcl::MessagePresenter> shown)
+        : runner_(runner), shown_(std::move(shown))
+    {
+    }
+
+    void show(Kind kind, const QString& title, const QString& text) override
+    {
+        runner_->messageShown(kind == Kind::Error, text);
+        if (shown_)
+            shown_->show(kind, title, text);
+    }
+
+    std::unique_ptr<vcl::MessagePresenter> release() { return std::move(shown_); }
+
+private:
+    ScriptRunner* runner_;
+    std::unique_ptr<vcl::MessagePresenter> shown_;
+};
+
+ScriptRunner::ScriptRunner(QList<ScriptAction> actions, ModuleOpener openModule, int waitLimitMs,
+                           QObject* parent)
+    : QObject(parent), actions_(std::move(actions)), openModule_(std::move(openModule)),
+      waitLimitMs_(waitLimitMs)
 {
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    vcl::TApplication* application = vcl::Application();
+    if (!presenter_ || !application)
+        return;
+    std::unique_ptr<vcl::MessagePresenter> watching = application->SetPresenter(nullptr);
+    application->SetPresenter(presenter_->release());
 }
 
 void ScriptRunner::start()
 {
+    if (vcl::TApplication* application = vcl::Application(); application && !presenter_) {
+        auto watching =
+            std::make_unique<WatchingPresenter>(this, application->SetPresenter(nullptr));
+        presenter_ = watching.get();
+        application->SetPresenter(std::move(watching));
+    }
     QTimer::singleShot(kPauseMs, this, &ScriptRunner::next);
 }
 
@@ -129,6 +211,7 @@ void ScriptRunner::next()
         return;
     }
     const ScriptAction& action = actions_.at(current_++);
+    started_ = &action;
     try {
         perform(action);
     } catch (const rtl::Exception& e) {
@@ -142,6 +225,11 @@ void ScriptRunner::perform(const ScriptAction& action)
 {
     const QString& verb = action.verb;
     const QString last = action.arguments.value(action.arguments.size() - 1);
+    const bool wait = verb.startsWith(u"wait-");
+    if (wait && !pendingError_.isEmpty())
+        throw rtl::Exception(pendingError_);
+    if (verb == u"click" || verb == u"key" || verb == u"type")
+        pendingError_.clear();
     if (verb == u"wait-window") {
         waitUntil([last] { return windowShown(last); },
                   QStringLiteral("a janela \"%1\" não apareceu").arg(last));
@@ -151,6 +239,11 @@ void ScriptRunner::perform(const ScriptAction& action)
         auto lastSize = std::make_shared<qint64>(-1);
         waitUntil([last, lastSize] { return fileWritten(last, *lastSize); },
                   QStringLiteral("o arquivo %1 não foi gravado").arg(last));
+        return;
+    }
+    if (verb == u"timeout") {
+        waitLimitMs_ = waitLimitOf(last);
+        QTimer::singleShot(0, this, &ScriptRunner::next);
         return;
     }
     if (verb == u"quit") {
@@ -165,7 +258,7 @@ void ScriptRunner::perform(const ScriptAction& action)
     else if (verb == u"click")
         clickAt(componentWidget(last));
     else if (verb == u"type")
-        QTest::keyClicks(keyTarget(action), last);
+        typeText(keyTarget(action), last);
     else if (verb == u"key")
         pressKeys(keyTarget(action), last);
     else if (verb == u"echo")
@@ -174,35 +267,64 @@ void ScriptRunner::perform(const ScriptAction& action)
 
 void ScriptRunner::waitUntil(std::function<bool()> done, const QString& what)
 {
-    const QDeadlineTimer deadline(kWaitMs);
+    const QDeadlineTimer deadline =
+        waitLimitMs_ > 0 ? QDeadlineTimer(waitLimitMs_) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QString limit =
+        waitLimitMs_ > 0 ? QStringLiteral(" em %1 s").arg(waitLimitMs_ / 1000) : QString();
+    waiting_ = &actions_.at(current_ - 1);
     auto* poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [this, poll, done = std::move(done), what, deadline] {
-        if (done()) {
-            poll->deleteLater();
-            next();
-        } else if (deadline.hasExpired()) {
-            poll->deleteLater();
-            fail(what);
-        }
-    });
+    connect(poll, &QTimer::timeout, this,
+            [this, poll, done = std::move(done), what = what + limit, deadline] {
+                if (finished_) {
+                    poll->deleteLater();
+                } else if (done()) {
+                    poll->deleteLater();
+                    waiting_ = nullptr;
+                    next();
+                } else if (deadline.hasExpired()) {
+                    poll->deleteLater();
+                    failWaiting(what);
+                }
+            });
     poll->start(kPollMs);
+}
+
+// An error shown while the script waits is what it waited for failing: a run that could not be
+// made. One that a click or keys brought before the wait began fails that wait when it begins.
+void ScriptRunner::messageShown(bool error, const QString& text)
+{
+    if (!error || finished_)
+        return;
+    if (waiting_) {
+        failWaiting(text);
+        return;
+    }
+    if (started_ && started_->verb != u"open")
+        pendingError_ = text;
+}
+
+void ScriptRunner::failWaiting(const QString& message)
+{
+    fail(QStringLiteral("Script, linha %1 (%2): %3")
+             .arg(waiting_->line)
+             .arg(waiting_->verb, message));
 }
 
 void ScriptRunner::fail(const QString& message)
 {
+    if (finished_)
+        return;
     QTextStream(stderr) << message << Qt::endl;
     failed_ = true;
+    failure_ = message;
     finish(1);
 }
 
-// Closes every window (the host's closing unloads the modules), then leaves the loop.
 void ScriptRunner::finish(int code)
 {
     if (finished_)
         return;
     finished_ = true;
-    QTimer::singleShot(0, qApp, [code] {
-        QApplication::closeAllWindows();
-        QCoreApplication::exit(code);
-    });
+    waiting_ = nullptr;
+    QTimer::singleShot(0, this, [this, code] { emit finished(code); });
 }

@@ -1,5 +1,7 @@
 #include "SettingsFileCheck.h"
 
+#include "InputFileCheck.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
@@ -20,6 +22,8 @@ bool isIniLine(QStringView line)
 
 QString SettingsFileProblem(const QString& fileName)
 {
+    if (const QString problem = RegularFileProblem(fileName); !problem.isEmpty())
+        return problem;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("não pôde ser lido");

@@ -58,13 +58,18 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
 }
 
 // The server user's password: KSV_DB_PASSWORD, else asked (a SQLite file has none). Nothing when
-// the person cancels the prompt.
-std::optional<QString> databasePassword(const HostSettings& settings)
+// the person cancels the prompt. A script run has nobody to answer a prompt: it stops instead.
+std::optional<QString> databasePassword(const HostSettings& settings, const HostOptions& options)
 {
     if (qEnvironmentVariableIsSet("KSV_DB_PASSWORD"))
         return qEnvironmentVariable("KSV_DB_PASSWORD");
     if (settings.database.dialect == gul::SqlDialect::Sqlite)
         return QString();
+    if (!options.script.isEmpty())
+        throw rtl::Exception(
+            QStringLiteral("A senha do usuário '%1' no servidor de banco de dados não foi dada: "
+                           "com --script, ninguém a digita; informe-a em KSV_DB_PASSWORD.")
+                .arg(settings.database.userName));
     const QString prompt = QStringLiteral("Senha do usuário '%1' no servidor de banco de dados: ")
                                .arg(settings.database.userName);
     if (!hasWindow())
@@ -78,9 +83,10 @@ std::optional<QString> databasePassword(const HostSettings& settings)
 }
 
 // Connects the data module; false (with the message told) when it cannot or the person cancels.
-bool connect(gul::TdtmDBGeral& dataModule, const HostSettings& settings)
+bool connect(gul::TdtmDBGeral& dataModule, const HostSettings& settings,
+             const HostOptions& options = {})
 {
-    const std::optional<QString> password = databasePassword(settings);
+    const std::optional<QString> password = databasePassword(settings, options);
     if (!password)
         return false;
     dataModule.Connect(settings.database, *password);
@@ -135,6 +141,10 @@ bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
             throw rtl::Exception(error);
         return true;
     }
+    if (!options.script.isEmpty())
+        throw rtl::Exception(
+            QStringLiteral("Com --script, o operador entra pelo ambiente: KSV_OPERATOR (ou "
+                           "--operator) e KSV_PASSWORD."));
     const QString proposed =
         options.operatorCode.isEmpty() ? settings.proposedOperator : options.operatorCode;
     SignInDialog dialog(authenticator, proposed, branch);
@@ -158,11 +168,11 @@ int runHost(const HostSettings& settings, const HostOptions& options)
     // Read first: a bad script stops the host before anyone signs in.
     const QList<ScriptAction> script =
         options.script.isEmpty() ? QList<ScriptAction>() : ReadActionScript(options.script);
+    MessageLog::installFromEnvironment();
     gul::TdtmDBGeral dataModule;
-    if (!connect(dataModule, settings) || !signIn(dataModule, settings, options))
+    if (!connect(dataModule, settings, options) || !signIn(dataModule, settings, options))
         return 0;
     frm::SetReportDirectory(settings.reportDirectory);
-    MessageLog::installFromEnvironment();
     HostWindow window;
     vcl::Application()->SetMdiArea(window.mdiArea());
     window.show();
@@ -170,7 +180,14 @@ int runHost(const HostSettings& settings, const HostOptions& options)
         window.openModule(options.module);
     if (options.script.isEmpty())
         return options.quitWhenIdle ? runUntilIdle() : QApplication::exec();
-    ScriptRunner runner(script, [&window](const QString& module) { window.openModule(module); });
+    ScriptRunner runner(
+        script, [&window](const QString& module) { window.openModule(module); },
+        options.waitTimeoutSeconds * 1000);
+    // Closing every window unloads the modules (the host window's closing does).
+    QObject::connect(&runner, &ScriptRunner::finished, qApp, [](int code) {
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(code);
+    });
     runner.start();
     const int result = QApplication::exec();
     return runner.failed() ? 1 : result;
@@ -211,9 +228,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("ksv-host"));
     QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
-    const HostOptions options = HostOptions::parse(*app);
     try {
-        return run(options);
+        return run(HostOptions::parse(*app));
     } catch (const rtl::Exception& e) {
         return fail(e.message());
     }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kModule = QStringLiteral("PKG_KSV71400");
@@ -60,6 +62,9 @@ private Q_SLOTS:
     void aBadPackageIsToldAndTheHostGoesOn();
     void aBadFrameworkPackageStopsTheHost_data();
     void aBadFrameworkPackageStopsTheHost();
+    void anInputThatNeverEndsIsRefused_data();
+    void anInputThatNeverEndsIsRefused();
+    void aScriptRunAsksNobodyForTheServerPassword();
 
 private:
     QString binFolder() const { return install_.filePath(QStringLiteral("bin")); }
@@ -373,6 +378,97 @@ void BadHostTest::aBadFrameworkPackageStopsTheHost()
     const QString expected = QStringLiteral("Não foi possível carregar o pacote \"_frm\": ") +
                              filled(cause, packageFile(package), binFolder()) + u'.';
     QVERIFY2(lines.contains(expected), qPrintable(lines.join(u'\n')));
+}
+
+// A FIFO holds whoever opens it until someone writes to it, and /dev/zero never ends: each is
+// refused at once, by name, with the host's exit code 1.
+void BadHostTest::anInputThatNeverEndsIsRefused_data()
+{
+    QTest::addColumn<QString>("given"); // config, script or log
+    QTest::addColumn<QString>("path");  // "(fifo)": a FIFO the test makes
+    QTest::addColumn<QString>("message");
+
+    const QString notRegular =
+        QStringLiteral("não é um arquivo comum (é um FIFO, um dispositivo ou um soquete).");
+    QTest::newRow("--config FIFO") << "config"
+                                   << "(fifo)"
+                                   << "O arquivo de configuração '%1' " + notRegular;
+    QTest::newRow("--script FIFO") << "script"
+                                   << "(fifo)"
+                                   << "O script %1 " + notRegular;
+    QTest::newRow("--script /dev/zero") << "script"
+                                        << "/dev/zero"
+                                        << "O script %1 " + notRegular;
+    QTest::newRow("KSV_MESSAGE_LOG FIFO")
+        << "log"
+        << "(fifo)"
+        << "O registro de mensagens %1 (KSV_MESSAGE_LOG) " + notRegular;
+    QTest::newRow("KSV_MESSAGE_LOG /dev/full")
+        << "log"
+        << "/dev/full"
+        << "O registro de mensagens %1 (KSV_MESSAGE_LOG) " + notRegular;
+}
+
+void BadHostTest::anInputThatNeverEndsIsRefused()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    if (path == u"(fifo)") {
+        path = install_.filePath(QStringLiteral("fifo"));
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    const QString script = install_.filePath(QStringLiteral("quit.txt"));
+    QVERIFY(writeFile(script, "quit\n"));
+    QProcessEnvironment variables = environment();
+    if (given == u"log")
+        variables.insert(QStringLiteral("KSV_MESSAGE_LOG"), path);
+    QProcess host;
+    host.setProcessEnvironment(variables);
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+               {QStringLiteral("--config"), given == u"config" ? path : goodConfig_,
+                QStringLiteral("--branch"), QStringLiteral("0001"), QStringLiteral("--script"),
+                given == u"script" ? path : script});
+    const bool ended = host.waitForFinished(20000);
+    if (!ended)
+        host.kill();
+    QFile::remove(install_.filePath(QStringLiteral("fifo")));
+    QVERIFY2(ended, "ksv-host is held by the file");
+
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(host.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(message.arg(path)), qPrintable(lines.join(u'\n')));
+}
+
+// Nobody answers a window in a script run: a server password the environment does not give
+// stops the host with the message, before any connection is tried.
+void BadHostTest::aScriptRunAsksNobodyForTheServerPassword()
+{
+    const QString config = install_.filePath(QStringLiteral("firebird.ini"));
+    QVERIFY(writeFile(config, "[database]\nkind=firebird\nhost=127.0.0.1\nport=1\n"
+                              "path=/nada.fdb\nuser=SYSDBA\n"));
+    const QString script = install_.filePath(QStringLiteral("quit.txt"));
+    QVERIFY(writeFile(script, "quit\n"));
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+               {QStringLiteral("--config"), config, QStringLiteral("--branch"),
+                QStringLiteral("0001"), QStringLiteral("--script"), script});
+    const bool ended = host.waitForFinished(20000);
+    if (!ended)
+        host.kill();
+    QVERIFY2(ended, "ksv-host waits for a password nobody types");
+
+    QCOMPARE(host.exitCode(), 1);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("A senha do usuário 'SYSDBA' no servidor de banco de "
+                                         "dados não foi dada: com --script, ninguém a digita; "
+                                         "informe-a em KSV_DB_PASSWORD.")),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(BadHostTest)
