@@ -1,9 +1,11 @@
 #include "gul/DateCalendarPopup.h"
 
 #include <QCalendarWidget>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int kDaysInWeek = 7;
 constexpr int kCaptionLength = 3;
+constexpr int kPresetsPerRow = 3;
 
 QLocale brazilianLocale()
 {
@@ -30,6 +33,25 @@ QString capitalised(QString text)
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
     return text;
+}
+
+QString presetButtonName(DatePreset preset)
+{
+    switch (preset) {
+    case DatePreset::Today:
+        return QStringLiteral("btnHoje");
+    case DatePreset::ThisWeek:
+        return QStringLiteral("btnEstaSemana");
+    case DatePreset::ThisMonth:
+        return QStringLiteral("btnEsteMes");
+    case DatePreset::LastMonth:
+        return QStringLiteral("btnMesPassado");
+    case DatePreset::ThisYear:
+        return QStringLiteral("btnEsteAno");
+    case DatePreset::LastYear:
+        return QStringLiteral("btnAnoPassado");
+    }
+    return {};
 }
 
 QToolButton* monthStepButton(Qt::ArrowType arrow, const QString& tip, QWidget* parent)
@@ -63,6 +85,7 @@ DateCalendarPopup::DateCalendarPopup(QWidget* parent)
     layout->addWidget(makeMonthBar());
     layout->addWidget(makeWeekdayRow());
     layout->addWidget(calendar_);
+    layout->addWidget(makePresetBar());
     SetWeekdayNames({});
 
     connect(calendar_, &QCalendarWidget::clicked, this, &DateCalendarPopup::pick);
@@ -100,6 +123,35 @@ QWidget* DateCalendarPopup::makeWeekdayRow()
         weekdays_.append(caption);
     }
     return row;
+}
+
+QWidget* DateCalendarPopup::makePresetBar()
+{
+    presetBar_ = new QWidget(this);
+    auto* layout = new QGridLayout(presetBar_);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    const QList<DatePreset> presets = AllDatePresets();
+    for (int index = 0; index < presets.size(); ++index) {
+        const DatePreset preset = presets.at(index);
+        auto* button = new QPushButton(DatePresetCaption(preset), presetBar_);
+        button->setObjectName(presetButtonName(preset));
+        button->setAutoDefault(true); // Enter presses it, as Space does
+        layout->addWidget(button, index / kPresetsPerRow, index % kPresetsPerRow);
+        presetButtons_.insert(preset, button);
+        connect(button, &QPushButton::clicked, this, [this, preset] {
+            close();
+            emit presetChosen(preset);
+        });
+    }
+    return presetBar_;
+}
+
+void DateCalendarPopup::SetPresets(const QList<DatePreset>& presets)
+{
+    for (auto button = presetButtons_.cbegin(); button != presetButtons_.cend(); ++button)
+        button.value()->setVisible(presets.contains(button.key()));
+    presetBar_->setVisible(!presets.isEmpty());
 }
 
 void DateCalendarPopup::SetWeekdayNames(const QStringList& names)

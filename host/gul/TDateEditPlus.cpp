@@ -2,6 +2,7 @@
 
 #include "gul/Consiste.h"
 #include "gul/DateCalendarPopup.h"
+#include "gul/DateRange.h"
 #include "vcl/EventGuard.h"
 #include "vcl/Graphics.h"
 
@@ -114,12 +115,21 @@ void TDateEditPlus::DropDown()
         connect(popup_, &DateCalendarPopup::datePicked, this, [this](const QDate& date) {
             vcl::RunGuarded([this, &date] { writePicked(date); });
         });
+        connect(popup_, &DateCalendarPopup::presetChosen, this, [this](DatePreset preset) {
+            vcl::RunGuarded([this, preset] { applyPreset(preset); });
+        });
     }
     QStringList names;
     for (const rtl::AnsiString& name : nomeSemana_)
         names.append(name.toUnicode());
     popup_->SetWeekdayNames(names);
-    popup_->Open(typedDate().value_or(QDate::currentDate()), mapToGlobal(rect().bottomLeft()));
+    popup_->SetPresets(DateRangeOf(*this) ? AllDatePresets() : QList{DatePreset::Today});
+    popup_->Open(typedDate().value_or(Today()), mapToGlobal(rect().bottomLeft()));
+}
+
+QDate TDateEditPlus::Today() const
+{
+    return clock_ ? clock_() : QDate::currentDate();
 }
 
 void TDateEditPlus::resizeEvent(QResizeEvent* event)
@@ -177,6 +187,19 @@ void TDateEditPlus::updateTextColor()
 void TDateEditPlus::writePicked(const QDate& date)
 {
     SetText(rtl::AnsiString::fromUnicode(date.toString(kDateFormat)));
+}
+
+// The range is looked for again: the group may have changed since the calendar dropped down.
+void TDateEditPlus::applyPreset(DatePreset preset)
+{
+    const DatePeriod period = PeriodOf(preset, Today());
+    const std::optional<DateRange> range = DateRangeOf(*this);
+    if (!range) {
+        writePicked(period.first);
+        return;
+    }
+    range->first->writePicked(period.first);
+    range->last->writePicked(period.last);
 }
 
 } // namespace gul

@@ -6,8 +6,11 @@
 #include "vcl/TCustomMaskEdit.h"
 #include "vcl/Types.h"
 
+#include "gul/DatePeriod.h"
+
 #include <QDate>
 
+#include <functional>
 #include <optional>
 
 class QToolButton;
@@ -20,6 +23,13 @@ class DateCalendarPopup;
 // ButtonBitmap that drops down a month calendar naming the weekdays by NomeSemana (Sunday
 // first); picking a day writes its date into the edit. The text shows in ValidDateColor while
 // it is a real date, in the font's colour otherwise.
+//
+// The calendar also offers periods seen from today ("Hoje", "Esta semana", "Este mês", "Mês
+// passado", "Este ano", "Ano passado"). An edit that makes a range with the other date edit of
+// its group (DateRangeOf) fills both texts: the first in tab order gets the period's first day,
+// the other its last. An edit with no such partner is offered "Hoje" alone, for itself. The texts
+// are written as a picked day is; the focus stays where it was, so each edit's own check runs
+// when the operator leaves it, as always.
 class TDateEditPlus : public vcl::TCustomMaskEdit {
     Q_OBJECT
     Q_PROPERTY(vcl::TColor ValidDateColor READ ValidDateColor WRITE SetValidDateColor)
@@ -53,6 +63,11 @@ public:
     // (Consiste::MensErro with True). An empty text or a real date returns quietly.
     void CheckValidDate();
 
+    // What "today" is for the calendar and its periods; the system's date unless set.
+    using Clock = std::function<QDate()>;
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+    QDate Today() const;
+
     // Drops the calendar down from the edit, showing the typed date's month (today's when there
     // is none). Nothing happens while the edit is read-only or disabled, or when the focus
     // cannot come to it (a check of the control that had it kept it there).
@@ -70,12 +85,14 @@ private:
     void placeCalendarButton();
     void updateTextColor();
     void writePicked(const QDate& date);
+    void applyPreset(DatePreset preset);
 
     QToolButton* calendarButton_;
     DateCalendarPopup* popup_ = nullptr;
     vcl::TColor validDateColor_ = vcl::clWindowText;
     vcl::TBitmap buttonBitmap_;
     rtl::AnsiStringList nomeSemana_;
+    Clock clock_;
     bool saveTime_ = false;
     double timeOfDay_ = 0.0;
     bool colouring_ = false;

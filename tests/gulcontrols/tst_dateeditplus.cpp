@@ -1,5 +1,6 @@
 // The date edit under real keys and clicks: the date typed, its own check of an impossible date
-// (when the focus leaves it and when called), its colours and its drop-down calendar.
+// (when the focus leaves it and when called), its colours, its drop-down calendar and the periods
+// the calendar fills a date range with.
 #include "GulControlsEnvironment.h"
 
 #include "gul/DateCalendarPopup.h"
@@ -8,6 +9,7 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -38,6 +40,22 @@ QPoint cellOfDay(QCalendarWidget* calendar, int day)
     return {};
 }
 
+QDate day(const char* text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd/MM/yyyy"));
+}
+
+// The presets the calendar shows, by their captions without the mnemonic mark.
+QStringList shownPresets(const gul::DateCalendarPopup& popup)
+{
+    QStringList captions;
+    for (const gul::DatePreset preset : gul::AllDatePresets()) {
+        if (popup.PresetButton(preset)->isVisible())
+            captions.append(popup.PresetButton(preset)->text().remove(QLatin1Char('&')));
+    }
+    return captions;
+}
+
 } // namespace
 
 class DateEditPlusTest : public QObject {
@@ -61,9 +79,15 @@ private slots:
     void calendarButtonDropsTheMonthWithTheWeekdayNames();
     void pickingADayWritesItsDate();
     void definitionSetsTheDateSettings();
+    void presetFillsTheRangeSeenFromToday_data();
+    void presetFillsTheRangeSeenFromToday();
+    void presetsFollowTheTabOrderAndAreReachedByTab();
+    void anEditWithoutARangeIsOfferedTodayAlone_data();
+    void anEditWithoutARangeIsOfferedTodayAlone();
 
 private:
     void type(gul::TDateEditPlus* edit, const QString& digits);
+    gul::DateCalendarPopup* dropDown(gul::TDateEditPlus* edit, const QDate& today);
 
     GulControlsEnvironment environment_;
     TGulControlsForm* form_ = nullptr;
@@ -264,6 +288,143 @@ void DateEditPlusTest::definitionSetsTheDateSettings()
     QVERIFY(edit->CalendarButton()->isVisible());
     QVERIFY(edit->rect().contains(edit->CalendarButton()->geometry()));
     QCOMPARE(edit->palette().color(edit->backgroundRole()), vcl::ToQColor(vcl::clInfoBk));
+}
+
+// Drops the calendar down from the edit as its button does, on a day the test chooses.
+gul::DateCalendarPopup* DateEditPlusTest::dropDown(gul::TDateEditPlus* edit, const QDate& today)
+{
+    edit->SetClock([today] { return today; });
+    if (!GulControlsEnvironment::focus(edit))
+        return nullptr;
+    form_->clearEvents();
+    QTest::mouseClick(edit->CalendarButton(), Qt::LeftButton);
+    gul::DateCalendarPopup* popup = edit->CalendarPopup();
+    if (!popup || !QTest::qWaitFor([popup] { return popup->isVisible(); }))
+        return nullptr;
+    return popup;
+}
+
+void DateEditPlusTest::presetFillsTheRangeSeenFromToday_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("mnemonic");
+    QTest::addColumn<bool>("fromTheEnd"); // the calendar of the range's second edit
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+
+    const auto row = [](const char* name, const char* today, Qt::Key key, bool fromTheEnd,
+                        const char* first, const char* last) {
+        QTest::newRow(name) << day(today) << int(key) << fromTheEnd << day(first) << day(last);
+    };
+    row("Hoje, 29 February", "29/02/2024", Qt::Key_H, false, "29/02/2024", "29/02/2024");
+    row("Esta semana, a Thursday", "29/02/2024", Qt::Key_S, false, "25/02/2024", "02/03/2024");
+    row("Esta semana, a Sunday", "01/06/2025", Qt::Key_S, true, "01/06/2025", "07/06/2025");
+    row("Esta semana, a Saturday across the year", "03/01/2026", Qt::Key_S, false, "28/12/2025",
+        "03/01/2026");
+    row("Este mês, a leap February", "10/02/2024", Qt::Key_M, false, "01/02/2024", "29/02/2024");
+    row("Este mês, a common February", "28/02/2023", Qt::Key_M, true, "01/02/2023", "28/02/2023");
+    row("Este mês, the year's last day", "31/12/2025", Qt::Key_M, false, "01/12/2025",
+        "31/12/2025");
+    row("Mês passado, from January", "01/01/2026", Qt::Key_P, false, "01/12/2025", "31/12/2025");
+    row("Mês passado, from 31 March of a leap year", "31/03/2024", Qt::Key_P, true, "01/02/2024",
+        "29/02/2024");
+    row("Mês passado, 1900 not leap", "01/03/1900", Qt::Key_P, false, "01/02/1900", "28/02/1900");
+    row("Mês passado, 2000 leap", "15/03/2000", Qt::Key_P, false, "01/02/2000", "29/02/2000");
+    row("Mês passado, from 31 May", "31/05/2025", Qt::Key_P, false, "01/04/2025", "30/04/2025");
+    row("Este ano, a leap year", "29/02/2024", Qt::Key_A, false, "01/01/2024", "31/12/2024");
+    row("Ano passado, on 1 January", "01/01/2025", Qt::Key_N, true, "01/01/2024", "31/12/2024");
+    row("Ano passado, on 31 December", "31/12/2025", Qt::Key_N, false, "01/01/2024", "31/12/2024");
+}
+
+// Each preset by its mnemonic, from the calendar of either edit: the first edit in tab order gets
+// the period's first day, the other its last; the focus stays on the edit the calendar came from,
+// so no exit handler runs.
+void DateEditPlusTest::presetFillsTheRangeSeenFromToday()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, mnemonic);
+    QFETCH(bool, fromTheEnd);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    form_->depInicio->SetText(AnsiString("05/05/2020"));
+    gul::TDateEditPlus* opener = fromTheEnd ? form_->depFim : form_->depInicio;
+    gul::DateCalendarPopup* popup = dropDown(opener, today);
+    QVERIFY(popup);
+    QCOMPARE(shownPresets(*popup),
+             (QStringList{"Hoje", "Esta semana", QStringLiteral("Este mês"),
+                          QStringLiteral("Mês passado"), "Este ano", "Ano passado"}));
+    QCOMPARE(popup->Calendar()->monthShown(), fromTheEnd ? today.month() : 5);
+
+    QTest::keyClick(popup->Calendar(), Qt::Key(mnemonic), Qt::AltModifier);
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(form_->depInicio->GetDate(), TDateTime::fromDate(first));
+    QCOMPARE(form_->depFim->GetDate(), TDateTime::fromDate(last));
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
+    QCOMPARE(form_->events(), QStringList{});
+    QVERIFY(environment_.messages().texts().isEmpty());
+}
+
+// With the tab order against the order of making, the range follows the Tab key. Tab goes from
+// the days to the presets, and Enter takes the one it is on.
+void DateEditPlusTest::presetsFollowTheTabOrderAndAreReachedByTab()
+{
+    form_->depInicio->SetTabOrder(1);
+    form_->depFim->SetTabOrder(0);
+    gul::DateCalendarPopup* popup = dropDown(form_->depInicio, day("15/08/2025"));
+    QVERIFY(popup);
+    QCOMPARE(QApplication::focusWidget(),
+             popup->Calendar()->focusProxy() ? popup->Calendar()->focusProxy() : popup->Calendar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), popup->PresetButton(gul::DatePreset::Today));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), popup->PresetButton(gul::DatePreset::ThisMonth));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(form_->depFim->Text(), AnsiString("01/08/2025"));
+    QCOMPARE(form_->depInicio->Text(), AnsiString("31/08/2025"));
+    QTRY_COMPARE(QApplication::focusWidget(), form_->depInicio);
+    QCOMPARE(form_->events(), QStringList{});
+}
+
+void DateEditPlusTest::anEditWithoutARangeIsOfferedTodayAlone_data()
+{
+    QTest::addColumn<QString>("group");
+
+    QTest::newRow("alone in its group") << QStringLiteral("alone");
+    QTest::newRow("one of three") << QStringLiteral("three");
+    QTest::newRow("the other is read-only") << QStringLiteral("read-only");
+    QTest::newRow("the other is disabled") << QStringLiteral("disabled");
+}
+
+// "Hoje" fills the edit whose calendar it is and no other.
+void DateEditPlusTest::anEditWithoutARangeIsOfferedTodayAlone()
+{
+    QFETCH(QString, group);
+    gul::TDateEditPlus* edit = form_->depInicio;
+    if (group == QStringLiteral("alone")) {
+        edit = new gul::TDateEditPlus(form_->grbLista);
+        edit->setGeometry(5, 60, 100, 21);
+        edit->show();
+    } else if (group == QStringLiteral("three")) {
+        auto* third = new gul::TDateEditPlus(form_->grbDatas);
+        third->setGeometry(5, 60, 100, 21);
+        third->show();
+    } else if (group == QStringLiteral("read-only")) {
+        form_->depFim->SetReadOnly(true);
+    } else {
+        form_->depFim->setEnabled(false);
+    }
+    form_->depFim->SetText(AnsiString("05/05/2020"));
+    gul::DateCalendarPopup* popup = dropDown(edit, day("29/02/2024"));
+    QVERIFY(popup);
+    QCOMPARE(shownPresets(*popup), QStringList{"Hoje"});
+    QTest::keyClick(popup->Calendar(), Qt::Key_M, Qt::AltModifier); // not offered
+    QVERIFY(popup->isVisible());
+    QTest::keyClick(popup->Calendar(), Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(edit->Text(), AnsiString("29/02/2024"));
+    QCOMPARE(form_->depFim->Text(), AnsiString("05/05/2020"));
 }
 
 QTEST_MAIN(DateEditPlusTest)
