@@ -1,22 +1,37 @@
-#include "FirebirdTestServer.h"
 #include "SqliteTestDatabase.h"
+#ifdef KSV_SCHEMA_ON_POSTGRESQL
+#include "PostgresTestServer.h"
+#else
+#include "FirebirdTestServer.h"
+#endif
 
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
 
-// The company query of the report screen's lookup, exactly as the screen holds it, on the two
+// The company query of the report screen's lookup, exactly as the screen holds it, on the
 // databases the tests reach: the InterBase variant on the Firebird test server, with the
 // procedure PARAM and the function INSTR that db/firebird/schema.sql adds, and the general
-// variant on SQLite, whose INSTR is built in. The same cases run on both.
+// variant on SQLite, whose INSTR is built in. The same cases run on both. Built a second time
+// (KSV_SCHEMA_ON_POSTGRESQL, tst_postgresqlschema) for the PostgreSQL test server reached through
+// ODBC, where the general variant meets the INSTR of db/postgresql/schema.sql.
 
 namespace {
 
 const QString sqlite = QStringLiteral("sqlite");
 const QString firebird = QStringLiteral("firebird");
+const QString postgresql = QStringLiteral("postgresql");
+#ifdef KSV_SCHEMA_ON_POSTGRESQL
+const QString server = postgresql;
+using TestServer = testsupport::PostgresTestServer;
+#else
+const QString server = firebird;
+using TestServer = testsupport::FirebirdTestServer;
+#endif
 
 QString lines(const QStringList& held)
 {
@@ -82,29 +97,33 @@ private slots:
     void codesAndNamesKeepTheirDeclaredLengths_data();
     void codesAndNamesKeepTheirDeclaredLengths();
 
+#ifdef KSV_SCHEMA_ON_POSTGRESQL
+    void odbcDriverTellsPostgreSql();
+#else
     void paramReturnsTheTextInOneRow();
     void paramHoldsCodeListsUpTo4000Characters();
     void procedureAliasHidesTheTableName();
-    void firebirdRefusesTextOutsideWindows1252();
+#endif
+    void serverRefusesTextOutsideWindows1252();
 
 private:
     QSqlDatabase database(const QString& dialect);
     void addDialectRows(const char* name, const std::function<void(QTestData&)>& values);
 
-    testsupport::FirebirdTestServer server;
+    TestServer testServer;
     testsupport::SqliteTestDatabase sqliteDatabase;
-    QSqlDatabase firebirdDatabase;
+    QSqlDatabase serverDatabase;
 };
 
 QSqlDatabase tst_FirebirdSchema::database(const QString& dialect)
 {
-    return dialect == firebird ? firebirdDatabase : sqliteDatabase.database();
+    return dialect == server ? serverDatabase : sqliteDatabase.database();
 }
 
 void tst_FirebirdSchema::addDialectRows(const char* name,
                                         const std::function<void(QTestData&)>& values)
 {
-    for (const QString& dialect : {sqlite, firebird}) {
+    for (const QString& dialect : {sqlite, server}) {
         QTestData& row = QTest::addRow("%s: %s", qPrintable(dialect), name) << dialect;
         values(row);
     }
@@ -113,9 +132,9 @@ void tst_FirebirdSchema::addDialectRows(const char* name,
 void tst_FirebirdSchema::initTestCase()
 {
     QVERIFY2(sqliteDatabase.isValid(), qPrintable(sqliteDatabase.errorString()));
-    QVERIFY2(server.isValid(), qPrintable(server.errorString()));
-    firebirdDatabase = server.open();
-    QVERIFY2(firebirdDatabase.isOpen(), qPrintable(firebirdDatabase.lastError().text()));
+    QVERIFY2(testServer.isValid(), qPrintable(testServer.errorString()));
+    serverDatabase = testServer.open();
+    QVERIFY2(serverDatabase.isOpen(), qPrintable(serverDatabase.lastError().text()));
 }
 
 void tst_FirebirdSchema::companyQuery_data()
@@ -333,9 +352,17 @@ void tst_FirebirdSchema::codesAndNamesKeepTheirDeclaredLengths()
     QVERIFY2(!tryInsert(QString(codeLength, u'X'), name + u'a'), "name too long");
 }
 
+#ifdef KSV_SCHEMA_ON_POSTGRESQL
+// The report definitions' dialect and the general query rest on the driver telling the server.
+void tst_FirebirdSchema::odbcDriverTellsPostgreSql()
+{
+    QCOMPARE(serverDatabase.driverName(), QStringLiteral("QODBC"));
+    QCOMPARE(serverDatabase.driver()->dbmsType(), QSqlDriver::PostgreSQL);
+}
+#else
 void tst_FirebirdSchema::paramReturnsTheTextInOneRow()
 {
-    QSqlQuery query(firebirdDatabase);
+    QSqlQuery query(serverDatabase);
     QVERIFY(query.prepare("SELECT PARAM FROM PARAM(?)"));
     query.addBindValue(QString::fromUtf8("_01_ 'Não' _02_"));
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
@@ -347,7 +374,7 @@ void tst_FirebirdSchema::paramReturnsTheTextInOneRow()
 void tst_FirebirdSchema::paramHoldsCodeListsUpTo4000Characters()
 {
     const QString longest = QStringLiteral("_05_").repeated(1000);
-    QSqlQuery query(firebirdDatabase);
+    QSqlQuery query(serverDatabase);
     QVERIFY(query.prepare(companyQueryInterBase));
     query.bindValue(QStringLiteral(":P_CDEMPRESA"), longest);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
@@ -366,7 +393,7 @@ void tst_FirebirdSchema::paramHoldsCodeListsUpTo4000Characters()
 // column of that name; qualified, the alias names the procedure and hides the table.
 void tst_FirebirdSchema::procedureAliasHidesTheTableName()
 {
-    QSqlQuery query(firebirdDatabase);
+    QSqlQuery query(serverDatabase);
     QVERIFY(!query.exec("SELECT CDEMPRESA.CDEMPRESA FROM EMPRESA, PARAM('_01_') CDEMPRESA"));
     QVERIFY2(query.lastError().databaseText().contains("Column unknown"),
              qPrintable(query.lastError().text()));
@@ -377,15 +404,18 @@ void tst_FirebirdSchema::procedureAliasHidesTheTableName()
     QCOMPARE(query.value(1).toString(), QStringLiteral("_01_"));
 }
 
-void tst_FirebirdSchema::firebirdRefusesTextOutsideWindows1252()
+#endif
+
+void tst_FirebirdSchema::serverRefusesTextOutsideWindows1252()
 {
-    QVERIFY(firebirdDatabase.transaction());
-    const auto rollback = qScopeGuard([&] { firebirdDatabase.rollback(); });
-    QSqlQuery insert(firebirdDatabase);
+    QVERIFY(serverDatabase.transaction());
+    const auto rollback = qScopeGuard([&] { serverDatabase.rollback(); });
+    QSqlQuery insert(serverDatabase);
     QVERIFY(insert.prepare("INSERT INTO CENTCUST (CDCENTCUST, NMCENTCUST) VALUES ('9998', ?)"));
     insert.addBindValue(QString::fromUtf8("Ωmega"));
     QVERIFY2(!insert.exec(), "a character that Windows-1252 lacks was stored");
-    QVERIFY2(insert.lastError().databaseText().contains("transliterate"),
+    QVERIFY2(insert.lastError().databaseText().contains(
+                 server == firebird ? "transliterate" : "has no equivalent in encoding"),
              qPrintable(insert.lastError().text()));
 }
 

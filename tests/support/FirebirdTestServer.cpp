@@ -1,7 +1,8 @@
 #include "FirebirdTestServer.h"
 
+#include "ConnectionFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QSqlError>
 
@@ -41,20 +42,11 @@ QString FirebirdTestServer::runDirectory()
 
 bool FirebirdTestServer::readConnectionFile()
 {
-    QFile file(QDir(runDirectory()).filePath(QStringLiteral("connection")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error_ = QStringLiteral("No Firebird test server: %1: %2 (run the test through ctest, "
-                                "which starts the server first)")
-                     .arg(file.fileName(), file.errorString());
-        return false;
-    }
     QHash<QString, QString> values;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        const qsizetype equals = line.indexOf(u'=');
-        if (line.startsWith(u'#') || equals <= 0)
-            continue;
-        values.insert(line.left(equals), line.mid(equals + 1));
+    if (!testsupport::readConnectionFile(
+            QDir(runDirectory()).filePath(QStringLiteral("connection")), values, error_)) {
+        error_.prepend(QStringLiteral("No Firebird test server: "));
+        return false;
     }
 
     host_ = values.value(QStringLiteral("host"));

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Stops the private PostgreSQL server of a run folder and deletes the folder with its cluster,
+# its ODBC files and the connection file.
+#
+#   stop-server.sh [RUN_DIR]    (default: $KSV_PG_RUN_DIR, else build/postgresql-run)
+set -euo pipefail
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+run=$(pg_run_dir "${1:-}")
+[[ -d "$run" ]] || exit 0
+pg_check_ours "$run"
+pg_stop_server "$run"
+pg_remove_run_dir "$run"
