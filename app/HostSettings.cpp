@@ -44,6 +44,7 @@ QString dialectName(gul::SqlDialect dialect)
     case gul::SqlDialect::Oracle:
         return QStringLiteral("oracle");
     case gul::SqlDialect::Generic:
+    case gul::SqlDialect::PostgreSql:
         return QStringLiteral("odbc");
     }
     return QStringLiteral("sqlite");

@@ -8,7 +8,7 @@ namespace frm {
 namespace {
 
 // The name a report definition gives the query of that dialect (docs/report-definitions.md).
-// An ODBC source the settings did not name leaves it to the driver, which falls back on the
+// An ODBC source of another server leaves it to the connection, which falls back on the
 // definition's default query.
 QString reportDialect(gul::SqlDialect dialect)
 {
@@ -21,6 +21,8 @@ QString reportDialect(gul::SqlDialect dialect)
         return QStringLiteral("oracle");
     case gul::SqlDialect::InterBase:
         return QStringLiteral("firebird");
+    case gul::SqlDialect::PostgreSql:
+        return QStringLiteral("postgresql");
     case gul::SqlDialect::Generic:
         break;
     }

@@ -3,6 +3,7 @@
 #include "db/EDatabaseError.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -16,6 +17,21 @@ namespace {
 {
     throw db::EDatabaseError(
         QStringLiteral("Não foi possível conectar ao banco de dados %1: %2").arg(database, reason));
+}
+
+// Asks the server of a connection on which a statement failed for a trivial query. Firebird tells
+// a lost connection by its code -902; through ODBC a failure of the trivial query is enough: the
+// connection cannot serve any statement. SQLite has no server to lose.
+bool serverIsGone(const QSqlDatabase& database)
+{
+    QSqlQuery probe(database);
+    if (database.driverName() == DriverOfDialect(SqlDialect::InterBase))
+        return !probe.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) &&
+               probe.lastError().nativeErrorCode() == QLatin1String("-902");
+    if (database.driverName() != DriverOfDialect(SqlDialect::Generic))
+        return false;
+    const bool oracle = database.driver()->dbmsType() == QSqlDriver::Oracle;
+    return !probe.exec(oracle ? QStringLiteral("SELECT 1 FROM DUAL") : QStringLiteral("SELECT 1"));
 }
 
 void configure(QSqlDatabase& database, const DatabaseSettings& settings, const QString& password)
@@ -92,14 +108,8 @@ bool SqlConnectionLink::CloseIfLost()
     if (lost_)
         return true;
     QSqlDatabase database = Database();
-    if (!database.isOpen() || database.driverName() != DriverOfDialect(SqlDialect::InterBase))
+    if (!database.isOpen() || !serverIsGone(database))
         return false;
-    {
-        QSqlQuery probe(database);
-        if (probe.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) ||
-            probe.lastError().nativeErrorCode() != QLatin1String("-902"))
-            return false;
-    }
     database.close();
     lost_ = true;
     return true;

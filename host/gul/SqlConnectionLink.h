@@ -9,9 +9,9 @@ namespace gul {
 
 // The Qt SQL connection behind a connection component: either one it opened itself from the
 // settings, which it closes and removes when it lets go, or one someone else made and keeps (the
-// application's, a test's), which it only names. A Firebird connection whose server went away
-// (stopped, restarted, the network down) is closed when a failure shows it lost and opened again
-// at its next use, so the host goes on once the server is back.
+// application's, a test's), which it only names. A Firebird or ODBC connection whose server went
+// away (stopped, restarted, the network down) is closed when a failure shows it lost and opened
+// again at its next use, so the host goes on once the server is back.
 class SqlConnectionLink {
 public:
     // `ownName` is the Qt connection name for the connection it opens itself.
@@ -25,9 +25,9 @@ public:
     void Attach(const QString& connectionName);
     void Release();
 
-    // After a statement failed on the connection: true when the connection itself is lost
-    // (Firebird tells so by the code -902; the link asks the server with a trivial query), and
-    // then the connection is closed and waits for Reconnect. False while the server answers.
+    // After a statement failed on the connection: true when the connection itself is lost (the
+    // link asks the server with a trivial query; Firebird tells so by the code -902), and then
+    // the connection is closed and waits for Reconnect. False while the server answers.
     bool CloseIfLost();
     // Opens a connection that CloseIfLost closed; nothing for any other. Raises
     // db::EDatabaseError, with the driver's reason, while the database cannot be reached.

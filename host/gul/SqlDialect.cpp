@@ -1,5 +1,7 @@
 #include "gul/SqlDialect.h"
 
+#include <QSqlDriver>
+
 namespace gul {
 
 SqlDialect DialectOfDriver(const QString& driverName)
@@ -9,6 +11,22 @@ SqlDialect DialectOfDriver(const QString& driverName)
     if (driverName == QLatin1String("QIBASE"))
         return SqlDialect::InterBase;
     return SqlDialect::Generic;
+}
+
+SqlDialect DialectOfServer(const QSqlDatabase& database, SqlDialect named)
+{
+    if (named != SqlDialect::Generic || !database.isOpen() || !database.driver())
+        return named;
+    switch (database.driver()->dbmsType()) {
+    case QSqlDriver::MSSqlServer:
+        return SqlDialect::SqlServer;
+    case QSqlDriver::Oracle:
+        return SqlDialect::Oracle;
+    case QSqlDriver::PostgreSQL:
+        return SqlDialect::PostgreSql;
+    default:
+        return named;
+    }
 }
 
 QString DriverOfDialect(SqlDialect dialect)
@@ -21,6 +39,7 @@ QString DriverOfDialect(SqlDialect dialect)
     case SqlDialect::Generic:
     case SqlDialect::SqlServer:
     case SqlDialect::Oracle:
+    case SqlDialect::PostgreSql:
         break;
     }
     return QStringLiteral("QODBC");

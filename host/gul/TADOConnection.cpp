@@ -16,13 +16,13 @@ void TADOConnection::Open(const DatabaseSettings& settings, const QString& passw
         throw rtl::Exception(QStringLiteral("Um banco InterBase conecta-se por TIBDatabase."));
     Close();
     link_.Open(settings, password);
-    dialect_ = settings.dialect;
+    dialect_ = DialectOfServer(link_.Database(), settings.dialect);
 }
 
 void TADOConnection::Attach(const QString& connectionName, SqlDialect dialect)
 {
     link_.Attach(connectionName);
-    dialect_ = dialect;
+    dialect_ = DialectOfServer(link_.Database(), dialect);
 }
 
 void TADOConnection::Close()

@@ -145,6 +145,7 @@ const rtl::AnsiStringList& TADOIBQuery::SqlOf(SqlDialect dialect) const
         break;
     case SqlDialect::Generic:
     case SqlDialect::Sqlite:
+    case SqlDialect::PostgreSql:
         break;
     }
     return variant->isEmpty() ? sql_ : *variant;
@@ -160,6 +161,8 @@ void TADOIBQuery::RouteQuery()
     const Route route = ConnectedRoute();
     if (route.dialect == SqlDialect::InterBase)
         dataBase_->Reconnect();
+    else
+        adoConnection_->Reconnect();
     query_->SetConnectionName(route.connectionName);
     // Parameters of an earlier text must not lend their values to this one.
     query_->SetParams(db::TParams());
@@ -169,8 +172,12 @@ void TADOIBQuery::RouteQuery()
 
 void TADOIBQuery::CheckConnection()
 {
-    if (!dataBase_ || query_->ConnectionName() != dataBase_->ConnectionName() ||
-        !dataBase_->CloseIfLost())
+    const QString& ranOn = query_->ConnectionName();
+    const bool lost =
+        (dataBase_ && ranOn == dataBase_->ConnectionName() && dataBase_->CloseIfLost()) ||
+        (adoConnection_ && ranOn == adoConnection_->ConnectionName() &&
+         adoConnection_->CloseIfLost());
+    if (!lost)
         return;
     throw db::EDatabaseError(
         QStringLiteral("A conexão com o servidor do banco de dados foi perdida. Verifique se o "

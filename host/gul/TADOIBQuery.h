@@ -21,12 +21,12 @@ namespace gul {
 //   through DataBase (Firebird)         SQL_IB
 //   through ADOConnection, SQL Server   SQL_MSSQL
 //   through ADOConnection, Oracle       SQL_ORACLE
-//   through ADOConnection, otherwise    SQL (SQLite, an ODBC source of no named dialect)
+//   through ADOConnection, otherwise    SQL (SQLite, PostgreSQL, another ODBC source)
 //
 // A dialect whose text is empty runs SQL, so a query written once in standard SQL needs no
 // variants. The ADO connection is taken when both are connected. Parameters are always bound.
-// A query that fails because the Firebird server went away says so, and the next query on that
-// database connects to it again.
+// A query that fails because the server went away (Firebird, an ODBC source) says so, and the
+// next query on that connection connects to it again.
 //
 // The records are read by the data set `Query`, which the query owns: a data source or a field
 // of a definition names it as "<query>.Query" (a data source's DataSet "qryEmpresa.Query", a

@@ -2,6 +2,7 @@
 
 #include "qr/ReportError.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 
 namespace qr {
@@ -28,6 +29,9 @@ ConnectionSettings ConnectionSettings::of(const QSqlDatabase& database)
     settings.userName_ = database.userName();
     settings.password_ = database.password();
     settings.connectOptions_ = database.connectOptions();
+    // Qt's ODBC driver learns the server's system when it connects.
+    if (database.isOpen() && database.driver())
+        settings.server_ = database.driver()->dbmsType();
     return settings;
 }
 
@@ -37,7 +41,16 @@ QString ConnectionSettings::dialect() const
         return QStringLiteral("sqlite");
     if (driverName_ == QLatin1String("QIBASE"))
         return QStringLiteral("firebird");
-    return QStringLiteral("default");
+    switch (server_) {
+    case QSqlDriver::PostgreSQL:
+        return QStringLiteral("postgresql");
+    case QSqlDriver::MSSqlServer:
+        return QStringLiteral("mssql");
+    case QSqlDriver::Oracle:
+        return QStringLiteral("oracle");
+    default:
+        return QStringLiteral("default");
+    }
 }
 
 QSqlDatabase ConnectionSettings::open(const QString& connectionName) const

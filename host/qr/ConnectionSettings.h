@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
 
 namespace qr {
@@ -15,8 +16,9 @@ public:
 
     const QString& driverName() const { return driverName_; }
     const QString& databaseName() const { return databaseName_; }
-    // The dialect a report's query is chosen by: "sqlite", "firebird", or "default" for a driver
-    // that does not tell (ODBC serves more than one database).
+    // The dialect a report's query is chosen by: "sqlite", "firebird"; through ODBC the server the
+    // driver reported when the connection opened: "postgresql", "mssql", "oracle", else
+    // "default".
     QString dialect() const;
 
     // Adds and opens a connection of that name on the calling thread; throws ReportError with the
@@ -31,6 +33,7 @@ private:
     QString userName_;
     QString password_;
     QString connectOptions_;
+    QSqlDriver::DbmsType server_ = QSqlDriver::UnknownDbms;
 };
 
 } // namespace qr

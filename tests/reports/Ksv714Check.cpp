@@ -34,8 +34,11 @@ QString statusText(const QString& code)
     return QStringLiteral("?") + code;
 }
 
+// The number edit reads an empty text as zero.
 qint64 editCents(const QString& text)
 {
+    if (text.isEmpty())
+        return 0;
     bool ok = false;
     const double value = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(text, &ok);
     if (!ok)

@@ -1,8 +1,9 @@
 // The reports of code KSV714 as the report screen runs them: the definition file of reports/,
 // the report designer dialog raising the screen's hook, a generated data set of 2,000
 // apportionment rows, and every row and total checked against a direct query of the same filter.
-// Built twice: on a SQLite file of its own, and (KSV714_ON_FIREBIRD) on a database of its own on
-// the Firebird test server.
+// Built three times: on a SQLite file of its own, (KSV714_ON_FIREBIRD) on a database of its own on
+// the Firebird test server, and (KSV714_ON_ODBC) on a database of its own on the PostgreSQL test
+// server, reached through ODBC.
 
 #include "Ksv714Check.h"
 
@@ -19,6 +20,9 @@
 #ifdef KSV714_ON_FIREBIRD
 #include "FirebirdTestServer.h"
 #include "OwnFirebirdDatabase.h"
+#endif
+#ifdef KSV714_ON_ODBC
+#include "PostgresTestServer.h"
 #endif
 
 #include <QFile>
@@ -107,6 +111,12 @@ private slots:
 #ifdef KSV714_ON_FIREBIRD
         own_.reset();
         server_.reset();
+#elif defined(KSV714_ON_ODBC)
+        QSqlDatabase::removeDatabase(kConnection);
+        QString error;
+        if (!server_->dropDatabase(kOwnDatabase, error))
+            qWarning("%s", qPrintable(error));
+        server_.reset();
 #else
         QSqlDatabase::removeDatabase(kConnection);
 #endif
@@ -150,6 +160,15 @@ private slots:
         thousands.valueFrom = "1.000,00";
         thousands.valueTo = "5.000,00";
         cases.append({"value range with thousands dots", thousands, true});
+
+        // The start edit left empty: the hook hands its empty text on, which means zero. Not
+        // yet on Firebird, whose queries still cast the empty text to NUMERIC and are refused.
+#ifndef KSV714_ON_FIREBIRD
+        ScreenFilter emptyStart = filterOf(first, last, kAllCompanies);
+        emptyStart.valueFrom = "";
+        emptyStart.valueTo = "150,00";
+        cases.append({"start value empty, end value typed", emptyStart, true});
+#endif
 
         ScreenFilter fromZero = filterOf(first, last, "_03_");
         fromZero.valueFrom = "0,00";
@@ -249,8 +268,8 @@ private slots:
         QVERIFY2(!totals.isEmpty(), qPrintable(pages.last()));
     }
 
-#ifdef KSV714_ON_FIREBIRD
-    // Amounts reach Firebird's NUMERIC columns exactly: the same seed gives the same titles and
+#if defined(KSV714_ON_FIREBIRD) || defined(KSV714_ON_ODBC)
+    // Amounts reach the server's NUMERIC columns exactly: the same seed gives the same titles and
     // shares, to the cent, as a SQLite file.
     void sameSeedSameAmountsAsOnSqlite()
     {
@@ -263,9 +282,9 @@ private slots:
         sqlite.close();
         sqlite = QSqlDatabase();
         QSqlDatabase::removeDatabase("ksv714-same-seed");
-        const QStringList onFirebird = amounts(database_);
-        QCOMPARE(onFirebird.size(), kShareRows);
-        QCOMPARE(onFirebird, onSqlite);
+        const QStringList onServer = amounts(database_);
+        QCOMPARE(onServer.size(), kShareRows);
+        QCOMPARE(onServer, onSqlite);
     }
 #endif
 
@@ -337,6 +356,22 @@ private:
                       fixture.password()))
             return false;
         database_ = own_->open(kConnection);
+#elif defined(KSV714_ON_ODBC)
+        server_.emplace();
+        QString error;
+        if (!server_->isValid() || !server_->createDatabase(kOwnDatabase, error)) {
+            qWarning("%s", qPrintable(server_->isValid() ? error : server_->errorString()));
+            return false;
+        }
+        const QString own = server_->connectionString(kOwnDatabase);
+        if (!generate({"--odbc", own, "--schema", "--user", server_->userName()},
+                      server_->password()))
+            return false;
+        database_ = QSqlDatabase::addDatabase("QODBC", kConnection);
+        database_.setDatabaseName(own);
+        database_.setUserName(server_->userName());
+        database_.setPassword(server_->password());
+        database_.open();
 #else
         const QString file = output_.filePath("amostra.sqlite");
         if (!generate({"--sqlite", file}))
@@ -351,11 +386,17 @@ private:
     }
 
     static inline const QString kConnection = QStringLiteral("ksv714-reports");
+#ifdef KSV714_ON_ODBC
+    static inline const QString kOwnDatabase = QStringLiteral("ksv714_reports");
+#endif
 
     QTemporaryDir output_;
 #ifdef KSV714_ON_FIREBIRD
     std::optional<testsupport::FirebirdTestServer> server_;
     std::optional<reportstest::OwnFirebirdDatabase> own_;
+#endif
+#ifdef KSV714_ON_ODBC
+    std::optional<testsupport::PostgresTestServer> server_;
 #endif
     QSqlDatabase database_;
     qr::ReportCatalog catalog_;

@@ -180,6 +180,21 @@ void SampleDatabase::commit()
     }
 }
 
+void SampleDatabase::createSchema(const QStringList& statements)
+{
+    if (statements.isEmpty())
+        throw SampleDataError(QStringLiteral("O esquema do banco de dados está vazio."));
+    transaction();
+    try {
+        for (const QString& statement : statements)
+            exec(statement);
+    } catch (...) {
+        database_.rollback();
+        throw;
+    }
+    commit();
+}
+
 void SampleDatabase::writeReferences(const ReferenceSizes& sizes)
 {
     if (const QString problem = sizes.problem(); !problem.isEmpty())

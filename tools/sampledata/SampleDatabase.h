@@ -32,12 +32,14 @@ struct ReferenceSizes {
     QString problem() const;
 };
 
-// Fills a database that holds the schema of db/ (SQLite or Firebird, told by the connection's
-// driver) with the sample data.
+// Fills a database that holds the schema of db/ (SQLite, Firebird or PostgreSQL, told by the
+// connection's driver) with the sample data.
 class SampleDatabase {
 public:
     explicit SampleDatabase(QSqlDatabase database);
 
+    // Runs the statements of a schema, in order, in one transaction.
+    void createSchema(const QStringList& statements);
     // The fixed companies, branches, cost centres and operators: ANA sees every company and
     // branch, JOAO works restricted to branch 0002 and sees companies 02 and 04. Rows of those
     // codes that exist are brought to these values; nothing else is touched. Companies and cost

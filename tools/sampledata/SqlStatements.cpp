@@ -12,13 +12,27 @@ static void initSchemaResource()
 
 namespace sampledata {
 
-QStringList sqliteSchema()
+namespace {
+
+QStringList schemaStatements(const QString& resource)
 {
     initSchemaResource();
-    QFile file(QStringLiteral(":/sampledata/sqlite-schema.sql"));
+    QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return sqlscript::SplitSqlScript(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
+QStringList sqliteSchema()
+{
+    return schemaStatements(QStringLiteral(":/sampledata/sqlite-schema.sql"));
+}
+
+QStringList postgresqlSchema()
+{
+    return schemaStatements(QStringLiteral(":/sampledata/postgresql-schema.sql"));
 }
 
 QString upsert(bool firebird, const QString& table, const QStringList& keys,

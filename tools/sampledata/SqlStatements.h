@@ -5,11 +5,14 @@
 
 namespace sampledata {
 
-// The statements of db/sqlite/schema.sql, which the generator carries inside it.
+// The statements of db/sqlite/schema.sql and db/postgresql/schema.sql, which the generator
+// carries inside it.
 QStringList sqliteSchema();
+QStringList postgresqlSchema();
 
-// An insert that brings an existing row of the same key to the given values instead of failing.
-// Parameters: the key columns, then the others, in order.
+// An insert that brings an existing row of the same key to the given values instead of failing:
+// Firebird's own form, else the one SQLite and PostgreSQL share. Parameters: the key columns,
+// then the others, in order.
 QString upsert(bool firebird, const QString& table, const QStringList& keys,
                const QStringList& others);
 

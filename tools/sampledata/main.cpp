@@ -2,14 +2,18 @@
 //
 //   ksv-sampledata --rows N --seed S --sqlite FILE
 //   ksv-sampledata --rows N --seed S --firebird HOST[:PORT]/PATH [--user NAME] [--titles-only]
+//   ksv-sampledata --rows N --seed S --odbc SOURCE [--user NAME] [--schema] [--titles-only]
 //
 // --companies N and --cost-centres N add made-up companies (ANA sees them all) and cost centres
 // to the fixed ones, up to N of each.
 //
-// Firebird's password comes from KSV_DB_PASSWORD, as the host's does; the database must hold the
-// schema of db/firebird/schema.sql already.
+// A server's password comes from KSV_DB_PASSWORD, as the host's does. A Firebird database must
+// hold the schema of db/firebird/schema.sql already. --odbc takes an ODBC data source name or a
+// full connection string (a PostgreSQL server); --schema first creates there the objects of
+// db/postgresql/schema.sql.
 
 #include "SampleDatabase.h"
+#include "SqlStatements.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,32 +43,62 @@ bool parseFirebirdTarget(const QString& text, FirebirdTarget& target)
     return target.port <= 65535;
 }
 
-sampledata::Counts loadFirebird(const FirebirdTarget& target, const QString& user, bool titlesOnly,
-                                qint64 rows, std::uint64_t seed,
-                                const sampledata::ReferenceSizes& sizes)
+// What to write into a server's database.
+struct Load {
+    bool schema = false; // create the objects of the server's schema first
+    bool titlesOnly = false;
+    qint64 rows = 0;
+    std::uint64_t seed = 0;
+    sampledata::ReferenceSizes sizes;
+};
+
+// Adds a connection through `driver`, lets `configure` set it, opens it, fills it and removes it.
+template <typename Configure>
+sampledata::Counts loadServer(const QString& driver, const QString& shownName, Configure configure,
+                              const Load& load)
 {
-    const QString connection = QStringLiteral("sampledata-firebird");
+    const QString connection = QStringLiteral("sampledata-server");
     sampledata::Counts counts;
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
-        database.setHostName(target.host);
-        database.setPort(target.port);
-        database.setDatabaseName(target.path);
-        database.setUserName(user);
+        QSqlDatabase database = QSqlDatabase::addDatabase(driver, connection);
         database.setPassword(qEnvironmentVariable("KSV_DB_PASSWORD"));
-        database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        configure(database);
         if (!database.open())
             throw sampledata::SampleDataError(QStringLiteral("Não foi possível conectar a %1: %2")
-                                                  .arg(target.host + QLatin1Char('/') + target.path,
-                                                       database.lastError().text()));
+                                                  .arg(shownName, database.lastError().text()));
         sampledata::SampleDatabase sample(database);
-        if (!titlesOnly)
-            sample.writeReferences(sizes);
-        counts = sample.writeTitles(sample.readReferences(), rows, seed);
+        if (load.schema)
+            sample.createSchema(sampledata::postgresqlSchema());
+        if (!load.titlesOnly)
+            sample.writeReferences(load.sizes);
+        counts = sample.writeTitles(sample.readReferences(), load.rows, load.seed);
         database.close();
     }
     QSqlDatabase::removeDatabase(connection);
     return counts;
+}
+
+sampledata::Counts loadFirebird(const FirebirdTarget& target, const QString& user, const Load& load)
+{
+    const auto configure = [&](QSqlDatabase& database) {
+        database.setHostName(target.host);
+        database.setPort(target.port);
+        database.setDatabaseName(target.path);
+        database.setUserName(user);
+        database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    };
+    return loadServer(QStringLiteral("QIBASE"), target.host + QLatin1Char('/') + target.path,
+                      configure, load);
+}
+
+// An ODBC data source name or a full connection string.
+sampledata::Counts loadOdbc(const QString& source, const QString& user, const Load& load)
+{
+    const auto configure = [&](QSqlDatabase& database) {
+        database.setDatabaseName(source);
+        database.setUserName(user);
+    };
+    return loadServer(QStringLiteral("QODBC"), source, configure, load);
 }
 
 } // namespace
@@ -79,7 +113,7 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         QStringLiteral("Gera os dados de exemplo: empresas, filiais, centros de custo, operadores, "
                        "títulos a pagar e a receber e o rateio deles.\n"
-                       "A senha do Firebird vem da variável KSV_DB_PASSWORD."));
+                       "A senha do servidor (Firebird, ODBC) vem da variável KSV_DB_PASSWORD."));
     parser.addHelpOption();
     const QCommandLineOption rowsOption(QStringLiteral("rows"),
                                         QStringLiteral("Linhas de rateio (padrão 10000)."),
@@ -93,12 +127,20 @@ int main(int argc, char* argv[])
     const QCommandLineOption firebirdOption(QStringLiteral("firebird"),
                                             QStringLiteral("Carrega este banco Firebird."),
                                             QStringLiteral("host:porta/caminho"));
-    const QCommandLineOption userOption(QStringLiteral("user"),
-                                        QStringLiteral("Usuário do Firebird (padrão SYSDBA)."),
-                                        QStringLiteral("nome"), QStringLiteral("SYSDBA"));
+    const QCommandLineOption odbcOption(
+        QStringLiteral("odbc"),
+        QStringLiteral("Carrega este banco PostgreSQL por ODBC: o nome da fonte de dados ou a "
+                       "cadeia de conexão inteira."),
+        QStringLiteral("fonte"));
+    const QCommandLineOption schemaOption(
+        QStringLiteral("schema"),
+        QStringLiteral("ODBC: cria antes as tabelas e funções de db/postgresql/schema.sql."));
+    const QCommandLineOption userOption(
+        QStringLiteral("user"), QStringLiteral("Usuário do servidor (padrão SYSDBA no Firebird)."),
+        QStringLiteral("nome"));
     const QCommandLineOption titlesOnlyOption(
         QStringLiteral("titles-only"),
-        QStringLiteral("Firebird: mantém empresas, filiais, centros de custo e operadores e "
+        QStringLiteral("Firebird, ODBC: mantém empresas, filiais, centros de custo e operadores e "
                        "refaz só os títulos e o rateio, sobre os códigos que o banco tem."));
     const QCommandLineOption companiesOption(
         QStringLiteral("companies"),
@@ -112,8 +154,9 @@ int main(int argc, char* argv[])
             .arg(sampledata::ReferenceSizes::kFixedCostCentres)
             .arg(sampledata::ReferenceSizes::kMaxCostCentres),
         QStringLiteral("N"), QString::number(sampledata::ReferenceSizes::kFixedCostCentres));
-    parser.addOptions({rowsOption, seedOption, sqliteOption, firebirdOption, userOption,
-                       titlesOnlyOption, companiesOption, costCentresOption});
+    parser.addOptions({rowsOption, seedOption, sqliteOption, firebirdOption, odbcOption,
+                       schemaOption, userOption, titlesOnlyOption, companiesOption,
+                       costCentresOption});
     parser.process(app);
 
     bool rowsOk = false;
@@ -141,8 +184,14 @@ int main(int argc, char* argv[])
                "--companies nem --cost-centres.\n";
         return 2;
     }
-    if (parser.isSet(sqliteOption) == parser.isSet(firebirdOption)) {
-        err << "Informe --sqlite ou --firebird (um dos dois).\n";
+    if (int(parser.isSet(sqliteOption)) + int(parser.isSet(firebirdOption)) +
+            int(parser.isSet(odbcOption)) !=
+        1) {
+        err << "Informe --sqlite, --firebird ou --odbc (um dos três).\n";
+        return 2;
+    }
+    if (parser.isSet(schemaOption) && !parser.isSet(odbcOption)) {
+        err << "--schema vale só para --odbc.\n";
         return 2;
     }
     FirebirdTarget firebird;
@@ -152,19 +201,26 @@ int main(int argc, char* argv[])
         return 2;
     }
     if (parser.isSet(titlesOnlyOption) && parser.isSet(sqliteOption)) {
-        err << "--titles-only vale só para --firebird: o arquivo SQLite é sempre novo.\n";
+        err << "--titles-only vale só para --firebird e --odbc: o arquivo SQLite é sempre novo.\n";
         return 2;
     }
 
     QElapsedTimer clock;
     clock.start();
     try {
+        Load load;
+        load.schema = parser.isSet(schemaOption);
+        load.titlesOnly = parser.isSet(titlesOnlyOption);
+        load.rows = rows;
+        load.seed = seed;
+        load.sizes = sizes;
+        const QString user = parser.value(userOption);
         const sampledata::Counts counts =
-            parser.isSet(sqliteOption)
-                ? sampledata::SampleDatabase::createSqliteFile(parser.value(sqliteOption), rows,
-                                                               seed, sizes)
-                : loadFirebird(firebird, parser.value(userOption), parser.isSet(titlesOnlyOption),
-                               rows, seed, sizes);
+            parser.isSet(sqliteOption) ? sampledata::SampleDatabase::createSqliteFile(
+                                             parser.value(sqliteOption), rows, seed, sizes)
+            : parser.isSet(firebirdOption)
+                ? loadFirebird(firebird, user.isEmpty() ? QStringLiteral("SYSDBA") : user, load)
+                : loadOdbc(parser.value(odbcOption), user, load);
         QTextStream(stdout) << counts.titles << " títulos, " << counts.shares
                             << " linhas de rateio em " << clock.elapsed() << " ms\n";
     } catch (const sampledata::SampleDataError& failure) {
