@@ -57,7 +57,7 @@ RETURNS INTEGER
 LANGUAGE sql
 IMMUTABLE
 AS $$
-    SELECT strpos(TEXTO, BUSCADO)
+    SELECT strpos(TEXTO, BUSCADO);
 $$;
 
 -- Payable and receivable titles. TPTITULO: 'D' an expense (payable), 'R' a revenue (receivable).
