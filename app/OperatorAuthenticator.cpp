@@ -2,11 +2,14 @@
 
 #include "PasswordHash.h"
 
+#include "db/DatabaseLock.h"
 #include "gul/Gulvira.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <utility>
@@ -39,8 +42,8 @@ QString messageOf(OperatorAuthenticator::Status status, const QString& detail)
         return QStringLiteral("Operador sem filial cadastrada. Peça ao administrador que o "
                               "associe a uma filial.");
     case Status::DatabaseLocked:
-        return QStringLiteral("O banco de dados está bloqueado por outro processo. Tente "
-                              "novamente em instantes.");
+        return QStringLiteral("Não foi possível consultar o banco de dados: %1")
+            .arg(db::DatabaseLockedReason());
     case Status::DatabaseUnavailable:
         return QStringLiteral("Não foi possível consultar o banco de dados: %1").arg(detail);
     }
@@ -86,7 +89,7 @@ OperatorAuthenticator::Result OperatorAuthenticator::authenticate(const QString&
                                                                   const QString& password) const
 {
     Record record;
-    Result result = readOperator(normalizedCode(operatorCode), record);
+    Result result = whileLocked([&] { return readOperator(normalizedCode(operatorCode), record); });
     if (result.status != Status::SignedIn)
         return result;
     if (!record.found) {
@@ -99,7 +102,24 @@ OperatorAuthenticator::Result OperatorAuthenticator::authenticate(const QString&
     }
     if (!PasswordHash::verify(record.hash, password))
         return failure(Status::InvalidCredentials);
-    return readBranches(record.account);
+    return whileLocked([&] {
+        record.account.branches.clear();
+        return readBranches(record.account);
+    });
+}
+
+// A read that meets a lock is tried again for a while, as the screens' queries are.
+OperatorAuthenticator::Result
+OperatorAuthenticator::whileLocked(const std::function<Result()>& read)
+{
+    QDeadlineTimer deadline(db::kLockedReadRetryMs);
+    for (;;) {
+        Result result = read();
+        if (result.status != Status::DatabaseLocked ||
+            deadline.remainingTime() < db::kLockedReadPauseMs)
+            return result;
+        QThread::msleep(db::kLockedReadPauseMs);
+    }
 }
 
 OperatorAuthenticator::Result OperatorAuthenticator::readOperator(const QString& code,

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QSqlError;
 
 // Checks an operator's code and password against OPERADOR.DSSENHAHASH and gives what the
@@ -58,6 +60,7 @@ private:
 
     Result readOperator(const QString& code, Record& record) const;
     Result readBranches(Operator& account) const;
+    static Result whileLocked(const std::function<Result()>& read);
     static Result failure(Status status, const QString& detail = {});
     static Result databaseFailure(const QSqlError& error);
 

@@ -1,11 +1,14 @@
 #include "db/TSqlQuery.h"
 
+#include "db/DatabaseLock.h"
 #include "db/SqlPlaceholders.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace db {
 
@@ -74,31 +77,23 @@ QVariant sqliteValue(const QVariant& value)
            dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-// SQLite tells a file that another connection keeps locked past the wait for it by SQLITE_BUSY (5)
-// or SQLITE_LOCKED (6); extended codes keep those in their low byte.
-bool isSqliteBusy(int code)
+// Whether the failure is a database that another connection keeps locked past SQLite's wait.
+bool isLocked(const QSqlError& error, const QString& driverName)
 {
-    const int primary = code & 0xff;
-    return primary == 5 || primary == 6;
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return driverName == QLatin1String("QSQLITE") && numeric && IsSqliteLockCode(code);
 }
-
-const QString kSqliteBusy =
-    QStringLiteral("o banco de dados está bloqueado por outro programa ou usuário que grava nele. "
-                   "Tente de novo em instantes.");
 
 // What the user can act on, in Portuguese; any other failure keeps the driver's own words.
 QString reasonOf(const QSqlError& error, const QString& driverName)
 {
-    bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric);
-    if (driverName == QLatin1String("QSQLITE") && numeric && isSqliteBusy(code))
-        return kSqliteBusy;
-    return error.text();
+    return isLocked(error, driverName) ? DatabaseLockedReason() : error.text();
 }
 
 QString reasonOf(const SqliteCursor& cursor)
 {
-    return isSqliteBusy(cursor.errorCode()) ? kSqliteBusy : cursor.errorText();
+    return IsSqliteLockCode(cursor.errorCode()) ? DatabaseLockedReason() : cursor.errorText();
 }
 
 } // namespace
@@ -134,7 +129,24 @@ void TSqlQuery::SetConnectionName(const QString& name)
     connectionName_ = name;
 }
 
+// A read that meets a lock is tried again for a while: a writer's lock is held for the moment of
+// its commit, and SQLite's own wait can miss each moment it is free when writers follow closely.
 QList<TFieldDef> TSqlQuery::OpenCursor()
+{
+    const QDeadlineTimer deadline(kLockedReadRetryMs);
+    for (;;) {
+        try {
+            return OpenCursorOnce();
+        } catch (const EDatabaseLocked&) {
+            CloseCursor();
+            if (deadline.remainingTime() < kLockedReadPauseMs)
+                throw;
+        }
+        QThread::msleep(kLockedReadPauseMs);
+    }
+}
+
+QList<TFieldDef> TSqlQuery::OpenCursorOnce()
 {
     const QSqlDatabase connection = OpenConnection();
     if (forwardOnly_) {
@@ -261,7 +273,11 @@ std::unique_ptr<SqliteCursor> TSqlQuery::ExecuteOnSqlite(const QSqlDatabase& con
     const QList<SqlPlaceholder> placeholders = FindPlaceholders(sql);
     auto cursor = std::make_unique<SqliteCursor>(connection);
     const auto failed = [&](const QString& doing) {
-        DatabaseError(QStringLiteral("Não foi possível %1: %2").arg(doing, reasonOf(*cursor)));
+        const QString message =
+            QStringLiteral("Não foi possível %1: %2").arg(doing, reasonOf(*cursor));
+        if (IsSqliteLockCode(cursor->errorCode()))
+            LockedError(message);
+        DatabaseError(message);
     };
     if (!cursor->prepare(ToPositional(sql, placeholders)))
         failed(QStringLiteral("preparar a consulta"));
@@ -295,8 +311,18 @@ void TSqlQuery::DriverError(const QString& doing, const QSqlError& error) const
                              ? QString::fromLatin1(QSqlDatabase::defaultConnection)
                              : connectionName_;
     const QString driverName = QSqlDatabase::database(name, false).driverName();
-    DatabaseError(
-        QStringLiteral("Não foi possível %1: %2").arg(doing, reasonOf(error, driverName)));
+    const QString message =
+        QStringLiteral("Não foi possível %1: %2").arg(doing, reasonOf(error, driverName));
+    if (isLocked(error, driverName))
+        LockedError(message);
+    DatabaseError(message);
+}
+
+void TSqlQuery::LockedError(const QString& message) const
+{
+    if (objectName().isEmpty())
+        throw EDatabaseLocked(message);
+    throw EDatabaseLocked(objectName() + QStringLiteral(": ") + message);
 }
 
 } // namespace db

@@ -63,13 +63,17 @@ protected:
     int CursorRecordCount() const override;
 
 private:
+    QList<TFieldDef> OpenCursorOnce();
     QSqlDatabase OpenConnection() const;
     QSqlQuery Execute(const QSqlDatabase& connection) const;
     std::unique_ptr<SqliteCursor> ExecuteOnSqlite(const QSqlDatabase& connection) const;
     QVariantList BoundValues(const QList<SqlPlaceholder>& placeholders,
                              const QSqlDatabase& connection) const;
     QVariant BoundValue(const QString& name, const QSqlDatabase& connection) const;
+    // Raises EDatabaseLocked for a locked database, EDatabaseError otherwise.
     [[noreturn]] void DriverError(const QString& doing, const QSqlError& error) const;
+    // As DatabaseError, for a database another connection keeps locked.
+    [[noreturn]] void LockedError(const QString& message) const;
     bool ReadStreamed(QVariantList& record);
 
     rtl::AnsiStringList sql_;

@@ -1,5 +1,6 @@
 #include "gul/SqlConnectionLink.h"
 
+#include "db/DatabaseLock.h"
 #include "db/EDatabaseError.h"
 
 #include <QFileInfo>
@@ -40,6 +41,9 @@ void configure(QSqlDatabase& database, const DatabaseSettings& settings, const Q
     database.setUserName(settings.userName);
     // Qt keeps it in memory only, where a report run finds it to open a connection of its own.
     database.setPassword(password);
+    if (settings.dialect == SqlDialect::Sqlite)
+        database.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(db::kSqliteBusyTimeoutMs));
     if (settings.dialect != SqlDialect::InterBase)
         return;
     database.setHostName(settings.hostName);

@@ -202,8 +202,10 @@ void tst_OperatorAuthenticator::aLockedDatabaseHasItsOwnMessage()
         const auto locked = authenticator.authenticate(QStringLiteral("ANA"), anaPassword_);
         QVERIFY(testpasswords::run(sqlite_.database(), QStringLiteral("COMMIT")));
         QCOMPARE(locked.status, OperatorAuthenticator::Status::DatabaseLocked);
-        QCOMPARE(locked.message, QStringLiteral("O banco de dados está bloqueado por outro "
-                                                "processo. Tente novamente em instantes."));
+        QCOMPARE(locked.message,
+                 QStringLiteral("Não foi possível consultar o banco de dados: o banco de dados "
+                                "está bloqueado por outro programa ou usuário que grava nele. "
+                                "Tente de novo em instantes."));
 
         const auto released = authenticator.authenticate(QStringLiteral("ANA"), anaPassword_);
         QVERIFY2(released.signedIn(), qPrintable(released.message));

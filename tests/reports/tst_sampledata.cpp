@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Opens a SQLite file for reading and closes it again when done.
@@ -163,6 +165,39 @@ private slots:
         sampledata::SampleDatabase::createSqliteFile(file, 20, 1);
         QCOMPARE(Reader(file).number("SELECT COUNT(*) FROM RATEIO"), qint64(20));
         QVERIFY(!QFile::exists(file + ".partial"));
+    }
+
+    // Readers and a writer at once: WAL mode, kept with the file. The database, and the -wal and
+    // -shm files a connection makes beside it, are their owner's alone whatever the umask.
+    void theFileIsInWalModeAndItsOwnersAlone()
+    {
+        const QString file = folder_.filePath("wal.sqlite");
+        const mode_t before = ::umask(0);
+        sampledata::SampleDatabase::createSqliteFile(file, 10, 1);
+        ::umask(before);
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        const auto everyone = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                              QFile::WriteOther | QFile::ExeOwner | QFile::ExeGroup |
+                              QFile::ExeOther;
+        QCOMPARE(QFile::permissions(file) & everyone, ownerOnly);
+
+        const QString name = QStringLiteral("wal-writer");
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            writer.setDatabaseName(file);
+            QVERIFY(writer.open());
+            QSqlQuery query(writer);
+            QVERIFY(query.exec("PRAGMA journal_mode") && query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+            QVERIFY(query.exec("UPDATE EMPRESA SET NMEMPRESA = NMEMPRESA"));
+            for (const char* suffix : {"-wal", "-shm"}) {
+                QVERIFY2(QFile::exists(file + suffix), suffix);
+                QCOMPARE(QFile::permissions(file + suffix) & everyone, ownerOnly);
+            }
+            query.finish();
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     void missingFolderLeavesNothing()

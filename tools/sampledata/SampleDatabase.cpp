@@ -14,8 +14,13 @@
 #include <QVariant>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sampledata {
 
@@ -128,6 +133,17 @@ QStringList codes(const QSqlDatabase& database, const QString& sql)
     while (query.next())
         result << query.value(0).toString().trimmed();
     return result;
+}
+
+// The database is its owner's alone from its first moment (mode 0600, whatever the umask).
+void createOwnerOnly(const QString& path)
+{
+    const int file =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
+        throw SampleDataError(QStringLiteral("Não foi possível criar \"%1\": %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(file);
 }
 
 } // namespace
@@ -286,6 +302,7 @@ Counts SampleDatabase::createSqliteFile(const QString& path, qint64 shareRows, s
             QStringLiteral("A pasta \"%1\" não existe.").arg(target.absolutePath()));
     const QString partial = target.absoluteFilePath() + QStringLiteral(".partial");
     QFile::remove(partial);
+    createOwnerOnly(partial);
     const QString connection = QStringLiteral("sampledata-") + QUuid::createUuid().toString();
     Counts counts;
     {
@@ -313,6 +330,9 @@ Counts SampleDatabase::createSqliteFile(const QString& path, qint64 shareRows, s
                 sample.exec(statement);
             // The planner then knows which index narrows a report's rows the most.
             sample.exec(QStringLiteral("ANALYZE"));
+            // Readers and a writer at once: in WAL mode neither waits for the other. The mode
+            // stays with the file; its -wal and -shm files take the file's owner-only mode.
+            sample.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             database.close();
         } catch (...) {
             database = QSqlDatabase();
