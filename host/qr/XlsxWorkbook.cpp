@@ -1,0 +1,208 @@
+#include "qr/XlsxWorkbook.h"
+
+#include "qr/ReportError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace qr {
+
+namespace {
+
+// Excel's column width is counted in characters of the default font: a digit of 7 pixels at
+// 96 pixels an inch.
+constexpr double kMillimetresPerCharacter = 25.4 * 7.0 / 96.0;
+constexpr double kTitleFontSize = 14.0;
+// The longest text a cell holds.
+constexpr qsizetype kLongestCellText = 32767;
+constexpr int kFirstDateYear = 1900;
+constexpr int kLastDateYear = 9999;
+
+const char* numberFormat(FieldFormat format)
+{
+    switch (format) {
+    case FieldFormat::Money:
+        return "#,##0.00";
+    case FieldFormat::Integer:
+        return "#,##0";
+    case FieldFormat::Date:
+        return "dd/mm/yyyy";
+    case FieldFormat::Text:
+    case FieldFormat::Codes:
+        break;
+    }
+    return "@";
+}
+
+QByteArray utf8(const QString& text)
+{
+    return text.left(kLongestCellText).toUtf8();
+}
+
+} // namespace
+
+XlsxWorkbook::XlsxWorkbook(const QString& targetPath, QString title, QStringList filterLines,
+                           QList<ReportColumn> columns, qint64 rowsPerSheet)
+    : targetPath_(targetPath), title_(std::move(title)), filterLines_(std::move(filterLines)),
+      columns_(std::move(columns)),
+      rowsPerSheet_(qBound<qint64>(filterLines_.size() + 4, rowsPerSheet, kRowsPerSheet))
+{
+    const QFileInfo target(targetPath_);
+    file_.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                          QStringLiteral(".XXXXXX"));
+    if (!file_.open())
+        fail(file_.errorString());
+    file_.close();
+    openWorkbook();
+    makeFormats();
+    startSheet();
+}
+
+XlsxWorkbook::~XlsxWorkbook()
+{
+    // Frees what was kept, temporary files included, without writing anything.
+    if (workbook_)
+        lxw_workbook_free(workbook_);
+}
+
+void XlsxWorkbook::openWorkbook()
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray path = QFile::encodeName(file_.fileName());
+    workbook_ = workbook_new_opt(path.constData(), &options);
+    if (!workbook_)
+        fail(QStringLiteral("sem memória"));
+}
+
+void XlsxWorkbook::makeFormats()
+{
+    formats_.title = workbook_add_format(workbook_);
+    format_set_bold(formats_.title);
+    format_set_font_size(formats_.title, kTitleFontSize);
+    formats_.heading = workbook_add_format(workbook_);
+    format_set_bold(formats_.heading);
+    format_set_bottom(formats_.heading, LXW_BORDER_THIN);
+    for (const ReportColumn& column : columns_) {
+        formats_.detail.append(cellFormat(column.format, false));
+        formats_.total.append(cellFormat(column.format, true));
+    }
+}
+
+lxw_format* XlsxWorkbook::cellFormat(FieldFormat format, bool bold)
+{
+    lxw_format* cell = workbook_add_format(workbook_);
+    format_set_num_format(cell, numberFormat(format));
+    if (bold)
+        format_set_bold(cell);
+    return cell;
+}
+
+void XlsxWorkbook::startSheet()
+{
+    ++sheets_;
+    const QByteArray name = QStringLiteral("Planilha%1").arg(sheets_).toUtf8();
+    sheet_ = workbook_add_worksheet(workbook_, name.constData());
+    if (!sheet_)
+        fail(QStringLiteral("não foi possível criar a planilha"));
+    for (qsizetype column = 0; column < columns_.size(); ++column) {
+        const auto index = static_cast<lxw_col_t>(column);
+        check(worksheet_set_column(sheet_, index, index,
+                                   columns_[column].widthMm / kMillimetresPerCharacter, nullptr));
+    }
+    check(worksheet_write_string(sheet_, 0, 0, utf8(title_).constData(), formats_.title));
+    row_ = 0;
+    for (const QString& line : filterLines_)
+        check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(++row_), 0,
+                                     utf8(line).constData(), nullptr));
+    row_ += 2; // a blank row before the labels
+    headingRow_ = row_;
+    for (qsizetype column = 0; column < columns_.size(); ++column)
+        check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_),
+                                     static_cast<lxw_col_t>(column),
+                                     utf8(columns_[column].label).constData(), formats_.heading));
+    worksheet_freeze_panes(sheet_, static_cast<lxw_row_t>(headingRow_ + 1), 0);
+}
+
+void XlsxWorkbook::finishSheet()
+{
+    check(worksheet_autofilter(sheet_, static_cast<lxw_row_t>(headingRow_), 0,
+                               static_cast<lxw_row_t>(row_),
+                               static_cast<lxw_col_t>(columns_.size() - 1)));
+}
+
+void XlsxWorkbook::startRow(RowKind kind)
+{
+    if (row_ + 1 >= rowsPerSheet_) {
+        finishSheet();
+        startSheet();
+    }
+    ++row_;
+    kind_ = kind;
+}
+
+lxw_format* XlsxWorkbook::formatOf(qsizetype column) const
+{
+    return kind_ == RowKind::Total ? formats_.total[column] : formats_.detail[column];
+}
+
+void XlsxWorkbook::writeText(qsizetype column, const QString& text)
+{
+    check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_),
+                                 static_cast<lxw_col_t>(column), utf8(text).constData(),
+                                 formatOf(column)));
+}
+
+void XlsxWorkbook::writeNumber(qsizetype column, double value)
+{
+    check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row_),
+                                 static_cast<lxw_col_t>(column), value, formatOf(column)));
+}
+
+void XlsxWorkbook::writeDate(qsizetype column, const QDate& date)
+{
+    if (!date.isValid() || date.year() < kFirstDateYear || date.year() > kLastDateYear) {
+        writeText(column, date.toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    lxw_datetime day{date.year(), date.month(), date.day(), 0, 0, 0.0};
+    check(worksheet_write_datetime(sheet_, static_cast<lxw_row_t>(row_),
+                                   static_cast<lxw_col_t>(column), &day, formatOf(column)));
+}
+
+void XlsxWorkbook::commit()
+{
+    finishSheet();
+    lxw_workbook* workbook = std::exchange(workbook_, nullptr);
+    check(workbook_close(workbook)); // frees the workbook whatever it answers
+    // A new file is readable by all, as the other exports' are; a file replaced keeps its own.
+    const QFileInfo target(targetPath_);
+    file_.setPermissions(target.exists() ? target.permissions()
+                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(),
+                            QFile::encodeName(targetPath_).toStdString(), error);
+    if (error)
+        fail(QString::fromStdString(error.message()));
+    file_.setAutoRemove(false);
+}
+
+void XlsxWorkbook::check(int error) const
+{
+    if (error != LXW_NO_ERROR)
+        fail(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error))));
+}
+
+void XlsxWorkbook::fail(const QString& reason) const
+{
+    throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
+                          .arg(QDir::toNativeSeparators(targetPath_), reason));
+}
+
+} // namespace qr
