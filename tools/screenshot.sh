@@ -3,15 +3,17 @@
 # module PKG_KSV71400 and saves what the display shows.
 #   tools/screenshot.sh [OUTPUT.png]       (default: docs/screen.png; needs a built tree: ./run or ./test first)
 #   tools/screenshot.sh --sign-in [OUTPUT.png]   the sign-in dialog instead (default: docs/sign-in.png)
+#   tools/screenshot.sh --lookup [OUTPUT.png]    the company lookup, filtered and its rows marked
+#                                                with Alt+M (default: docs/lookup.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KSV_BUILD_DIR:-$root/build}
-sign_in=false
-if [[ "${1:-}" == --sign-in ]]; then
-    sign_in=true
-    shift
-fi
-if $sign_in; then out=${1:-$root/docs/sign-in.png}; else out=${1:-$root/docs/screen.png}; fi
+mode=screen
+case "${1:-}" in
+--sign-in) mode=sign-in; shift ;;
+--lookup) mode=lookup; shift ;;
+esac
+out=${1:-$root/docs/$mode.png}
 # shellcheck source=../tests/support/xserver.sh
 source "$root/tests/support/xserver.sh"
 
@@ -19,7 +21,11 @@ source "$root/tests/support/xserver.sh"
 # the host signs in without a person and the real sample keeps its own passwords.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build_dir/sample.sqlite" "$work/sample.sqlite"
+if [[ -f "$build_dir/sample.sqlite" ]]; then
+    cp "$build_dir/sample.sqlite" "$work/sample.sqlite"
+else
+    "$build_dir/bin/ksv-sampledata" --rows 10000 --seed 1 --sqlite "$work/sample.sqlite" >/dev/null
+fi
 cat >"$work/ksv-host.ini" <<INI
 [database]
 path=$work/sample.sqlite
@@ -39,7 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 xserver_start "$work" 1024x640x24
-if $sign_in; then
+if [[ $mode == sign-in ]]; then
     "$build_dir/bin/ksv-host" --config "$work/ksv-host.ini" >/dev/null 2>&1 &
     host=$!
     for _ in $(seq 1 50); do
@@ -63,5 +69,26 @@ for _ in $(seq 1 50); do
     sleep 0.2
 done
 sleep 1
+if [[ $mode == lookup ]]; then
+    # "Lista" of "Empresa", then its lookup button, where the screen's definition puts them.
+    xdotool mousemove 569 360 click 1
+    sleep 0.3
+    xdotool mousemove 634 358 click 1
+    lookup=
+    for _ in $(seq 1 50); do
+        lookup=$(xdotool search --onlyvisible --name "^Empresa$" 2>/dev/null | head -n 1) || true
+        [[ -n "$lookup" ]] && break
+        sleep 0.2
+    done
+    [[ -n "$lookup" ]] || { echo "The lookup did not open" >&2; exit 1; }
+    sleep 0.5
+    xdotool type --delay 80 "pa"
+    sleep 0.3
+    xdotool key alt+m
+    sleep 0.5
+    import -window "$lookup" "$out" # the dialog alone
+    echo "$out"
+    exit 0
+fi
 import -window root "$out"
 echo "$out"
