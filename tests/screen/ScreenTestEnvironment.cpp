@@ -43,11 +43,23 @@ QString ScreenTestEnvironment::start(const Gulvira::SignedInState& signedIn, Dat
         const QSqlDatabase connection = firebird_->open();
         if (!connection.isOpen())
             return connection.lastError().text();
-        firebirdConnection_ = connection.connectionName();
+        serverConnection_ = connection.connectionName();
+    }
+    if (database == Database::Odbc) {
+        postgres_ = std::make_unique<testsupport::PostgresTestServer>();
+        if (!postgres_->isValid())
+            return postgres_->errorString();
+        const QSqlDatabase connection = postgres_->open();
+        if (!connection.isOpen())
+            return connection.lastError().text();
+        serverConnection_ = connection.connectionName();
     }
     dataModule_ = std::make_unique<gul::TdtmDBGeral>();
     if (database == Database::Firebird)
-        dataModule_->dtbGeral()->Attach(firebirdConnection_);
+        dataModule_->dtbGeral()->Attach(serverConnection_);
+    else if (database == Database::Odbc)
+        // As kind=odbc: the server tells the dialect.
+        dataModule_->adcGeral()->Attach(serverConnection_, gul::SqlDialect::Generic);
     else
         dataModule_->adcGeral()->Attach(database_->connectionName(), gul::SqlDialect::Sqlite);
     Gulvira::SetSignedIn(signedIn);
@@ -67,7 +79,8 @@ void ScreenTestEnvironment::stop()
     rtl::PackageLoader::instance().unload(kModule);
     dataModule_.reset();
     firebird_.reset();
-    firebirdConnection_.clear();
+    postgres_.reset();
+    serverConnection_.clear();
     database_.reset();
     messages_ = nullptr;
     Gulvira::SignOut();
@@ -84,8 +97,9 @@ Cli_ksv71400::TfrmRatDespesa* ScreenTestEnvironment::open()
         return nullptr;
     // Runs the dialog prepares or starts by hand read the test database.
     screen->rpddPadrao->SetConnectionName(hostDatabase().connectionName());
-    screen->rpddPadrao->SetDialect(firebird_ ? QStringLiteral("firebird")
-                                             : QStringLiteral("sqlite"));
+    screen->rpddPadrao->SetDialect(firebird_   ? QStringLiteral("firebird")
+                                   : postgres_ ? QStringLiteral("postgresql")
+                                               : QStringLiteral("sqlite"));
     if (!QTest::qWaitForWindowActive(screen->Window()))
         qWarning("the screen never became the active window");
     return screen;
@@ -93,7 +107,8 @@ Cli_ksv71400::TfrmRatDespesa* ScreenTestEnvironment::open()
 
 QSqlDatabase ScreenTestEnvironment::hostDatabase() const
 {
-    return firebird_ ? QSqlDatabase::database(firebirdConnection_, false) : database_->database();
+    return serverConnection_.isEmpty() ? database_->database()
+                                       : QSqlDatabase::database(serverConnection_, false);
 }
 
 void ScreenTestEnvironment::writeReports(const QList<QPair<QString, QStringList>>& reports)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FirebirdTestServer.h"
+#include "PostgresTestServer.h"
 #include "SqliteTestDatabase.h"
 #include "gul/Gulvira.h"
 #include "gul/TdtmDBGeral.h"
@@ -27,8 +28,10 @@ public:
     // Where the data module reads. Firebird: its dtbGeral on a connection to the server of the
     // `firebird` fixture (ksv_requires_firebird), whose database holds the same seed; adcGeral
     // stays unconnected. That database is shared by the whole run: change it only inside a
-    // transaction on hostDatabase() that the test rolls back.
-    enum class Database { Sqlite, Firebird };
+    // transaction on hostDatabase() that the test rolls back. Odbc: its adcGeral on a connection
+    // through ODBC to the PostgreSQL server of the `odbc` fixture (ksv_requires_odbc), the same
+    // seed, shared the same way.
+    enum class Database { Sqlite, Firebird, Odbc };
 
     // Loads the module and its packages and connects the data module. QVERIFY-style failures
     // are reported through the returned text: empty on success.
@@ -47,14 +50,16 @@ public:
 
     vcl::RecordingPresenter& messages() { return *messages_; }
     testsupport::SqliteTestDatabase& database() { return *database_; }
-    // The connection the data module reads, SQLite's or Firebird's.
+    // The connection the data module reads, SQLite's or the server's.
     QSqlDatabase hostDatabase() const;
     QString reportDirectory() const { return reports_.path(); }
 
 private:
     std::unique_ptr<testsupport::SqliteTestDatabase> database_;
     std::unique_ptr<testsupport::FirebirdTestServer> firebird_;
-    QString firebirdConnection_;
+    std::unique_ptr<testsupport::PostgresTestServer> postgres_;
+    // The server's connection, Firebird's or PostgreSQL's.
+    QString serverConnection_;
     std::unique_ptr<gul::TdtmDBGeral> dataModule_;
     QTemporaryDir reports_;
     vcl::RecordingPresenter* messages_ = nullptr;

@@ -1,8 +1,9 @@
 // The screen's three list lookups as a user meets them: the real module on the real database, the
 // "Lista" buttons and the lookup buttons clicked, the real lookup dialog driven by keys and
 // clicks, and the lists read back where the screen hands them on: its checks and the report's
-// parameters. The same cases run on SQLite (tst_lookups) and on the Firebird server of the test
-// fixture (tst_lookups_firebird), where the company query takes its InterBase text.
+// parameters. The same cases run on SQLite (tst_lookups), on the Firebird server of the test
+// fixture (tst_lookups_firebird), where the company query takes its InterBase text, and on the
+// PostgreSQL server reached through ODBC (tst_lookups_odbc), where it takes the general one.
 #include "ScreenTestEnvironment.h"
 
 #include "db/TParam.h"
@@ -34,6 +35,8 @@ namespace {
 
 #ifdef KSV_LOOKUPS_ON_FIREBIRD
 constexpr Database kDatabase = Database::Firebird;
+#elif defined(KSV_LOOKUPS_ON_ODBC)
+constexpr Database kDatabase = Database::Odbc;
 #else
 constexpr Database kDatabase = Database::Sqlite;
 #endif
@@ -138,7 +141,7 @@ private Q_SLOTS:
 
 private:
     // Starts the host for the operator, makes the changes the case needs before the screen
-    // activates (on Firebird inside a transaction that cleanup rolls back), opens the screen and
+    // activates (on a server inside a transaction that cleanup rolls back), opens the screen and
     // types in a valid date range, so a report run stops at no check but the lists'.
     void openScreen(const Gulvira::SignedInState& state, const QStringList& changes = {});
     void change(const QStringList& statements);
@@ -170,7 +173,7 @@ void LookupsTest::openScreen(const Gulvira::SignedInState& state, const QStringL
     QCOMPARE(environment_.start(state, kDatabase), QString());
     environment_.writeReports({{QStringLiteral("Listas"),
                                 {"DATVENIN", "DATVENFIN", "CDEMPRESA", "CDFILILANC", "CENTCUST"}}});
-    if (kDatabase == Database::Firebird) {
+    if (kDatabase != Database::Sqlite) {
         QSqlDatabase database = environment_.hostDatabase();
         QVERIFY2(database.transaction(), qPrintable(database.lastError().text()));
         inTransaction_ = true;
