@@ -29,12 +29,43 @@ QString addOnFirebird(QSqlDatabase database, int count)
     return database.commit() ? QString() : database.lastError().text();
 }
 
+// PostgreSQL, through ODBC: the same rows from a series.
+QString addOnPostgreSql(QSqlDatabase database, int count)
+{
+    QSqlQuery query(database);
+    const auto run = [&query](const QString& sql) {
+        return query.exec(sql) ? QString() : query.lastError().text();
+    };
+    if (!database.transaction())
+        return database.lastError().text();
+    QString error =
+        run(QStringLiteral("INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, "
+                           "VLLIQUIDO, STATUS, DSHISTORICO) "
+                           "SELECT 1000000 + I, '0' || (1 + I %% 5), 'F' || I, CASE I %% 2 WHEN 0 "
+                           "THEN 'D' ELSE 'R' END, DATE '2026-01-01' + I %% 365, 100 + I %% 900, "
+                           "'A', 'Título ' || I FROM generate_series(1, %1) AS N(I)")
+                .arg(count)
+                .replace(QStringLiteral("%%"), QStringLiteral("%")));
+    if (error.isEmpty())
+        error = run(QStringLiteral("INSERT INTO RATEIO (IDTITULO, NRSEQUENCIA, CDFILILANC, "
+                                   "CDCENTCUST, PCRATEIO, VLRATEIO) "
+                                   "SELECT IDTITULO, 1, '0001', '0100', 100, VLLIQUIDO FROM TITULO "
+                                   "WHERE IDTITULO > 1000000"));
+    if (!error.isEmpty()) {
+        database.rollback();
+        return error;
+    }
+    return database.commit() ? QString() : database.lastError().text();
+}
+
 } // namespace
 
 QString addExpenseRows(QSqlDatabase database, int count)
 {
     if (database.driverName() == QLatin1String("QIBASE"))
         return addOnFirebird(database, count);
+    if (database.driverName() == QLatin1String("QODBC"))
+        return addOnPostgreSql(database, count);
     QSqlQuery query(database);
     const auto run = [&query](const QString& sql) {
         return query.exec(sql) ? QString() : query.lastError().text();

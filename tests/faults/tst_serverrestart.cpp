@@ -1,10 +1,11 @@
-// The Firebird server stopped while the screen is open, then started again: the company lookup and
-// a report run fail with a message the user can read, and the next try after the restart works
-// on the same screen of the same host, with the filter chosen before the fault. Also a run whose
-// server stops while it reads: it ends with its message and leaves no file.
+// The server stopped while the screen is open, then started again: the company lookup and a report
+// run fail with a message the user can read, and the next try after the restart works on the same
+// screen of the same host, with the filter chosen before the fault. Also a run whose server stops
+// while it reads: it ends with its message and leaves no file. On Firebird (tst_serverrestart)
+// and on PostgreSQL through ODBC (KSV_RESTART_ON_ODBC, tst_serverrestart_odbc).
 #include "ExpenseRows.h"
 #include "FaultReports.h"
-#include "PrivateFirebirdServer.h"
+#include "PrivateServer.h"
 #include "ScreenDriver.h"
 #include "ScreenTestEnvironment.h"
 
@@ -25,6 +26,21 @@ namespace {
 const QString kConnectionLost = QStringLiteral(
     "A conexão com o servidor do banco de dados foi perdida. Verifique se o servidor está no ar "
     "e tente de novo: a próxima tentativa conecta outra vez.");
+
+#ifdef KSV_RESTART_ON_ODBC
+constexpr PrivateServer::Kind kServer = PrivateServer::Kind::PostgreSql;
+#else
+constexpr PrivateServer::Kind kServer = PrivateServer::Kind::Firebird;
+#endif
+
+// The connection the data module reads through.
+QSqlDatabase hostDatabase()
+{
+    const gul::TdtmDBGeral* data = Dbgeral::dtmDBGeral();
+    return kServer == PrivateServer::Kind::Firebird
+               ? data->dtbGeral()->Database()
+               : QSqlDatabase::database(data->adcGeral()->ConnectionName(), false);
+}
 
 } // namespace
 
@@ -50,16 +66,16 @@ private:
         return texts;
     }
 
-    std::unique_ptr<PrivateFirebirdServer> server_;
+    std::unique_ptr<PrivateServer> server_;
     ScreenTestEnvironment environment_;
     QTemporaryDir files_;
 };
 
 void ServerRestartTest::initTestCase()
 {
-    if (!PrivateFirebirdServer::isInstalled())
-        QSKIP("Firebird 3 is not installed");
-    server_ = std::make_unique<PrivateFirebirdServer>();
+    if (!PrivateServer::isInstalled(kServer))
+        QSKIP("The database server is not installed");
+    server_ = std::make_unique<PrivateServer>(kServer);
     QCOMPARE(server_->start(), QString());
     QVERIFY(files_.isValid());
 }
@@ -134,7 +150,7 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
 {
     QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
     const int rows = faultRowCount(20000);
-    QCOMPARE(addExpenseRows(Dbgeral::dtmDBGeral()->dtbGeral()->Database(), rows), QString());
+    QCOMPARE(addExpenseRows(hostDatabase(), rows), QString());
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);

@@ -73,7 +73,8 @@ bool PostgresTestServer::readConnectionFile()
 
 QString PostgresTestServer::connectionString(const QString& database) const
 {
-    return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;SSLmode=disable")
+    return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;SSLmode=disable;"
+                          "UseDeclareFetch=1")
         .arg(driver_, host_)
         .arg(port_)
         .arg(database.isEmpty() ? database_ : database);

@@ -179,6 +179,9 @@ Servername = 127.0.0.1
 Port = $port
 Database = $pg_database_name
 SSLmode = disable
+# Rows come from a cursor, a hundred at a time, not all at once into the client's memory.
+UseDeclareFetch = 1
+Fetch = 100
 INI
 }
 
