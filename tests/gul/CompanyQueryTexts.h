@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ScreenDefinitionFile.h"
 #include "rtl/AnsiString.h"
 
 #include <initializer_list>
 
-// The texts of the screen's company query as its definition holds them, line by line, and a way
-// to write more of them.
+// The texts of the screen's company query, read from the screen's own definition (the file the
+// module ships), and a way to write other texts.
 namespace companyquery {
 
 inline rtl::AnsiStringList linesOf(std::initializer_list<const char*> lines)
@@ -18,27 +19,24 @@ inline rtl::AnsiStringList linesOf(std::initializer_list<const char*> lines)
 
 inline rtl::AnsiStringList general()
 {
-    return linesOf({"SELECT", "   CDEMPRESA,", "   NMEMPRESA", "FROM", "   EMPRESA", "WHERE",
-                    "  (INSTR(:P_CDEMPRESA, CDEMPRESA)<>0 )", "ORDER BY", "  CDEMPRESA", " "});
+    return testsupport::screenTextProperty(QStringLiteral("qryEmpresa"), QStringLiteral("SQL"));
 }
 
 inline rtl::AnsiStringList oracle()
 {
-    return linesOf({"SELECT", "   CDEMPRESA,", "   NMEMPRESA", "FROM", "   EMPRESA", "WHERE",
-                    "  (INSTR(:P_CDEMPRESA, CDEMPRESA)<>0 )", "ORDER BY", "  CDEMPRESA"});
+    return testsupport::screenTextProperty(QStringLiteral("qryEmpresa"),
+                                           QStringLiteral("SQL_ORACLE"));
 }
 
 inline rtl::AnsiStringList msSql()
 {
-    return linesOf({"SELECT", "   CDEMPRESA,", "   NMEMPRESA", "FROM", "   EMPRESA", "WHERE",
-                    "  (CHARINDEX (CDEMPRESA,:P_CDEMPRESA)<>0 )", "ORDER BY", "  CDEMPRESA", " "});
+    return testsupport::screenTextProperty(QStringLiteral("qryEmpresa"),
+                                           QStringLiteral("SQL_MSSQL"));
 }
 
 inline rtl::AnsiStringList interBase()
 {
-    return linesOf({"SELECT", "   CDEMPRESA,", "   NMEMPRESA", "FROM", "   EMPRESA,",
-                    "   PARAM(:P_CDEMPRESA) CDEMPRESA", "WHERE",
-                    "  (INSTR(CDEMPRESA.PARAM, CDEMPRESA)<>0 )", "ORDER BY", "  CDEMPRESA", " "});
+    return testsupport::screenTextProperty(QStringLiteral("qryEmpresa"), QStringLiteral("SQL_IB"));
 }
 
 } // namespace companyquery

@@ -1,4 +1,5 @@
 #include "GulTestEnvironment.h"
+#include "ScreenDefinitionFile.h"
 #include "SqliteTestDatabase.h"
 
 #include "db/TDataSource.h"
@@ -18,9 +19,11 @@ using rtl::AnsiString;
 
 namespace {
 
-// The company lookup's components as a screen's definition gives them, with the settings and
-// texts of the screen.
-const char kDefinition[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+// The company lookup's components as the screen's own definition gives them (the query with its
+// fields, its data source), beside messages and a remote connection of the test's own.
+QString definition()
+{
+    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <definition class="QObject" name="frmTeste">
   <component class="TMessages" name="msgPadrao">
     <property name="Messages">
@@ -28,70 +31,17 @@ const char kDefinition[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       <item>Empr_Ncad|Empresa não cadastrada</item>
     </property>
   </component>
-  <component class="TADOIBQuery" name="qryEmpresa">
-    <property name="Active">False</property>
-    <property name="AutoCalcFields">True</property>
-    <property name="ADOCacheSize">1</property>
-    <property name="ADOConnection">dtmDBGeral.adcGeral</property>
-    <property name="ADOCursorLocation">clUseClient</property>
-    <property name="ADOCursorType">ctKeyset</property>
-    <property name="ADOEnableBCD">False</property>
-    <property name="ADOExecuteOptions">[]</property>
-    <property name="DataSource">dtsEmpresa</property>
-    <property name="ADOFiltered">False</property>
-    <property name="ADOLockType">ltReadOnly</property>
-    <property name="ADOMarshalOptions">moMarshalAll</property>
-    <property name="ADOMaxRecords">0</property>
-    <property name="ParamCheck">True</property>
-    <property name="ADOPrepared">False</property>
-    <property name="CachedUpdates">False</property>
-    <property name="Constraints"/>
-    <property name="DataBase">dtmDBGeral.dtbGeral</property>
-    <property name="ObjectView">False</property>
-    <property name="Transaction">dtmDBGeral.ibtGeral</property>
-    <property name="SQL">
-      <item>SELECT</item>
-      <item>   CDEMPRESA,</item>
-      <item>   NMEMPRESA</item>
-      <item>FROM</item>
-      <item>   EMPRESA</item>
-      <item>WHERE</item>
-      <item>  (INSTR(:P_CDEMPRESA, CDEMPRESA)&lt;&gt;0 )</item>
-      <item>ORDER BY</item>
-      <item>  CDEMPRESA</item>
-      <item> </item>
-    </property>
-    <property name="SQL_ORACLE">
-      <item>SELECT</item>
-      <item>   CDEMPRESA,</item>
-      <item>   NMEMPRESA</item>
-      <item>FROM</item>
-      <item>   EMPRESA</item>
-      <item>WHERE</item>
-      <item>  (INSTR(:P_CDEMPRESA, CDEMPRESA)&lt;&gt;0 )</item>
-      <item>ORDER BY</item>
-      <item>  CDEMPRESA</item>
-    </property>
-    <component class="TADOIBStringField" name="qryEmpresaCDEMPRESA">
-      <property name="FieldName">CDEMPRESA</property>
-      <property name="DisplayLabel">Código</property>
-      <property name="Size">2</property>
-    </component>
-    <component class="TADOIBStringField" name="qryEmpresaNMEMPRESA">
-      <property name="FieldName">NMEMPRESA</property>
-      <property name="DisplayLabel">Nome</property>
-      <property name="Size">40</property>
-    </component>
-  </component>
-  <component class="TDataSource" name="dtsEmpresa">
-    <property name="DataSet">qryEmpresa.Query</property>
-  </component>
+%1
+%2
   <component class="TNetConnection" name="netRatDespesa">
     <property name="ServerName">ksv71400.rdmRatDespesa</property>
     <property name="ThrowException">True</property>
   </component>
 </definition>
-)";
+)")
+        .arg(testsupport::screenComponentXml(QStringLiteral("qryEmpresa")),
+             testsupport::screenComponentXml(QStringLiteral("dtsEmpresa")));
+}
 
 template <typename T> T* component(QObject& root, const char* name)
 {
@@ -146,7 +96,7 @@ void tst_QueryDefinition::init()
     module_ = std::make_unique<gul::TdtmDBGeral>();
     module_->Connect({gul::SqlDialect::Sqlite, sqlite_.filePath(), {}, -1, {}}, QString());
     form_ = std::make_unique<QObject>();
-    vcl::ReadDefinition(form_.get(), kDefinition, QStringLiteral("frmTeste"));
+    vcl::ReadDefinition(form_.get(), definition().toUtf8(), QStringLiteral("frmTeste"));
 }
 
 void tst_QueryDefinition::cleanup()
@@ -215,7 +165,8 @@ void tst_QueryDefinition::theTextsAreKeptLineByLine()
     QCOMPARE(query->SQL().last(), AnsiString(" "));
     QCOMPARE(query->SQL_ORACLE().size(), 9);
     QCOMPARE(query->SQL_ORACLE().last(), AnsiString("  CDEMPRESA"));
-    QVERIFY(query->SQL_MSSQL().isEmpty());
+    QCOMPARE(query->SQL_MSSQL().size(), 10);
+    QCOMPARE(query->SQL_IB().size(), 11);
 
     const auto* messages = component<gul::TMessages>(*form_, "msgPadrao");
     QVERIFY(messages);
