@@ -12,12 +12,15 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 struct OperatorAuthenticator::Record {
     bool found = false;
     Operator account;
     QByteArray hash;
+    int failures = 0;
 };
 
 namespace {
@@ -25,6 +28,9 @@ namespace {
 // SQLite's SQLITE_BUSY and SQLITE_LOCKED; Firebird's lock conflict and deadlock.
 const QStringList kLockCodes{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("335544345"),
                              QStringLiteral("335544336")};
+
+constexpr std::chrono::milliseconds kFirstDelay{1000};
+constexpr std::chrono::milliseconds kLongestDelay{30000};
 
 QString messageOf(OperatorAuthenticator::Status status, const QString& detail)
 {
@@ -34,6 +40,11 @@ QString messageOf(OperatorAuthenticator::Status status, const QString& detail)
         return {};
     case Status::InvalidCredentials:
         return QStringLiteral("Operador ou senha inválidos.");
+    case Status::CodeNotHeld:
+        return QStringLiteral("O código de operador '%1' tem caracteres que o sistema não guarda "
+                              "(fora do conjunto Windows-1252): use só letras, algarismos e "
+                              "sinais do português.")
+            .arg(detail);
     case Status::NoPassword:
         return QStringLiteral("Operador sem senha cadastrada. Peça ao administrador que a defina "
                               "(ksv-host --set-password %1).")
@@ -58,10 +69,31 @@ bool isLock(const QSqlError& error)
 
 } // namespace
 
-OperatorAuthenticator::OperatorAuthenticator(QString connectionName)
-    : connectionName_(std::move(connectionName))
+OperatorAuthenticator::OperatorAuthenticator(QString connectionName, Wait wait)
+    : connectionName_(std::move(connectionName)), wait_(std::move(wait))
 {
+    if (!wait_)
+        wait_ = [](std::chrono::milliseconds delay) {
+            std::this_thread::sleep_for(delay);
+        };
     PasswordHash::prepare();
+}
+
+QString OperatorAuthenticator::codeProblem(const QString& operatorCode)
+{
+    const QString code = normalizedCode(operatorCode);
+    if (rtl::AnsiString::canHold(code))
+        return {};
+    return messageOf(Status::CodeNotHeld, code);
+}
+
+std::chrono::milliseconds OperatorAuthenticator::failureDelay(int failures)
+{
+    if (failures <= 1)
+        return std::chrono::milliseconds(0);
+    // Past 6 doublings the delay is at its cap; the shift stays small.
+    const int doublings = std::min(failures - 2, 6);
+    return std::min(kFirstDelay * (1 << doublings), kLongestDelay);
 }
 
 void OperatorAuthenticator::applySignIn(const Operator& account, const QString& branchCode)
@@ -88,20 +120,25 @@ QString OperatorAuthenticator::normalizedCode(const QString& operatorCode)
 OperatorAuthenticator::Result OperatorAuthenticator::authenticate(const QString& operatorCode,
                                                                   const QString& password) const
 {
+    const QString code = normalizedCode(operatorCode);
+    if (!rtl::AnsiString::canHold(code))
+        return failure(Status::CodeNotHeld, code);
     Record record;
-    Result result = whileLocked([&] { return readOperator(normalizedCode(operatorCode), record); });
+    Result result = whileLocked([&] { return readOperator(code, record); });
     if (result.status != Status::SignedIn)
         return result;
     if (!record.found) {
         PasswordHash::spendVerifyWork(password);
-        return failure(Status::InvalidCredentials);
+        return wrongPassword(record, code);
     }
     if (record.hash.trimmed().isEmpty()) {
         PasswordHash::spendVerifyWork(password);
         return failure(Status::NoPassword, record.account.code);
     }
     if (!PasswordHash::verify(record.hash, password))
-        return failure(Status::InvalidCredentials);
+        return wrongPassword(record, record.account.code);
+    if (record.failures > 0)
+        resetFailures(record.account.code);
     return whileLocked([&] {
         record.account.branches.clear();
         return readBranches(record.account);
@@ -122,13 +159,42 @@ OperatorAuthenticator::whileLocked(const std::function<Result()>& read)
     }
 }
 
+OperatorAuthenticator::Result OperatorAuthenticator::wrongPassword(const Record& record,
+                                                                   const QString& code) const
+{
+    int failures = 0;
+    if (record.found) {
+        // Counted in the database, so the next try waits whichever process makes it. A database
+        // that cannot take the count (read-only, locked) still gets the same answer.
+        QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+        query.prepare(QStringLiteral(
+            "UPDATE OPERADOR SET NRFALHASENHA = NRFALHASENHA + 1 WHERE CDOPERADOR = ?"));
+        query.addBindValue(code);
+        query.exec();
+        failures = record.failures + 1;
+    } else {
+        failures = ++unknownFailures_[code];
+    }
+    if (const std::chrono::milliseconds delay = failureDelay(failures); delay.count() > 0)
+        wait_(delay);
+    return failure(Status::InvalidCredentials);
+}
+
+void OperatorAuthenticator::resetFailures(const QString& code) const
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.prepare(QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0 WHERE CDOPERADOR = ?"));
+    query.addBindValue(code);
+    query.exec();
+}
+
 OperatorAuthenticator::Result OperatorAuthenticator::readOperator(const QString& code,
                                                                   Record& record) const
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT CDOPERADOR, NMOPERADOR, FLMODUFILI, DSSENHAHASH "
-                                      "FROM OPERADOR WHERE CDOPERADOR = ?")))
+    if (!query.prepare(QStringLiteral("SELECT CDOPERADOR, NMOPERADOR, FLMODUFILI, DSSENHAHASH, "
+                                      "NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = ?")))
         return databaseFailure(query.lastError());
     query.addBindValue(code);
     if (!query.exec())
@@ -139,6 +205,7 @@ OperatorAuthenticator::Result OperatorAuthenticator::readOperator(const QString&
         record.account.name = query.value(1).toString().trimmed();
         record.account.moduFili = query.value(2).toString().trimmed() == u"S";
         record.hash = query.value(3).toString().toLatin1();
+        record.failures = query.value(4).toInt();
     } else if (query.lastError().isValid()) {
         return databaseFailure(query.lastError());
     }
@@ -156,9 +223,13 @@ OperatorAuthenticator::Result OperatorAuthenticator::readBranches(Operator& acco
     query.addBindValue(account.code);
     if (!query.exec())
         return databaseFailure(query.lastError());
-    while (query.next())
-        account.branches.append(
-            Branch{query.value(0).toString().trimmed(), query.value(1).toString().trimmed()});
+    while (query.next()) {
+        const QString code = query.value(0).toString().trimmed();
+        // A branch whose code the host's text cannot hold would become another code once signed
+        // in: it is not offered (the host tells of such codes once signed in).
+        if (rtl::AnsiString::canHold(code))
+            account.branches.append(Branch{code, query.value(1).toString().trimmed()});
+    }
     if (query.lastError().isValid())
         return databaseFailure(query.lastError());
     if (account.branches.isEmpty())

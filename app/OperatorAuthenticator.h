@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class QSqlError;
@@ -10,12 +12,15 @@ class QSqlError;
 // Checks an operator's code and password against OPERADOR.DSSENHAHASH and gives what the
 // sign-in needs: the operator's branches (OPERADOR_FILIAL) and branch-restricted mode
 // (FLMODUFILI). An unknown operator and a wrong password get the same answer after the same
-// work. Every value goes to the database bound.
+// work. Wrong passwords in a row are counted beside the operator (OPERADOR.NRFALHASENHA) and make
+// each further wrong answer wait longer; a right one is never kept waiting and sets the count
+// back to 0. Every value goes to the database bound.
 class OperatorAuthenticator {
 public:
     enum class Status {
         SignedIn,
         InvalidCredentials,
+        CodeNotHeld,
         NoPassword,
         NoBranch,
         DatabaseLocked,
@@ -42,8 +47,12 @@ public:
         bool signedIn() const { return status == Status::SignedIn; }
     };
 
-    // Works on the Qt connection of that name, which stays its owner's.
-    explicit OperatorAuthenticator(QString connectionName);
+    // How a wrong answer waits out its delay; tests give one that only takes note.
+    using Wait = std::function<void(std::chrono::milliseconds)>;
+
+    // Works on the Qt connection of that name, which stays its owner's. Without a wait of its
+    // own, the thread sleeps.
+    explicit OperatorAuthenticator(QString connectionName, Wait wait = {});
 
     Result authenticate(const QString& operatorCode, const QString& password) const;
 
@@ -54,6 +63,12 @@ public:
 
     // The code as operators type it: without surrounding blanks, in capitals.
     static QString normalizedCode(const QString& operatorCode);
+    // Why the host cannot take this code (a character the Windows-1252 text cannot hold, which
+    // would make it another operator's code); empty when it can.
+    static QString codeProblem(const QString& operatorCode);
+    // The wait before a wrong password's answer, by how many wrong ones in a row it makes: none
+    // for the first, then 1 s, doubling up to 30 s.
+    static std::chrono::milliseconds failureDelay(int failures);
 
 private:
     struct Record;
@@ -61,8 +76,14 @@ private:
     Result readOperator(const QString& code, Record& record) const;
     Result readBranches(Operator& account) const;
     static Result whileLocked(const std::function<Result()>& read);
+    Result wrongPassword(const Record& record, const QString& code) const;
+    void resetFailures(const QString& code) const;
     static Result failure(Status status, const QString& detail = {});
     static Result databaseFailure(const QSqlError& error);
 
     QString connectionName_;
+    Wait wait_;
+    // An unknown operator has no row to count in: its failures are counted here, so that it
+    // waits as a known one would while this authenticator lives.
+    mutable QHash<QString, int> unknownFailures_;
 };

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -19,6 +20,23 @@ namespace {
     throw rtl::Exception(QStringLiteral("A senha não foi gravada: %1").arg(reason));
 }
 
+QString passwordProblem(const QString& password)
+{
+    const auto characters = password.toUcs4();
+    if (characters.size() < OperatorPasswordWriter::kMinimumLength)
+        return QStringLiteral("ela deve ter pelo menos %1 caracteres.")
+            .arg(OperatorPasswordWriter::kMinimumLength);
+    if (password.trimmed().isEmpty())
+        return QStringLiteral("ela não pode ser feita só de espaços.");
+    const bool hasControl = std::any_of(characters.begin(), characters.end(), [](uint c) {
+        return QChar::category(c) == QChar::Other_Control;
+    });
+    if (hasControl)
+        return QStringLiteral("ela não pode ter caracteres de controle (como a quebra de linha "
+                              "ou a tabulação).");
+    return {};
+}
+
 } // namespace
 
 OperatorPasswordWriter::OperatorPasswordWriter(QString connectionName)
@@ -26,10 +44,18 @@ OperatorPasswordWriter::OperatorPasswordWriter(QString connectionName)
 {
 }
 
+void OperatorPasswordWriter::checkCode(const QString& operatorCode)
+{
+    if (const QString problem = OperatorAuthenticator::codeProblem(operatorCode);
+        !problem.isEmpty())
+        refuse(problem);
+}
+
 void OperatorPasswordWriter::setPassword(const QString& operatorCode, const QString& password) const
 {
-    if (password.size() < kMinimumLength)
-        refuse(QStringLiteral("ela deve ter pelo menos %1 caracteres.").arg(kMinimumLength));
+    checkCode(operatorCode);
+    if (const QString problem = passwordProblem(password); !problem.isEmpty())
+        refuse(problem);
     const QString code = OperatorAuthenticator::normalizedCode(operatorCode);
     const QByteArray hash = PasswordHash::make(password);
 

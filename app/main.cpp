@@ -1,3 +1,5 @@
+#include "CoreDumps.h"
+#include "EnvironmentSecrets.h"
 #include "EventLoopIdle.h"
 #include "HostOptions.h"
 #include "HostSettings.h"
@@ -59,12 +61,13 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
 
 // The server user's password: KSV_DB_PASSWORD, else asked (a SQLite file has none). Nothing when
 // the person cancels the prompt. A script run has nobody to answer a prompt: it stops instead.
-std::optional<QString> databasePassword(const HostSettings& settings, const HostOptions& options)
+std::optional<QString> databasePassword(const HostSettings& settings, const HostOptions& options,
+                                        const EnvironmentSecrets& secrets)
 {
-    if (qEnvironmentVariableIsSet("KSV_DB_PASSWORD"))
-        return qEnvironmentVariable("KSV_DB_PASSWORD");
     if (settings.database.dialect == gul::SqlDialect::Sqlite)
         return QString();
+    if (secrets.databasePassword())
+        return *secrets.databasePassword();
     if (!options.script.isEmpty())
         throw rtl::Exception(
             QStringLiteral("A senha do usuário '%1' no servidor de banco de dados não foi dada: "
@@ -84,9 +87,9 @@ std::optional<QString> databasePassword(const HostSettings& settings, const Host
 
 // Connects the data module; false (with the message told) when it cannot or the person cancels.
 bool connect(gul::TdtmDBGeral& dataModule, const HostSettings& settings,
-             const HostOptions& options = {})
+             const EnvironmentSecrets& secrets, const HostOptions& options = {})
 {
-    const std::optional<QString> password = databasePassword(settings, options);
+    const std::optional<QString> password = databasePassword(settings, options, secrets);
     if (!password)
         return false;
     dataModule.Connect(settings.database, *password);
@@ -100,10 +103,10 @@ QString connectionNameOf(const gul::TdtmDBGeral& dataModule)
     return dataModule.adcGeral()->ConnectionName();
 }
 
-QString newPassword()
+QString newPassword(const EnvironmentSecrets& secrets)
 {
-    if (qEnvironmentVariableIsSet("KSV_NEW_PASSWORD"))
-        return qEnvironmentVariable("KSV_NEW_PASSWORD");
+    if (secrets.newPassword())
+        return *secrets.newPassword();
     return TerminalPasswordReader::readConfirmed(QStringLiteral("Nova senha: "),
                                                  QStringLiteral("Repita a nova senha: "));
 }
@@ -115,12 +118,15 @@ int writeConfig(const QString& fileName)
     return 0;
 }
 
-int setPassword(const HostSettings& settings, const QString& operatorCode)
+int setPassword(const HostSettings& settings, const QString& operatorCode,
+                const EnvironmentSecrets& secrets)
 {
+    OperatorPasswordWriter::checkCode(operatorCode); // before anyone types a password for it
     gul::TdtmDBGeral dataModule;
-    if (!connect(dataModule, settings))
+    if (!connect(dataModule, settings, secrets))
         return 1;
-    OperatorPasswordWriter(connectionNameOf(dataModule)).setPassword(operatorCode, newPassword());
+    OperatorPasswordWriter(connectionNameOf(dataModule))
+        .setPassword(operatorCode, newPassword(secrets));
     QTextStream(stdout) << QStringLiteral("Senha do operador %1 gravada.")
                                .arg(OperatorAuthenticator::normalizedCode(operatorCode))
                         << '\n';
@@ -130,13 +136,13 @@ int setPassword(const HostSettings& settings, const QString& operatorCode)
 // Signs an operator in: from the environment when it names one with a password, else through
 // the dialog. False when the person cancels; throws rtl::Exception when a scripted one fails.
 bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
-            const HostOptions& options)
+            const HostOptions& options, const EnvironmentSecrets& secrets)
 {
     const OperatorAuthenticator authenticator(connectionNameOf(dataModule));
     const QString branch = options.branch.isEmpty() ? settings.proposedBranch : options.branch;
-    if (!options.operatorCode.isEmpty() && qEnvironmentVariableIsSet("KSV_PASSWORD")) {
+    if (!options.operatorCode.isEmpty() && secrets.operatorPassword()) {
         const QString error = ScriptedSignIn::run(authenticator, options.operatorCode,
-                                                  qEnvironmentVariable("KSV_PASSWORD"), branch);
+                                                  *secrets.operatorPassword(), branch);
         if (!error.isEmpty())
             throw rtl::Exception(error);
         return true;
@@ -163,15 +169,23 @@ int runUntilIdle()
     return QApplication::exec();
 }
 
-int runHost(const HostSettings& settings, const HostOptions& options)
+int runHost(const HostSettings& settings, const HostOptions& options, EnvironmentSecrets& secrets)
 {
     // Read first: a bad script stops the host before anyone signs in.
     const QList<ScriptAction> script =
         options.script.isEmpty() ? QList<ScriptAction>() : ReadActionScript(options.script);
     MessageLog::installFromEnvironment();
     gul::TdtmDBGeral dataModule;
-    if (!connect(dataModule, settings, options) || !signIn(dataModule, settings, options))
+    if (!connect(dataModule, settings, secrets, options) ||
+        !signIn(dataModule, settings, options, secrets))
         return 0;
+    secrets.forgetOperatorPassword();
+    // A server's password stays with the connections (each report run opens its own) for the
+    // host's whole life; a SQLite file has none, so nothing secret is left in the clear.
+    if (settings.database.dialect == gul::SqlDialect::Sqlite) {
+        secrets.forgetDatabasePassword();
+        CoreDumps::allow();
+    }
     frm::SetReportDirectory(settings.reportDirectory);
     HostWindow window;
     vcl::Application()->SetMdiArea(window.mdiArea());
@@ -193,14 +207,15 @@ int runHost(const HostSettings& settings, const HostOptions& options)
     return runner.failed() ? 1 : result;
 }
 
-int runWithPackage(const HostSettings& settings, const HostOptions& options)
+int runWithPackage(const HostSettings& settings, const HostOptions& options,
+                   EnvironmentSecrets& secrets)
 {
     auto& loader = rtl::PackageLoader::instance();
     loader.setSearchPath({settings.packageDirectory});
     loader.load(kHostPackage);
     int result = 1;
     try {
-        result = runHost(settings, options);
+        result = runHost(settings, options, secrets);
     } catch (const rtl::Exception& e) {
         result = fail(e.message());
     }
@@ -208,7 +223,7 @@ int runWithPackage(const HostSettings& settings, const HostOptions& options)
     return result;
 }
 
-int run(const HostOptions& options)
+int run(const HostOptions& options, EnvironmentSecrets& secrets)
 {
     if (!options.writeConfigFile.isEmpty())
         return writeConfig(options.writeConfigFile);
@@ -216,20 +231,24 @@ int run(const HostOptions& options)
                                       ? HostSettings::readDefaultFile()
                                       : HostSettings::read(options.configFile);
     if (!options.setPasswordFor.isEmpty())
-        return setPassword(settings, options.setPasswordFor);
-    return runWithPackage(settings, options);
+        return setPassword(settings, options.setPasswordFor, secrets);
+    return runWithPackage(settings, options, secrets);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Not dumpable until the passwords are done with; they leave the environment before anything
+    // else runs.
+    CoreDumps::refuse();
+    EnvironmentSecrets secrets = EnvironmentSecrets::take();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ksv-host"));
     QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
     try {
-        return run(HostOptions::parse(*app));
+        return run(HostOptions::parse(*app), secrets);
     } catch (const rtl::Exception& e) {
         return fail(e.message());
     }

@@ -28,11 +28,14 @@ CREATE TABLE CENTCUST (
 -- FLMODUFILI: 'S' when the operator works restricted to a branch, 'N' otherwise.
 -- DSSENHAHASH: the sign-in password as a libsodium crypto_pwhash_str text (at most 127
 -- characters); NULL until a password is set.
+-- NRFALHASENHA: wrong passwords in a row since the last right one; each makes the next wrong
+-- answer wait longer.
 CREATE TABLE OPERADOR (
     CDOPERADOR VARCHAR(10) NOT NULL PRIMARY KEY,
     NMOPERADOR VARCHAR(40),
     FLMODUFILI CHAR(1) DEFAULT 'N' NOT NULL CHECK (FLMODUFILI IN ('S', 'N')),
-    DSSENHAHASH VARCHAR(128)
+    DSSENHAHASH VARCHAR(128),
+    NRFALHASENHA INTEGER DEFAULT 0 NOT NULL CHECK (NRFALHASENHA >= 0)
 );
 
 -- The companies an operator may see.

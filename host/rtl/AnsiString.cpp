@@ -1,5 +1,6 @@
 #include "rtl/AnsiString.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rtl {
@@ -43,6 +44,14 @@ AnsiString AnsiString::fromUnicode(const QString& text)
     for (char32_t codePoint : text.toUcs4())
         bytes += toWindows1252(codePoint);
     return AnsiString(std::move(bytes));
+}
+
+bool AnsiString::canHold(const QString& text)
+{
+    const auto codePoints = text.toUcs4();
+    return std::all_of(codePoints.begin(), codePoints.end(), [](char32_t codePoint) {
+        return toWindows1252(codePoint) != '?' || codePoint == U'?';
+    });
 }
 
 AnsiString AnsiString::fromUtf8(std::string_view utf8)

@@ -23,6 +23,8 @@ public:
 
     // Unicode to Windows-1252; a character the set has no place for becomes '?'.
     static AnsiString fromUnicode(const QString& text);
+    // True when fromUnicode keeps every character of the text: none becomes '?'.
+    static bool canHold(const QString& text);
     // UTF-8 literal in the source (the way accented texts are written in code) to Windows-1252.
     static AnsiString fromUtf8(std::string_view utf8);
     QString toUnicode() const;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 
@@ -36,7 +37,50 @@ bool segmentsFit(QFile& file, const ElfW(Ehdr) & header, qint64 size)
     return true;
 }
 
+// The machine this build runs on, as the ELF header of this very library gives it.
+ElfW(Half) nativeMachine()
+{
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<const void*>(&nativeMachine), &self) == 0 || !self.dli_fbase)
+        return EM_NONE;
+    return static_cast<const ElfW(Ehdr)*>(self.dli_fbase)->e_machine;
+}
+
+QString machineName(ElfW(Half) machine)
+{
+    switch (machine) {
+    case EM_X86_64:
+        return QStringLiteral("x86-64");
+    case EM_386:
+        return QStringLiteral("x86 de 32 bits");
+    case EM_AARCH64:
+        return QStringLiteral("AArch64");
+    case EM_ARM:
+        return QStringLiteral("ARM de 32 bits");
+    case EM_RISCV:
+        return QStringLiteral("RISC-V");
+    case EM_PPC64:
+        return QStringLiteral("POWER de 64 bits");
+    case EM_S390:
+        return QStringLiteral("IBM Z");
+    case EM_LOONGARCH:
+        return QStringLiteral("LoongArch");
+    default:
+        return QStringLiteral("máquina ELF número %1").arg(machine);
+    }
+}
+
 } // namespace
+
+QString PackageNameProblem(const QString& name)
+{
+    const bool plain = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+                       !name.contains(QStringLiteral("..")) && !name.contains(QChar(0));
+    if (plain)
+        return {};
+    return QStringLiteral("o nome não é o de um pacote (um nome simples, procurado nas pastas de "
+                          "pacotes: sem pastas, sem \"..\" e sem caminho absoluto)");
+}
 
 QString PackageFileProblem(const QString& fileName)
 {
@@ -49,6 +93,9 @@ QString PackageFileProblem(const QString& fileName)
         return QStringLiteral("não é um pacote (não é uma biblioteca compartilhada)");
     if (header.e_ident[EI_CLASS] != kNativeClass || header.e_type != ET_DYN)
         return QStringLiteral("não é um pacote desta plataforma");
+    if (const ElfW(Half) native = nativeMachine(); header.e_machine != native)
+        return QStringLiteral("é um pacote para outra máquina (%1), não para esta (%2)")
+            .arg(machineName(header.e_machine), machineName(native));
     if (!segmentsFit(file, header, size))
         return QStringLiteral("está incompleto ou danificado");
     return {};

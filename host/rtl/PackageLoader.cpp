@@ -211,6 +211,8 @@ public:
     // loader is as it was and LoadFailure is thrown.
     LoadedPackage& acquire(const QString& name)
     {
+        if (QString problem = PackageNameProblem(name); !problem.isEmpty())
+            throw LoadFailure{loading + QStringList{name}, problem};
         if (LoadedPackage* loaded = find(name)) {
             ++loaded->loadCount;
             return *loaded;

@@ -15,6 +15,30 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The delays after wrong passwords are proved by wrongPasswordsInARowSlowTheNextAnswer; the
+// other cases do not wait them out.
+void noWait(std::chrono::milliseconds)
+{
+}
+
+int failuresOf(const QSqlDatabase& database, const QString& code)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = ?"));
+    query.addBindValue(code);
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+} // namespace
 
 // Signing in against a real SQLite file whose operators got hashes of passwords made up here.
 class tst_OperatorAuthenticator : public QObject {
@@ -29,6 +53,11 @@ private slots:
     void aWrongPasswordAndAnUnknownOperatorGetTheSameAnswer_data();
     void aWrongPasswordAndAnUnknownOperatorGetTheSameAnswer();
     void anUnknownOperatorCostsTheSameHashingWork();
+    void wrongPasswordsInARowSlowTheNextAnswer();
+    void theDelayGrowsUpToThirtySeconds_data();
+    void theDelayGrowsUpToThirtySeconds();
+    void aCodeTheHostCannotHoldIsRefused_data();
+    void aCodeTheHostCannotHoldIsRefused();
     void anOperatorWithoutAHashCannotSignIn();
     void anOperatorWithoutABranchCannotSignIn();
     void aLockedDatabaseHasItsOwnMessage();
@@ -66,6 +95,8 @@ void tst_OperatorAuthenticator::initTestCase()
 void tst_OperatorAuthenticator::init()
 {
     Gulvira::SignOut();
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0")));
 }
 
 void tst_OperatorAuthenticator::theRightPasswordSignsIn_data()
@@ -93,7 +124,7 @@ void tst_OperatorAuthenticator::theRightPasswordSignsIn()
     QFETCH(bool, moduFili);
     QFETCH(QStringList, branches);
 
-    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
     const auto result = authenticator.authenticate(typed, isAna ? anaPassword_ : joaoPassword_);
     QVERIFY2(result.signedIn(), qPrintable(result.message));
     QCOMPARE(result.message, QString());
@@ -130,7 +161,7 @@ void tst_OperatorAuthenticator::aWrongPasswordAndAnUnknownOperatorGetTheSameAnsw
     QFETCH(QString, operatorCode);
     QFETCH(QString, password);
 
-    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
     const auto result = authenticator.authenticate(operatorCode, password);
     QCOMPARE(result.status, OperatorAuthenticator::Status::InvalidCredentials);
     QCOMPARE(result.message, QStringLiteral("Operador ou senha inválidos."));
@@ -140,7 +171,7 @@ void tst_OperatorAuthenticator::aWrongPasswordAndAnUnknownOperatorGetTheSameAnsw
 
 void tst_OperatorAuthenticator::anUnknownOperatorCostsTheSameHashingWork()
 {
-    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
     const QString wrong = testpasswords::generate();
     const auto fastest = [&](const QString& code) {
         qint64 best = std::numeric_limits<qint64>::max();
@@ -162,9 +193,119 @@ void tst_OperatorAuthenticator::anUnknownOperatorCostsTheSameHashingWork()
              qPrintable(QStringLiteral("known %1 ns, unknown %2 ns").arg(known).arg(unknown)));
 }
 
+void tst_OperatorAuthenticator::wrongPasswordsInARowSlowTheNextAnswer()
+{
+    std::vector<std::chrono::milliseconds> waits;
+    const auto wait = [&waits](std::chrono::milliseconds delay) {
+        waits.push_back(delay);
+    };
+    const auto tryFour = [&](const OperatorAuthenticator& authenticator, const QString& code) {
+        waits.clear();
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(authenticator.authenticate(code, testpasswords::generate()).status,
+                     OperatorAuthenticator::Status::InvalidCredentials);
+        // The first wrong password is a typing slip; from the second on the answer waits.
+        QCOMPARE(waits, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s}));
+    };
+    {
+        const OperatorAuthenticator authenticator(sqlite_.connectionName(), wait);
+        tryFour(authenticator, QStringLiteral("ANA"));
+        QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 4);
+    }
+    // The count is the database's: another process (another authenticator) goes on from it.
+    const OperatorAuthenticator later(sqlite_.connectionName(), wait);
+    waits.clear();
+    later.authenticate(QStringLiteral("ana"), testpasswords::generate());
+    QCOMPARE(waits, (std::vector<std::chrono::milliseconds>{8s}));
+    QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 5);
+
+    // The right password is never kept waiting and starts the count again.
+    waits.clear();
+    QVERIFY(later.authenticate(QStringLiteral("ANA"), anaPassword_).signedIn());
+    QVERIFY(waits.empty());
+    QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 0);
+    later.authenticate(QStringLiteral("ANA"), testpasswords::generate());
+    QVERIFY(waits.empty());
+    QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 1);
+
+    // Another operator's count is their own; an unknown operator waits as a known one does.
+    QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("JOAO")), 0);
+    tryFour(later, QStringLiteral("NINGUEM"));
+}
+
+void tst_OperatorAuthenticator::theDelayGrowsUpToThirtySeconds_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<qint64>("delayMs");
+
+    QTest::newRow("none yet") << 0 << qint64(0);
+    QTest::newRow("the first") << 1 << qint64(0);
+    QTest::newRow("the second") << 2 << qint64(1000);
+    QTest::newRow("the sixth") << 6 << qint64(16000);
+    QTest::newRow("the seventh, capped") << 7 << qint64(30000);
+    QTest::newRow("a thousand") << 1000 << qint64(30000);
+    QTest::newRow("the largest count") << std::numeric_limits<int>::max() << qint64(30000);
+}
+
+void tst_OperatorAuthenticator::theDelayGrowsUpToThirtySeconds()
+{
+    QFETCH(int, failures);
+    QFETCH(qint64, delayMs);
+    QCOMPARE(OperatorAuthenticator::failureDelay(failures).count(), delayMs);
+}
+
+void tst_OperatorAuthenticator::aCodeTheHostCannotHoldIsRefused_data()
+{
+    QTest::addColumn<QString>("code");
+
+    // Each would become "?..." in the host's Windows-1252 text, the code of another operator.
+    QTest::newRow("Ł") << QStringLiteral("ŁUKASZ");
+    QTest::newRow("名") << QStringLiteral("名4");
+    QTest::newRow("emoji") << QStringLiteral("ANA\U0001F600");
+}
+
+void tst_OperatorAuthenticator::aCodeTheHostCannotHoldIsRefused()
+{
+    QFETCH(QString, code);
+    const QString message =
+        QStringLiteral("O código de operador '%1' tem caracteres que o sistema não guarda (fora "
+                       "do conjunto Windows-1252): use só letras, algarismos e sinais do "
+                       "português.")
+            .arg(code);
+    // A look-alike operator holds the password, so a code taken as "?" would sign in.
+    const QString lookAlike = rtl::AnsiString::fromUnicode(code).toUnicode();
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR) "
+                                              "VALUES ('%1', 'Sósia')")
+                                   .arg(lookAlike)));
+    QVERIFY(testpasswords::run(
+        sqlite_.database(),
+        QStringLiteral("INSERT INTO OPERADOR_FILIAL VALUES ('%1', '0001')").arg(lookAlike)));
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), lookAlike, anaPassword_));
+
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
+    const auto result = authenticator.authenticate(code, anaPassword_);
+    QCOMPARE(result.status, OperatorAuthenticator::Status::CodeNotHeld);
+    QCOMPARE(result.message, message);
+    QCOMPARE(ScriptedSignIn::run(authenticator, code, anaPassword_, QStringLiteral("0001")),
+             message);
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+    try {
+        OperatorPasswordWriter(sqlite_.connectionName())
+            .setPassword(code, testpasswords::generate());
+        QFAIL("the password was set");
+    } catch (const rtl::Exception& e) {
+        QCOMPARE(e.message(), QStringLiteral("A senha não foi gravada: ") + message);
+    }
+    QVERIFY(authenticator.authenticate(lookAlike, anaPassword_).signedIn());
+    QVERIFY(testpasswords::run(
+        sqlite_.database(),
+        QStringLiteral("DELETE FROM OPERADOR WHERE CDOPERADOR = '%1'").arg(lookAlike)));
+}
+
 void tst_OperatorAuthenticator::anOperatorWithoutAHashCannotSignIn()
 {
-    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
     for (const QString& password : {QString(), testpasswords::generate()}) {
         const auto result = authenticator.authenticate(QStringLiteral("SEMSENHA"), password);
         QCOMPARE(result.status, OperatorAuthenticator::Status::NoPassword);
@@ -178,7 +319,7 @@ void tst_OperatorAuthenticator::anOperatorWithoutABranchCannotSignIn()
 {
     const QString password = testpasswords::generate();
     QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("SEMFILIAL"), password));
-    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
     const auto result = authenticator.authenticate(QStringLiteral("SEMFILIAL"), password);
     QCOMPARE(result.status, OperatorAuthenticator::Status::NoBranch);
     QVERIFY2(result.message.startsWith(QStringLiteral("Operador sem filial cadastrada.")),
@@ -196,7 +337,7 @@ void tst_OperatorAuthenticator::aLockedDatabaseHasItsOwnMessage()
         reader.setDatabaseName(sqlite_.filePath());
         reader.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
         QVERIFY(reader.open());
-        const OperatorAuthenticator authenticator(name);
+        const OperatorAuthenticator authenticator(name, noWait);
 
         QVERIFY(testpasswords::run(sqlite_.database(), QStringLiteral("BEGIN EXCLUSIVE")));
         const auto locked = authenticator.authenticate(QStringLiteral("ANA"), anaPassword_);
@@ -220,7 +361,7 @@ void tst_OperatorAuthenticator::anUnreachableDatabaseHasItsOwnMessage()
     {
         QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         reader.setDatabaseName(sqlite_.filePath());
-        const OperatorAuthenticator authenticator(name); // never opened
+        const OperatorAuthenticator authenticator(name, noWait); // never opened
         const auto result = authenticator.authenticate(QStringLiteral("ANA"), anaPassword_);
         QCOMPARE(result.status, OperatorAuthenticator::Status::DatabaseUnavailable);
         QVERIFY2(result.message.startsWith(
@@ -228,7 +369,7 @@ void tst_OperatorAuthenticator::anUnreachableDatabaseHasItsOwnMessage()
                  qPrintable(result.message));
     }
     QSqlDatabase::removeDatabase(name);
-    const OperatorAuthenticator nowhere(QStringLiteral("no-such-connection"));
+    const OperatorAuthenticator nowhere(QStringLiteral("no-such-connection"), noWait);
     QCOMPARE(nowhere.authenticate(QStringLiteral("ANA"), anaPassword_).status,
              OperatorAuthenticator::Status::DatabaseUnavailable);
 }
@@ -271,7 +412,7 @@ void tst_OperatorAuthenticator::scriptedSignInChoosesTheBranch()
     QFETCH(QString, error);
     QFETCH(QString, filiProc);
 
-    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
     const QString password = operatorCode == u"ANA" ? anaPassword_ : joaoPassword_;
     QCOMPARE(ScriptedSignIn::run(authenticator, operatorCode, password, branch), error);
     QCOMPARE(Gulvira::Operador().toUnicode(), error.isEmpty() ? operatorCode : QString());
@@ -305,7 +446,7 @@ void tst_OperatorAuthenticator::theStoredHashIsArgon2idAndNotThePassword()
     }
     QVERIFY2(hashes.at(0) != hashes.at(1), "the same password, salted apart");
 
-    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
     const auto result = authenticator.authenticate(QStringLiteral("SEMSENHA"), password);
     QVERIFY2(result.signedIn(), qPrintable(result.message));
     QVERIFY(testpasswords::run(sqlite_.database(),
@@ -327,6 +468,23 @@ void tst_OperatorAuthenticator::settingAPasswordRefuses_data()
         << "A senha não foi gravada: ela deve ter pelo menos 8 caracteres.";
     QTest::newRow("empty") << "ANA" << QString()
                            << "A senha não foi gravada: ela deve ter pelo menos 8 caracteres.";
+    QTest::newRow("four emoji (eight UTF-16 units)")
+        << "ANA" << QStringLiteral("\U0001F600\U0001F601\U0001F602\U0001F603")
+        << "A senha não foi gravada: ela deve ter pelo menos 8 caracteres.";
+    QTest::newRow("eight blanks")
+        << "ANA" << QStringLiteral("        ")
+        << "A senha não foi gravada: ela não pode ser feita só de espaços.";
+    QTest::newRow("blanks and a tab, line ends")
+        << "ANA" << QStringLiteral(" \t \r\n    ")
+        << "A senha não foi gravada: ela não pode ser feita só de espaços.";
+    QTest::newRow("a line end inside")
+        << "ANA" << testpasswords::generate().left(8) + u'\n'
+        << "A senha não foi gravada: ela não pode ter caracteres de controle (como a quebra de "
+           "linha ou a tabulação).";
+    QTest::newRow("a NUL inside")
+        << "ANA" << testpasswords::generate().left(8) + QChar(0) + u'x'
+        << "A senha não foi gravada: ela não pode ter caracteres de controle (como a quebra de "
+           "linha ou a tabulação).";
 }
 
 void tst_OperatorAuthenticator::settingAPasswordRefuses()
@@ -342,7 +500,7 @@ void tst_OperatorAuthenticator::settingAPasswordRefuses()
     } catch (const rtl::Exception& e) {
         QCOMPARE(e.message(), message);
     }
-    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
     QVERIFY(authenticator.authenticate(QStringLiteral("ANA"), anaPassword_).signedIn());
 }
 

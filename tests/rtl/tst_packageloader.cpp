@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,7 @@ private slots:
     void failureLeavesNothingLoaded();
     void unreadableFileIsAnError_data();
     void unreadableFileIsAnError();
+    void aPackageForAnotherMachineIsToldSo();
     void failureKeepsWhatWasLoadedBefore();
     void failedInitialisationLeavesEveryUnitFresh();
     void unloadingAPackageNotLoadedIsAnError();
@@ -198,6 +200,25 @@ void tst_PackageLoader::failureLeavesNothingLoaded_data()
                                .arg(QDir(missingEntry).absolutePath(), package, entry)}
             << QStringList{};
     }
+    // A name that is a path would reach a file outside the package folders; each of these
+    // names a package that is there, which the loader would open without the check.
+    const QString correctBase = QDir(correctChain).absoluteFilePath(QStringLiteral("_chain_base"));
+    const QStringList notAName{QStringLiteral("o nome não é o de um pacote")};
+    QTest::newRow("absolute path")
+        << QStringList{missingEntry} << correctBase
+        << notAName + QStringList{'"' + correctBase + '"'} << QStringList{};
+    QTest::newRow("up and over") << QStringList{missingEntry}
+                                 << QStringLiteral("../correctchain/_chain_base") << notAName
+                                 << QStringList{};
+    QTest::newRow("a folder inside")
+        << QStringList{fixtureFolder(QString())} << QStringLiteral("correctchain/_chain_base")
+        << notAName << QStringList{};
+    QTest::newRow("Windows separator")
+        << QStringList{missingEntry} << QStringLiteral("..\\correctchain\\_chain_base") << notAName
+        << QStringList{};
+    QTest::newRow("dot dot") << QStringList{missingEntry} << QStringLiteral("..") << notAName
+                             << QStringList{};
+    QTest::newRow("empty") << QStringList{missingEntry} << QString() << notAName << QStringList{};
     QTest::newRow("null package information")
         << QStringList{missingEntry} << QStringLiteral("_null_info_table")
         << QStringList{"pacote \"_null_info_table\"", "não devolveu as informações do pacote"}
@@ -280,6 +301,42 @@ void tst_PackageLoader::unreadableFileIsAnError()
 
     QVERIFY2(message.contains(QStringLiteral("pacote \"_junk\"")), qPrintable(message));
     QVERIFY2(message.contains(messagePart), qPrintable(message));
+    QCOMPARE(loader.loadedPackages(), QStringList{});
+}
+
+// The same file with the ELF machine of another processor (the header's e_machine, 2 bytes at
+// offset 18): the dynamic linker would say "wrong ELF class" or "No such file or directory".
+void tst_PackageLoader::aPackageForAnotherMachineIsToldSo()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString copy = folder.filePath(QStringLiteral("_chain_base.so"));
+    QVERIFY(QFile::copy(fixtureFolder(QStringLiteral("correctchain/_chain_base.so")), copy));
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(18));
+    quint16 machine = 0;
+    QCOMPARE(file.read(reinterpret_cast<char*>(&machine), 2), qint64(2));
+#if defined(__aarch64__)
+    const QString names = QStringLiteral("(x86-64), não para esta (AArch64)");
+    const quint16 other = 62; // EM_X86_64
+#else
+    QCOMPARE(machine, quint16(62)); // the build machine this test knows the name of
+    const QString names = QStringLiteral("(AArch64), não para esta (x86-64)");
+    const quint16 other = 183; // EM_AARCH64
+#endif
+    QVERIFY(file.seek(18));
+    QCOMPARE(file.write(reinterpret_cast<const char*>(&other), 2), qint64(2));
+    file.close();
+    loader.setSearchPath({folder.path()});
+
+    const QString message = packageErrorOf([&] { loader.load(QStringLiteral("_chain_base")); });
+
+    QCOMPARE(message,
+             QStringLiteral("Não foi possível carregar o pacote \"_chain_base\": o arquivo "
+                            "\"%1\" não pôde ser aberto: é um pacote para outra máquina "
+                            "%2.")
+                 .arg(QFileInfo(copy).absoluteFilePath(), names));
     QCOMPARE(loader.loadedPackages(), QStringList{});
 }
 

@@ -12,8 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -47,6 +51,8 @@ private Q_SLOTS:
     void noPasswordIsLeftInTheClear_data();
     void noPasswordIsLeftInTheClear();
     void aWrongPasswordIsToldAsAnUnknownOperator();
+    void thePasswordLeavesTheEnvironmentAtOnce();
+    void anOperatorCodeTheHostCannotHoldIsRefused();
 
 private:
     QString writeConfig(const HostSandbox& sandbox) const;
@@ -191,6 +197,110 @@ void HostSecretsTest::aWrongPasswordIsToldAsAnUnknownOperator()
         QCOMPARE(run.err, runs.at(0).err);
         QCOMPARE(run.out, runs.at(0).out);
     }
+}
+
+// /proc/<pid>/environ shows the environment block the process started with, whatever unsetenv
+// did: the host overwrites the variable there. Read while the host waits in its script, signed
+// in, the screen open.
+void HostSecretsTest::thePasswordLeavesTheEnvironmentAtOnce()
+{
+    HostSandbox sandbox;
+    const QString config = writeConfig(sandbox);
+    const QString password = randomPassword();
+    QVERIFY(storeHash(sqlite_.database(), QStringLiteral("ANA"), password));
+    const QString messageLog = sandbox.filePath(QStringLiteral("home/messages.log"));
+    const QString go = sandbox.filePath(QStringLiteral("home/go"));
+    const QString script = sandbox.filePath(QStringLiteral("home/wait.txt"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("open PKG_KSV71400\nwait-window Rateio de Despesas/Receitas\n"
+                              "click frmRatDespesa.btnVisualizar\nkey Escape\nwait-file %1\nquit\n")
+                   .arg(go)
+                   .toUtf8());
+    file.close();
+
+    HostSandbox::Run run;
+    std::thread host([&] {
+        run = sandbox.run({QStringLiteral("--config"), config, QStringLiteral("--branch"),
+                           QStringLiteral("0001"), QStringLiteral("--script"), script},
+                          {{QStringLiteral("KSV_OPERATOR"), QStringLiteral("ANA")},
+                           {QStringLiteral("KSV_PASSWORD"), password},
+                           {QStringLiteral("KSV_MESSAGE_LOG"), messageLog}});
+    });
+    // The host goes on once the go file is there; a failed check below must not leave it
+    // waiting for the thread.
+    bool finished = false;
+    const auto finish = [&] {
+        if (std::exchange(finished, true))
+            return;
+        QFile goFile(go);
+        if (goFile.open(QIODevice::WriteOnly))
+            goFile.write("go");
+        goFile.close();
+        host.join();
+    };
+    const auto atEnd = qScopeGuard(finish);
+    // The screen's message is logged once the host is signed in and running its script.
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(messageLog); }, 60000));
+    QByteArray variablesShown;
+    const QString home = QDir(sandbox.filePath(QStringLiteral("home"))).canonicalPath();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath() != home)
+            continue;
+        QFile variables(QStringLiteral("/proc/%1/environ").arg(pid));
+        QVERIFY2(variables.open(QIODevice::ReadOnly), qPrintable(variables.errorString()));
+        variablesShown = variables.readAll();
+    }
+    QVERIFY2(variablesShown.contains("KSV_OPERATOR=ANA"), "the host's environment was not read");
+    QVERIFY(!variablesShown.contains("KSV_PASSWORD"));
+    QVERIFY(!holdsSecret(variablesShown, password));
+    finish();
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+}
+
+// A code with a character the host's Windows-1252 text has no place for would become "?...":
+// signed in as ŁUKASZ the host would work as ?UKASZ, another operator, with that one's companies.
+void HostSecretsTest::anOperatorCodeTheHostCannotHoldIsRefused()
+{
+    HostSandbox sandbox;
+    const QString config = writeConfig(sandbox);
+    const QString password = randomPassword();
+    QSqlQuery insert(sqlite_.database());
+    QVERIFY(insert.exec(QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR) VALUES "
+                                       "('?UKASZ', 'Outro'), ('ŁUKASZ', 'Łukasz')")));
+    QVERIFY(insert.exec(QStringLiteral("INSERT INTO OPERADOR_FILIAL VALUES ('?UKASZ', '0001'), "
+                                       "('ŁUKASZ', '0001')")));
+    QVERIFY(storeHash(sqlite_.database(), QStringLiteral("?UKASZ"), password));
+    QVERIFY(storeHash(sqlite_.database(), QStringLiteral("ŁUKASZ"), password));
+    const auto removed = qScopeGuard([&] {
+        QSqlQuery(sqlite_.database())
+            .exec(QStringLiteral("DELETE FROM OPERADOR WHERE CDOPERADOR IN ('?UKASZ', 'ŁUKASZ')"));
+    });
+    const QString script = sandbox.filePath(QStringLiteral("home/open.txt"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("open PKG_KSV71400\nwait-window Rateio de Despesas/Receitas\necho aberto\nquit\n");
+    file.close();
+    const QString refused = QStringLiteral(
+        "O código de operador 'ŁUKASZ' tem caracteres que o sistema não guarda (fora do conjunto "
+        "Windows-1252): use só letras, algarismos e sinais do português.");
+
+    const HostSandbox::Run signIn =
+        sandbox.run({QStringLiteral("--config"), config, QStringLiteral("--branch"),
+                     QStringLiteral("0001"), QStringLiteral("--script"), script},
+                    {{QStringLiteral("KSV_OPERATOR"), QStringLiteral("łukasz")},
+                     {QStringLiteral("KSV_PASSWORD"), password}});
+    QCOMPARE(signIn.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(signIn.err).trimmed(), refused);
+    QVERIFY2(!signIn.out.contains("aberto"), signIn.out.constData());
+
+    const HostSandbox::Run setPassword =
+        sandbox.run({QStringLiteral("--config"), config, QStringLiteral("--set-password"),
+                     QStringLiteral("ŁUKASZ")},
+                    {{QStringLiteral("KSV_NEW_PASSWORD"), randomPassword()}});
+    QCOMPARE(setPassword.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(setPassword.err).trimmed(),
+             QStringLiteral("A senha não foi gravada: ") + refused);
 }
 
 QTEST_GUILESS_MAIN(HostSecretsTest)
