@@ -43,6 +43,13 @@ void MessageLog::show(Kind kind, const QString& title, const QString& text)
         shown_->show(kind, title, text);
 }
 
+void MessageLog::notify(Kind kind, const QString& title, const QString& text)
+{
+    append(kind, title, text);
+    if (shown_)
+        shown_->notify(kind, title, text);
+}
+
 void MessageLog::append(Kind kind, const QString& title, const QString& text) const
 {
     QFile file(fileName_);

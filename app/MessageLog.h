@@ -14,6 +14,7 @@ public:
     MessageLog(QString fileName, std::unique_ptr<vcl::MessagePresenter> shown);
 
     void show(Kind kind, const QString& title, const QString& text) override;
+    void notify(Kind kind, const QString& title, const QString& text) override;
 
     // Puts a log in front of the application's presenter when KSV_MESSAGE_LOG names a file.
     // Throws rtl::Exception when it names a FIFO, a device or a socket.

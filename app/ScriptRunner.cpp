@@ -168,6 +168,13 @@ public:
             shown_->show(kind, title, text);
     }
 
+    // A notice waits for no answer: nothing for the script to hear.
+    void notify(Kind kind, const QString& title, const QString& text) override
+    {
+        if (shown_)
+            shown_->notify(kind, title, text);
+    }
+
     std::unique_ptr<vcl::MessagePresenter> release() { return std::move(shown_); }
 
 private:

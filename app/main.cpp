@@ -11,8 +11,10 @@
 #include "ScriptedSignIn.h"
 #include "SignInDialog.h"
 #include "TerminalPasswordReader.h"
+#include "UnheldCodes.h"
 
 #include "frm/ReportDirectory.h"
+#include "gul/Gulvira.h"
 #include "gul/TdtmDBGeral.h"
 #include "rtl/Exception.h"
 #include "rtl/PackageLoader.h"
@@ -157,6 +159,17 @@ bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
     return dialog.exec() == QDialog::Accepted;
 }
 
+// Codes the host cannot hold are left out of every list and report: the operator is told once per
+// sign-in, by a notice, which no script has to answer (the message log has it).
+void tellUnheldCodes(const gul::TdtmDBGeral& dataModule)
+{
+    const QString notice =
+        UnheldCodes::read(connectionNameOf(dataModule), Gulvira::Operador().toUnicode()).notice();
+    if (!notice.isEmpty())
+        vcl::Application()->Presenter().notify(vcl::MessagePresenter::Kind::Warning,
+                                               QCoreApplication::applicationName(), notice);
+}
+
 // The loop until it has nothing left to do, then the host closes as a script's quit does.
 int runUntilIdle()
 {
@@ -190,6 +203,7 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
     HostWindow window;
     vcl::Application()->SetMdiArea(window.mdiArea());
     window.show();
+    tellUnheldCodes(dataModule);
     if (!options.module.isEmpty())
         window.openModule(options.module);
     if (options.script.isEmpty())

@@ -29,8 +29,13 @@ void ListaEmpresaOper(const rtl::AnsiString& operador, rtl::AnsiString& lista)
     query.ParamByName(QStringLiteral("CDOPERADOR")).SetAsString(operador);
     query.Open();
     QList<rtl::AnsiString> codes;
-    for (db::TDataSet* records = query.Query(); !records->Eof(); records->Next())
-        codes.append(records->FieldByName(QStringLiteral("CDEMPRESA"))->AsString());
+    for (db::TDataSet* records = query.Query(); !records->Eof(); records->Next()) {
+        // A code the text cannot hold would become another ("?4"): it is left out (the host
+        // tells the operator of such codes when they sign in).
+        const QString code = records->FieldByName(QStringLiteral("CDEMPRESA"))->Value().toString();
+        if (rtl::AnsiString::canHold(code))
+            codes.append(rtl::AnsiString::fromUnicode(code));
+    }
     lista = gul::JoinCodes(codes);
 }
 

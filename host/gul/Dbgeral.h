@@ -9,7 +9,8 @@ namespace Dbgeral {
 gul::TdtmDBGeral* dtmDBGeral();
 
 // Sets `lista` to the code list of the companies the operator may see (OPERADOR_EMPRESA), in
-// code order, each code between two "_" ("_01__02_"); the empty text when there is none. Reads
+// code order, each code between two "_" ("_01__02_"); the empty text when there is none. A code
+// with a character the text cannot hold is left out rather than changed. Reads
 // the connected database of dtmDBGeral; raises rtl::Exception when there is no data module and
 // db::EDatabaseError when the database fails.
 void ListaEmpresaOper(const rtl::AnsiString& operador, rtl::AnsiString& lista);

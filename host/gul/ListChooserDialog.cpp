@@ -116,7 +116,12 @@ void ListChooserDialog::fillRows(const Pesqlista::Lookup& lookup)
         labels.append(field->DisplayLabel().toUnicode());
     rows_.setHorizontalHeaderLabels(labels);
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        const rtl::AnsiString code = dataSet.FieldByName(lookup.keyField)->AsString();
+        // A code the text cannot hold would be written into the list as another code ("?4"):
+        // such a row is not offered (the host tells of it at sign-in).
+        const db::TField* key = dataSet.FieldByName(lookup.keyField);
+        if (!rtl::AnsiString::canHold(key->Value().toString()))
+            continue;
+        const rtl::AnsiString code = key->AsString();
         rows_.appendRow(rowItems(dataSet, code, lookup.chosen.contains(code)));
     }
 }

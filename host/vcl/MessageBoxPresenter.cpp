@@ -1,7 +1,10 @@
 #include "vcl/MessageBoxPresenter.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
+#include <QTextStream>
 
 namespace vcl {
 
@@ -24,6 +27,23 @@ void MessageBoxPresenter::show(Kind kind, const QString& title, const QString& t
 {
     QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+} // namespace vcl
+
+namespace vcl {
+
+void MessageBoxPresenter::notify(Kind kind, const QString& title, const QString& text)
+{
+    Q_UNUSED(kind);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible()) {
+            main->statusBar()->showMessage(text);
+            main->statusBar()->setToolTip(text);
+            return;
+        }
+    }
+    QTextStream(stderr) << title << ": " << text << '\n';
 }
 
 } // namespace vcl

@@ -12,6 +12,9 @@ public:
 
     virtual ~MessagePresenter() = default;
     virtual void show(Kind kind, const QString& title, const QString& text) = 0;
+    // Tells something the person should know that asks for no answer and stops nothing: no
+    // window waits for them (nor for a script).
+    virtual void notify(Kind kind, const QString& title, const QString& text) = 0;
 };
 
 } // namespace vcl

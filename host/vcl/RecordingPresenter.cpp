@@ -7,6 +7,11 @@ void RecordingPresenter::show(Kind kind, const QString& title, const QString& te
     messages_.append(Message{kind, title, text});
 }
 
+void RecordingPresenter::notify(Kind kind, const QString& title, const QString& text)
+{
+    messages_.append(Message{kind, title, text, true});
+}
+
 QStringList RecordingPresenter::texts() const
 {
     QStringList result;

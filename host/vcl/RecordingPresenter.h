@@ -14,9 +14,11 @@ public:
         Kind kind;
         QString title;
         QString text;
+        bool notice = false; // told through notify, not shown
     };
 
     void show(Kind kind, const QString& title, const QString& text) override;
+    void notify(Kind kind, const QString& title, const QString& text) override;
 
     const QList<Message>& messages() const { return messages_; }
     QStringList texts() const;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void anInputThatNeverEndsIsRefused_data();
     void anInputThatNeverEndsIsRefused();
     void aScriptRunAsksNobodyForTheServerPassword();
+    void codesTheHostCannotHoldAreToldOnce();
 
 private:
     QString binFolder() const { return install_.filePath(QStringLiteral("bin")); }
@@ -469,6 +472,57 @@ void BadHostTest::aScriptRunAsksNobodyForTheServerPassword()
                                          "dados não foi dada: com --script, ninguém a digita; "
                                          "informe-a em KSV_DB_PASSWORD.")),
              qPrintable(err));
+}
+
+// Codes of the database with characters the host's Windows-1252 text cannot hold (名, 字, Ł, an
+// emoji) cannot be chosen or reported: the operator is told once, by a notice the script need not
+// answer, and the screen works with the other codes (the company lookup offers the operator's
+// companies, so their list was written at the activation).
+void BadHostTest::codesTheHostCannotHoldAreToldOnce()
+{
+    const QStringList added{
+        QStringLiteral(
+            "INSERT INTO EMPRESA VALUES ('名4', 'Empresa Nome'), ('字4', 'Empresa Letra')"),
+        QStringLiteral("INSERT INTO OPERADOR_EMPRESA VALUES ('ANA', '名4'), ('ANA', '字4')"),
+        QStringLiteral("INSERT INTO FILIAL VALUES ('Ł001', 'Filial Łódź')"),
+        QStringLiteral("INSERT INTO CENTCUST VALUES ('\U0001F600' || '1', 'Centro Sorriso')")};
+    const QStringList removed{
+        QStringLiteral("DELETE FROM OPERADOR_EMPRESA WHERE CDEMPRESA IN ('名4', '字4')"),
+        QStringLiteral("DELETE FROM EMPRESA WHERE CDEMPRESA IN ('名4', '字4')"),
+        QStringLiteral("DELETE FROM FILIAL WHERE CDFILIAL = 'Ł001'"),
+        QStringLiteral("DELETE FROM CENTCUST WHERE CDCENTCUST = '\U0001F600' || '1'")};
+    const auto restored = qScopeGuard([&] {
+        for (const QString& statement : removed)
+            QSqlQuery(sqlite_.database()).exec(statement);
+    });
+    for (const QString& statement : added)
+        QVERIFY2(QSqlQuery(sqlite_.database()).exec(statement), qPrintable(statement));
+    // Opened twice: each opening activates the screen, which reads the operator's companies.
+    const QString script = install_.filePath(QStringLiteral("codigos.txt"));
+    QVERIFY(writeFile(script, QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
+                                             "click frmRatDespesa.rbtListaEmp\n"
+                                             "click frmRatDespesa.btnEmpresa\n"
+                                             "wait-window Empresa\nkey Escape\nopen %1\n"
+                                             "echo aberto\nquit\n")
+                                  .arg(kModule)
+                                  .toUtf8()));
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+               {QStringLiteral("--config"), goodConfig_, QStringLiteral("--branch"),
+                QStringLiteral("0001"), QStringLiteral("--script"), script});
+    QVERIFY(host.waitForFinished(60000));
+
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
+    QVERIFY(QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("aberto")));
+    QCOMPARE(
+        messagesLogged(),
+        QStringList{QStringLiteral(
+            "warning\tksv-host\tHá códigos no banco de dados com caracteres que o sistema "
+            "não guarda (fora do conjunto Windows-1252); eles ficam fora das listas e dos "
+            "relatórios: empresas 名4, 字4; filiais Ł001; centros de custo \U0001F6001. Peça ao "
+            "administrador que os troque.")});
 }
 
 QTEST_GUILESS_MAIN(BadHostTest)

@@ -5,6 +5,7 @@
 #include "vcl/Components.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,13 @@ private:
 void tst_Dbgeral::initTestCase()
 {
     QVERIFY2(sqlite_.isValid(), qPrintable(sqlite_.errorString()));
+    // LUKAS may see 01, a company coded "?4" and one coded "名4", which the host's text would
+    // turn into "?4".
+    for (const char* statement :
+         {"INSERT INTO EMPRESA VALUES ('名4', 'Nome'), ('?4', 'Interrogação')",
+          "INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR) VALUES ('LUKAS', 'Lukas')",
+          "INSERT INTO OPERADOR_EMPRESA VALUES ('LUKAS', '01'), ('LUKAS', '名4'), ('LUKAS', '?4')"})
+        QVERIFY2(QSqlQuery(sqlite_.database()).exec(QString::fromUtf8(statement)), statement);
 }
 
 void tst_Dbgeral::listaEmpresaOper_data()
@@ -43,6 +51,8 @@ void tst_Dbgeral::listaEmpresaOper_data()
     QTest::newRow("all five, in code order")
         << QByteArray("ANA") << QByteArray("_01__02__03__04__05_");
     QTest::newRow("two") << QByteArray("JOAO") << QByteArray("_02__04_");
+    QTest::newRow("a code the text cannot hold is left out, not changed")
+        << QByteArray("LUKAS") << QByteArray("_01__?4_");
     QTest::newRow("unknown operator") << QByteArray("PEDRO") << QByteArray();
     QTest::newRow("nobody signed in") << QByteArray() << QByteArray();
     QTest::newRow("code in another case") << QByteArray("ana") << QByteArray();
