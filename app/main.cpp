@@ -11,6 +11,7 @@
 #include "ScriptedSignIn.h"
 #include "SignInDialog.h"
 #include "TerminalPasswordReader.h"
+#include "TerminationSignals.h"
 #include "UnheldCodes.h"
 
 #include "frm/ReportDirectory.h"
@@ -200,6 +201,15 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
         CoreDumps::allow();
     }
     frm::SetReportDirectory(settings.reportDirectory);
+    // Watched from here on, after the database client installed handlers of its own: the host
+    // then ends as its quit does, windows closed and modules unloaded first.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, qApp, [](int signalNumber) {
+        QTextStream(stderr)
+            << QStringLiteral("ksv-host: sinal %1 recebido; encerrando.").arg(signalNumber) << '\n';
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(128 + signalNumber);
+    });
     HostWindow window;
     vcl::Application()->SetMdiArea(window.mdiArea());
     window.show();

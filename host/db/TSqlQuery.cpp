@@ -85,10 +85,24 @@ bool isLocked(const QSqlError& error, const QString& driverName)
     return driverName == QLatin1String("QSQLITE") && numeric && IsSqliteLockCode(code);
 }
 
-// What the user can act on, in Portuguese; any other failure keeps the driver's own words.
+// Firebird's SQL code for a connection that is gone: the server stopped or restarted, the
+// network cut, the connection closed on this side.
+bool isConnectionLost(const QSqlError& error, const QString& driverName)
+{
+    return driverName == QLatin1String("QIBASE") && error.nativeErrorCode() == u"-902";
+}
+
+// What the user can act on, in Portuguese; any other failure keeps the driver's own words. A
+// known one keeps them after the sentence, as the detail a technician asks for.
 QString reasonOf(const QSqlError& error, const QString& driverName)
 {
-    return isLocked(error, driverName) ? DatabaseLockedReason() : error.text();
+    if (isLocked(error, driverName))
+        return DatabaseLockedReason();
+    if (isConnectionLost(error, driverName))
+        return QStringLiteral("a conexão com o servidor do banco de dados foi perdida (o servidor "
+                              "parou ou a rede caiu). Detalhe: %1")
+            .arg(error.text().trimmed());
+    return error.text();
 }
 
 QString reasonOf(const SqliteCursor& cursor)

@@ -1,5 +1,6 @@
 #include "gul/TdtmDBGeral.h"
 
+#include "db/StatementCanceller.h"
 #include "rtl/Exception.h"
 #include "vcl/Components.h"
 
@@ -8,6 +9,8 @@ namespace gul {
 namespace {
 
 const QString kRootName = QStringLiteral("dtmDBGeral");
+// How long closing the Firebird connection may wait for its server.
+constexpr int kDisconnectBoundMs = 1500;
 
 template <typename T> T* makeComponent(QObject* owner, const QString& name)
 {
@@ -33,6 +36,11 @@ TdtmDBGeral::TdtmDBGeral(QObject* parent) : QObject(parent)
 TdtmDBGeral::~TdtmDBGeral()
 {
     vcl::UnregisterGlobalRoot(this);
+    try {
+        Disconnect();
+    } catch (...) {
+        // Leaving: a connection that fails to close is gone all the same.
+    }
 }
 
 void TdtmDBGeral::Connect(const DatabaseSettings& settings, const QString& password)
@@ -46,10 +54,14 @@ void TdtmDBGeral::Connect(const DatabaseSettings& settings, const QString& passw
 
 void TdtmDBGeral::Disconnect()
 {
-    if (ibtGeral_->InTransaction())
-        ibtGeral_->Rollback();
+    // A server that does not answer (stopped, the network cut) would hold the host at the
+    // rollback or the detach for ever; past the bound the connection is cut on this side.
+    db::StatementCanceller::runBounded(dtbGeral_->Database(), kDisconnectBoundMs, [this] {
+        if (ibtGeral_->InTransaction())
+            ibtGeral_->Rollback();
+        dtbGeral_->Close();
+    });
     adcGeral_->Close();
-    dtbGeral_->Close();
 }
 
 } // namespace gul

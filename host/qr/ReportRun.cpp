@@ -2,7 +2,6 @@
 
 #include "qr/ReportError.h"
 
-#include "db/SqliteCursor.h"
 #include "db/TSqlQuery.h"
 
 #include <QMutexLocker>
@@ -88,8 +87,7 @@ void ReportRun::start()
 void ReportRun::cancel()
 {
     cancelRequested_ = true;
-    const QMutexLocker lock(&interruptMutex_);
-    db::SqliteCursor::interrupt(interruptible_);
+    canceller_.cancel();
 }
 
 bool ReportRun::wait(unsigned long milliseconds)
@@ -137,8 +135,8 @@ ReportRun::Outcome ReportRun::stream()
     const ScopedConnection connection(
         connection_,
         QStringLiteral("qr-report-run-%1").arg(reinterpret_cast<quintptr>(this), 0, 16));
-    setInterruptible(db::SqliteCursor::handleOf(QSqlDatabase::database(connection.name(), false)));
-    const auto forgetConnection = qScopeGuard([this] { setInterruptible(nullptr); });
+    canceller_.watch(QSqlDatabase::database(connection.name(), false));
+    const auto forgetConnection = qScopeGuard([this] { canceller_.forget(); });
     db::TSqlQuery query;
     query.SetConnectionName(connection.name());
     query.SetSQL(sqlLines(sql));
@@ -170,12 +168,6 @@ ReportRun::Outcome ReportRun::stream()
         sink->end();
     reportProgress();
     return Outcome::Succeeded;
-}
-
-void ReportRun::setInterruptible(sqlite3* handle)
-{
-    const QMutexLocker lock(&interruptMutex_);
-    interruptible_ = handle;
 }
 
 void ReportRun::finish(Outcome outcome, const QString& error)

@@ -4,6 +4,7 @@
 #include "qr/ReportDefinition.h"
 #include "qr/RowSink.h"
 
+#include "db/StatementCanceller.h"
 #include "db/TParams.h"
 
 #include <QMutex>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class QThread;
-struct sqlite3;
 
 namespace qr {
 
@@ -38,8 +38,9 @@ public:
 
     void addSink(std::unique_ptr<RowSink> sink);
     void start();
-    // Safe from any thread, a sink's included; the run stops before its next row, and on SQLite
-    // a statement still working towards its first row (a long sort) stops at once.
+    // Safe from any thread, a sink's included; the run stops before its next row, and a
+    // statement still working towards its first row (a long sort) stops at once: on Firebird
+    // the server abandons it, and a server that does not answer has its connection cut.
     void cancel();
     // Blocks until the run's thread is done; false when `milliseconds` passed first.
     bool wait(unsigned long milliseconds = ULONG_MAX);
@@ -56,7 +57,6 @@ signals:
 private:
     void execute();
     Outcome stream();
-    void setInterruptible(sqlite3* handle);
     void finish(Outcome outcome, const QString& error);
     void reportProgress();
 
@@ -67,9 +67,8 @@ private:
     std::vector<std::unique_ptr<RowSink>> sinks_;
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> cancelRequested_ = false;
-    // The run's SQLite connection while it is open (under interruptMutex_), for cancel.
-    QMutex interruptMutex_;
-    sqlite3* interruptible_ = nullptr;
+    // The run's connection while it is open, for cancel.
+    db::StatementCanceller canceller_;
     std::atomic<qint64> rows_ = 0;
     mutable QMutex mutex_; // guards outcome_ and error_
     Outcome outcome_ = Outcome::NotStarted;

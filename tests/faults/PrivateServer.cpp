@@ -87,6 +87,18 @@ QString PrivateServer::startAgain()
                   {QStringLiteral("start"), runDirectory()});
 }
 
+QString PrivateServer::pause()
+{
+    return script(QStringLiteral("tests/faults/server-process.sh"),
+                  {QStringLiteral("pause"), runDirectory()});
+}
+
+QString PrivateServer::resume()
+{
+    return script(QStringLiteral("tests/faults/server-process.sh"),
+                  {QStringLiteral("resume"), runDirectory()});
+}
+
 gul::DatabaseSettings PrivateServer::settings() const
 {
     gul::DatabaseSettings settings;

@@ -27,6 +27,10 @@ public:
     QString start();
     QString stop();
     QString startAgain();
+    // Firebird only: SIGSTOP and SIGCONT, a server that is there and answers nothing, as on a
+    // network cut.
+    QString pause();
+    QString resume();
 
     // The host's settings for this server's test database, as its settings file would give them:
     // Firebird by host, port and path; PostgreSQL as kind=odbc with a full ODBC connection string.

@@ -7,6 +7,8 @@
 #   server-process.sh stop RUN_DIR
 #   server-process.sh start RUN_DIR    (waits until it listens on its port again, 10 s at most;
 #                                       PostgreSQL until it accepts connections, 30 s at most)
+#   server-process.sh pause RUN_DIR    (Firebird: SIGSTOP, the server there and answering nothing)
+#   server-process.sh resume RUN_DIR   (Firebird: SIGCONT)
 set -euo pipefail
 tools=$(dirname "${BASH_SOURCE[0]}")/../../tools
 action=${1:-}
@@ -68,12 +70,20 @@ on_firebird() {
         echo "The Firebird server of $run did not start again on port $port" >&2
         exit 1
         ;;
+    pause | resume)
+        local pid
+        pid=$(fb_server_pid "$run") || {
+            echo "The Firebird server of $run is not running" >&2
+            exit 1
+        }
+        kill "-$([[ $action == pause ]] && echo STOP || echo CONT)" "$pid"
+        ;;
     *) usage ;;
     esac
 }
 
 usage() {
-    echo "Usage: server-process.sh stop|start RUN_DIR" >&2
+    echo "Usage: server-process.sh stop|start|pause|resume RUN_DIR" >&2
     exit 2
 }
 

@@ -12,8 +12,10 @@
 #include "gul/Dbgeral.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,7 @@ private Q_SLOTS:
 
     void lookupAndRunFailClearlyAndWorkAfterTheRestart();
     void aRunCutOffByTheServersStopFailsAndTheNextOneWorks();
+    void aRunOnAServerThatAnswersNothingIsCancelledAtOnce();
 
 private:
     QString output(const char* name) const { return files_.filePath(QString::fromLatin1(name)); }
@@ -67,6 +70,7 @@ private:
     }
 
     std::unique_ptr<PrivateServer> server_;
+    bool expenseRowsAdded_ = false; // to the server's database, which outlives each test
     ScreenTestEnvironment environment_;
     QTemporaryDir files_;
 };
@@ -151,6 +155,7 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
     QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
     const int rows = faultRowCount(20000);
     QCOMPARE(addExpenseRows(hostDatabase(), rows), QString());
+    expenseRowsAdded_ = true;
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);
@@ -184,6 +189,58 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
     driver.exportTo(screen->btnCsv, output("inteiro.csv"));
     QCOMPARE(messages(), QStringList());
     QCOMPARE(ScreenDriver::firstColumn(output("inteiro.csv")).size(), rows);
+}
+
+// The server stops answering (SIGSTOP, as on a network cut) while a run reads: Cancelar gives the
+// window back within a second, no file is left, and once the server answers again the next run of
+// the same screen works.
+void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
+{
+    if (kServer != PrivateServer::Kind::Firebird)
+        QSKIP("a cancel reaches the statement on SQLite and Firebird only");
+    QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
+    const int rows = faultRowCount(20000);
+    if (!expenseRowsAdded_)
+        QCOMPARE(addExpenseRows(hostDatabase(), rows), QString());
+    expenseRowsAdded_ = true;
+    TfrmRatDespesa* screen = environment_.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.typeDates();
+
+    QString pauseError = QStringLiteral("never paused");
+    QElapsedTimer sinceCancel;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QProgressDialog* progress = ScreenDriver::runProgress();
+        if (!progress || !progress->labelText().contains(QStringLiteral("registros lidos")))
+            return;
+        watcher.stop();
+        pauseError = server_->pause();
+        // Whatever rows the client had already fetched are read by now: the run waits on the
+        // server.
+        QTest::qWait(300);
+        auto* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        sinceCancel.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watcher.start(5);
+    driver.exportTo(screen->btnCsv, output("parado.csv"));
+    const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    watcher.stop();
+    const QString resumeError = server_->resume();
+    QCOMPARE(pauseError, QString());
+    QCOMPARE(resumeError, QString());
+    QVERIFY2(afterCancel >= 0 && afterCancel < 1000, qPrintable(QString::number(afterCancel)));
+    qInfo("Cancelar on a server that answers nothing: %lld ms", afterCancel);
+    QVERIFY(!QFile::exists(output("parado.csv")));
+    QVERIFY(!ScreenDriver::runProgress());
+    QCOMPARE(takeMessages(), QStringList());
+
+    driver.exportTo(screen->btnCsv, output("retomado.csv"));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(ScreenDriver::firstColumn(output("retomado.csv")).size(), rows);
 }
 
 QTEST_MAIN(ServerRestartTest)

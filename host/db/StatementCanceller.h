@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QWaitCondition>
+
+#include <functional>
+
+class QThread;
+struct sqlite3;
+
+namespace db {
+
+// Stops, from another thread, what runs on one open connection, whatever the server does. On
+// SQLite the statement is interrupted. On Firebird the server is asked to cancel the operation
+// (the statement is abandoned on the server too); a server that does not answer (stopped, the
+// network cut) would keep the reading thread waiting for ever, so when the operation has not
+// ended shortly after, the connection is cut on the client's side, which the reading thread meets
+// as a failure at once. Other drivers are left to finish.
+class StatementCanceller {
+public:
+    // How long a cancelled operation may take to end before its connection is cut.
+    static constexpr int kAbortAfterMs = 300;
+
+    // On the connection's thread, once it is open. A cancel that came before acts now.
+    void watch(const QSqlDatabase& connection);
+    // On the same thread, before the connection is closed: cancel no longer reaches it.
+    void forget();
+    // Safe from any thread. From another thread than the watched one it waits up to
+    // kAbortAfterMs for the operation to end (forget) before cutting a Firebird connection.
+    void cancel();
+
+    // Runs `work` (a detach, a rollback) on the calling thread; when it has not returned within
+    // `milliseconds`, cuts the connection on the client's side so that it does. True when it
+    // returned in time.
+    static bool runBounded(const QSqlDatabase& connection, int milliseconds,
+                           const std::function<void()>& work);
+
+private:
+    void interruptLocked();
+
+    QMutex mutex_;
+    QWaitCondition forgotten_;
+    bool cancelled_ = false;
+    bool watching_ = false;
+    QThread* thread_ = nullptr;
+    sqlite3* sqlite_ = nullptr;
+    unsigned int firebird_ = 0; // the Firebird client's attachment handle
+};
+
+} // namespace db
