@@ -10,7 +10,7 @@ namespace {
 
 const QString kRootName = QStringLiteral("dtmDBGeral");
 // How long closing the Firebird connection may wait for its server.
-constexpr int kDisconnectBoundMs = 1500;
+constexpr int kDisconnectBoundMs = 1000;
 
 template <typename T> T* makeComponent(QObject* owner, const QString& name)
 {

@@ -35,7 +35,7 @@ public:
     // through adcGeral; the other one is closed. The password goes to the driver and stays in
     // its connection's memory only. Raises db::EDatabaseError when the database cannot be opened.
     void Connect(const DatabaseSettings& settings, const QString& password);
-    // Closes both connections; a Firebird server that does not answer within 1.5 s has its
+    // Closes both connections; a Firebird server that does not answer within 1 s has its
     // connection cut on this side, so leaving never waits for it longer.
     void Disconnect();
 
