@@ -3,7 +3,7 @@
 // the process within 3 s with its normal code; SIGTERM on Firebird and SIGINT on SQLite end it as
 // its quit does (windows closed, the module unloaded), with 128 + the signal's number.
 #include "ExpenseRows.h"
-#include "PrivateFirebirdServer.h"
+#include "PrivateServer.h"
 #include "SqliteTestDatabase.h"
 #include "TestPasswords.h"
 
@@ -59,7 +59,7 @@ private:
     bool startHost(QProcess& host, const QString& config, const QString& script);
     QString writeConfig(const QString& name, const QString& database) const;
 
-    std::unique_ptr<PrivateFirebirdServer> server_;
+    std::unique_ptr<PrivateServer> server_;
     testsupport::SqliteTestDatabase sqlite_;
     QTemporaryDir folder_;
     QString password_;
@@ -78,9 +78,9 @@ void HostEndingTest::initTestCase()
                         folder_.filePath(QStringLiteral("reports/KSV714.json"))));
     sqliteConfig_ = writeConfig(QStringLiteral("sqlite.ini"),
                                 QStringLiteral("kind=sqlite\npath=%1\n").arg(sqlite_.filePath()));
-    if (!PrivateFirebirdServer::isInstalled())
+    if (!PrivateServer::isInstalled(PrivateServer::Kind::Firebird))
         return;
-    server_ = std::make_unique<PrivateFirebirdServer>();
+    server_ = std::make_unique<PrivateServer>(PrivateServer::Kind::Firebird);
     QCOMPARE(server_->start(), QString());
     const gul::DatabaseSettings settings = server_->settings();
     {
