@@ -32,6 +32,11 @@ QStringList FilterHeader::entries(const ReportDefinition& report, const db::TPar
         const db::TParam* param = params.FindParam(item.parameter);
         if (!param)
             continue;
+        if (!item.appliesWith.isEmpty()) {
+            const db::TParam* restriction = params.FindParam(item.appliesWith);
+            if (!restriction || meansAll(*restriction))
+                continue;
+        }
         const QString shown = !item.allText.isEmpty() && meansAll(*param)
                                   ? item.allText
                                   : formatter.display(shownValue(*param), item.format);

@@ -7,8 +7,8 @@
 namespace qr {
 
 PrintJob::PrintJob(ReportDefinition report, QStringList filterEntries, QPrinter& printer,
-                   QDateTime printedAt)
-    : printer_(printer),
+                   QDateTime printedAt, Device device)
+    : printer_(printer), device_(device),
       renderer_(std::make_unique<ReportRenderer>(std::move(report), std::move(filterEntries),
                                                  printer_, std::move(printedAt)))
 {
@@ -16,7 +16,7 @@ PrintJob::PrintJob(ReportDefinition report, QStringList filterEntries, QPrinter&
 
 PrintJob::~PrintJob()
 {
-    if (renderer_->pageCount() > 0 && !ended_)
+    if (renderer_->pageCount() > 0 && !ended_ && device_ == Device::Printer)
         printer_.abort();
 }
 

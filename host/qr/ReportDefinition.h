@@ -27,17 +27,22 @@ struct ReportGroup {
     QString label;
     FieldFormat format = FieldFormat::Text;
     QStringList subtotals;
+    // The field whose change opens a new group (a code); empty: `field` itself. The printed
+    // text may then be null or repeat across groups without merging them.
+    QString key{};
 
     friend bool operator==(const ReportGroup&, const ReportGroup&) = default;
 };
 
 // One entry of the filter block printed under the title: a query parameter and how to show it.
-// `allText` replaces the value "T", which the screens write for "no restriction".
+// `allText` replaces the value "T", which the screens write for "no restriction". With
+// `appliesWith`, the entry prints only when that parameter restricts the report (is not "T").
 struct FilterItem {
     QString parameter;
     QString label;
     FieldFormat format = FieldFormat::Text;
     QString allText;
+    QString appliesWith{};
 
     friend bool operator==(const FilterItem&, const FilterItem&) = default;
 };

@@ -233,9 +233,11 @@ void checkSummed(const ObjectReader& reader, const ReportDefinition& report,
 
 ReportGroup readGroup(const QJsonValue& value, const QString& where, const ReportDefinition& report)
 {
-    const ObjectReader reader(value, where, {"field", "label", "format", "subtotals"});
+    const ObjectReader reader(value, where, {"field", "key", "label", "format", "subtotals"});
     ReportGroup group;
     group.field = reader.name("field");
+    if (reader.has("key"))
+        group.key = reader.name("key");
     group.label = reader.text("label", false, group.field);
     const qsizetype column = report.columnIndex(group.field);
     const FieldFormat natural = column >= 0 ? report.columns[column].format : FieldFormat::Text;
@@ -247,12 +249,14 @@ ReportGroup readGroup(const QJsonValue& value, const QString& where, const Repor
 
 FilterItem readFilterItem(const QJsonValue& value, const QString& where)
 {
-    const ObjectReader reader(value, where, {"parameter", "label", "format", "all"});
+    const ObjectReader reader(value, where, {"parameter", "label", "format", "all", "appliesWith"});
     FilterItem item;
     item.parameter = reader.name("parameter");
     item.label = reader.text("label", false, item.parameter);
     item.format = reader.choice("format", kFormats, FieldFormat::Text);
     item.allText = reader.text("all", false);
+    if (reader.has("appliesWith"))
+        item.appliesWith = reader.name("appliesWith");
     return item;
 }
 
@@ -311,6 +315,8 @@ QJsonObject writeReport(const ReportDefinition& report)
                           {"format", nameOf(kFormats, item.format)}};
         if (!item.allText.isEmpty())
             entry.insert(QStringLiteral("all"), item.allText);
+        if (!item.appliesWith.isEmpty())
+            entry.insert(QStringLiteral("appliesWith"), item.appliesWith);
         filter.append(entry);
     }
     QJsonArray columns;
@@ -323,10 +329,13 @@ QJsonObject writeReport(const ReportDefinition& report)
     }
     QJsonArray groups;
     for (const ReportGroup& group : report.groups) {
-        groups.append(QJsonObject{{"field", group.field},
-                                  {"label", group.label},
-                                  {"format", nameOf(kFormats, group.format)},
-                                  {"subtotals", QJsonArray::fromStringList(group.subtotals)}});
+        QJsonObject entry{{"field", group.field},
+                          {"label", group.label},
+                          {"format", nameOf(kFormats, group.format)},
+                          {"subtotals", QJsonArray::fromStringList(group.subtotals)}};
+        if (!group.key.isEmpty())
+            entry.insert(QStringLiteral("key"), group.key);
+        groups.append(entry);
     }
     return QJsonObject{{"title", report.title},
                        {"orientation", nameOf(kOrientations, report.orientation)},

@@ -54,7 +54,11 @@ bool ReportOutput::preview(const ReportRequest& request, QWidget* parent)
     };
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         try {
-            if (!paint(request, *target, &dialog)) {
+            if (!runWith(request,
+                         std::make_unique<PrintJob>(
+                             request.report, FilterHeader::entries(request.report, request.params),
+                             *target, QDateTime::currentDateTime(), PrintJob::Device::Preview),
+                         &dialog)) {
                 whole = false;
                 close();
             }

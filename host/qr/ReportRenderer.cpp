@@ -53,7 +53,7 @@ public:
     Painting(const ReportDefinition& report, const QStringList& filterEntries,
              QPagedPaintDevice& device, const QString& printedAt, const QStringList& fields)
         : report_(report), filterEntries_(filterEntries), device_(device), printedAt_(printedAt),
-          layout_(report, device), grandSums_(report.columns.size(), 0)
+          layout_(report, device), grandSums_(report.columns.size())
     {
         mapFields(fields);
         if (!painter_.begin(&device_))
@@ -65,14 +65,13 @@ public:
 
     void row(const QVariantList& values)
     {
-        QStringList keys;
+        QList<QVariant> keys;
         for (qsizetype level = 0; level < report_.groups.size(); ++level)
-            keys << formatter_.display(valueAt(values, groupFields_[level]),
-                                       report_.groups[level].format);
+            keys << valueAt(values, groupKeys_[level]);
         const qsizetype changed = firstChangedGroup(keys);
         closeGroupsFrom(changed);
         for (qsizetype level = changed; level < keys.size(); ++level)
-            openGroup(level, keys[level]);
+            openGroup(level, keys[level], shownGroup(level, values));
         drawDetail(values);
         addToSums(values);
         ++rows_;
@@ -96,16 +95,32 @@ public:
 
 private:
     struct OpenGroup {
+        QVariant key;
         QString shown;
-        QList<qint64> sums;
+        QList<Amount> sums;
     };
 
     void mapFields(const QStringList& fields)
     {
         for (const ReportColumn& column : report_.columns)
             columnFields_ << requireField(fields, column.field);
-        for (const ReportGroup& group : report_.groups)
+        for (const ReportGroup& group : report_.groups) {
             groupFields_ << requireField(fields, group.field);
+            groupKeys_ << (group.key.isEmpty() ? groupFields_.constLast()
+                                               : requireField(fields, group.key));
+        }
+    }
+
+    // The group's text; a group whose text is null (a code without a name) shows its code.
+    QString shownGroup(qsizetype level, const QVariantList& values) const
+    {
+        const ReportGroup& group = report_.groups[level];
+        const QString shown =
+            formatter_.display(valueAt(values, groupFields_[level]), group.format);
+        if (!shown.isEmpty() || group.key.isEmpty())
+            return shown;
+        return QStringLiteral("%1 - (sem nome)")
+            .arg(formatter_.display(valueAt(values, groupKeys_[level]), FieldFormat::Text));
     }
 
     qsizetype requireField(const QStringList& fields, const QString& field) const
@@ -123,10 +138,10 @@ private:
         return index < values.size() ? values[index] : QVariant();
     }
 
-    qsizetype firstChangedGroup(const QStringList& keys) const
+    qsizetype firstChangedGroup(const QList<QVariant>& keys) const
     {
         for (qsizetype level = 0; level < openGroups_.size(); ++level) {
-            if (openGroups_[level].shown != keys[level])
+            if (openGroups_[level].key != keys[level])
                 return level;
         }
         return openGroups_.size();
@@ -219,12 +234,12 @@ private:
         y_ += layout_.lineHeight();
     }
 
-    void openGroup(qsizetype level, const QString& shown)
+    void openGroup(qsizetype level, const QVariant& key, const QString& shown)
     {
         // A header never stands alone at the foot of a page.
         ensureRoom(2 * layout_.lineHeight());
         drawGroupHeader(level, shown);
-        openGroups_.append({shown, QList<qint64>(report_.columns.size(), 0)});
+        openGroups_.append({key, shown, QList<Amount>(report_.columns.size())});
     }
 
     void closeGroupsFrom(qsizetype level)
@@ -247,8 +262,11 @@ private:
             const ReportColumn& definition = report_.columns[column];
             const QString text =
                 formatter_.display(valueAt(values, columnFields_[column]), definition.format);
-            drawElided(layout_.cell(column, y_, layout_.lineHeight()),
-                       alignmentOf(definition.alignment), text);
+            const QRectF box = layout_.cell(column, y_, layout_.lineHeight());
+            if (isAmount(definition.format))
+                drawWhole(box, alignmentOf(definition.alignment), text);
+            else
+                drawElided(box, alignmentOf(definition.alignment), text);
         }
         y_ += layout_.lineHeight();
     }
@@ -260,15 +278,23 @@ private:
                                                   report_.columns[column].format);
             if (!amount)
                 continue;
-            grandSums_[column] += *amount;
+            add(grandSums_[column], *amount, column);
             for (OpenGroup& group : openGroups_)
-                group.sums[column] += *amount;
+                add(group.sums[column], *amount, column);
         }
+    }
+
+    void add(Amount& sum, const Amount& amount, qsizetype column) const
+    {
+        if (!sum.add(amount))
+            throw ReportError(QStringLiteral("A soma da coluna \"%1\" do relatório \"%2\" passou "
+                                             "do maior valor que se pode somar.")
+                                  .arg(report_.columns[column].label, report_.title));
     }
 
     // A footer line: the label left of the first summed column (on a line of its own when it
     // does not fit there), the sums under their columns.
-    void drawSums(const QString& label, const QStringList& fields, const QList<qint64>& sums,
+    void drawSums(const QString& label, const QStringList& fields, const QList<Amount>& sums,
                   qreal indent)
     {
         QList<qsizetype> columns;
@@ -292,9 +318,9 @@ private:
         for (const qsizetype column : columns) {
             const ReportColumn& definition = report_.columns[column];
             drawSumRule(column);
-            drawElided(layout_.cell(column, y_, layout_.lineHeight()),
-                       alignmentOf(definition.alignment),
-                       formatter_.displayAmount(sums[column], definition.format));
+            drawWhole(layout_.cell(column, y_, layout_.lineHeight()),
+                      alignmentOf(definition.alignment),
+                      formatter_.displayAmount(sums[column], definition.format));
         }
         y_ += layout_.lineHeight();
     }
@@ -338,6 +364,29 @@ private:
         painter_.drawText(box, alignment, metrics_->elidedText(text, Qt::ElideRight, box.width()));
     }
 
+    static bool isAmount(FieldFormat format)
+    {
+        return format == FieldFormat::Money || format == FieldFormat::Integer;
+    }
+
+    // An amount is never cut: one wider than its box is set in a font small enough to fit.
+    void drawWhole(const QRectF& box, Qt::Alignment alignment, const QString& text)
+    {
+        if (text.isEmpty() || box.width() <= 0.0)
+            return;
+        const qreal width = metrics_->horizontalAdvance(text);
+        if (width <= box.width()) {
+            painter_.drawText(box, alignment, text);
+            return;
+        }
+        const QFont kept = painter_.font();
+        QFont smaller = kept;
+        smaller.setPointSizeF(kept.pointSizeF() * 0.98 * box.width() / width);
+        painter_.setFont(smaller);
+        painter_.drawText(box, alignment | Qt::TextDontClip, text);
+        painter_.setFont(kept);
+    }
+
     const ReportDefinition& report_;
     const QStringList& filterEntries_;
     QPagedPaintDevice& device_;
@@ -348,8 +397,9 @@ private:
     const QFontMetricsF* metrics_ = nullptr; // of the painter's font
     QList<qsizetype> columnFields_;
     QList<qsizetype> groupFields_;
+    QList<qsizetype> groupKeys_;
     QList<OpenGroup> openGroups_;
-    QList<qint64> grandSums_;
+    QList<Amount> grandSums_;
     qreal y_ = 0.0;
     int pages_ = 0;
     qint64 rows_ = 0;

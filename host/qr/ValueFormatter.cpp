@@ -1,5 +1,7 @@
 #include "qr/ValueFormatter.h"
 
+#include "qr/ReportError.h"
+
 #include "rtl/AnsiString.h"
 #include "rtl/TDateTime.h"
 
@@ -50,8 +52,9 @@ QString ValueFormatter::display(const QVariant& value, FieldFormat format) const
     switch (format) {
     case FieldFormat::Integer:
     case FieldFormat::Money: {
-        const auto counted = amount(value, format);
-        return counted ? displayAmount(*counted, format) : textOf(value);
+        Amount counted;
+        return readAmount(value, format, counted) == Reading::Read ? displayAmount(counted, format)
+                                                                   : textOf(value);
     }
     case FieldFormat::Date: {
         const QDate date = toDate(value);
@@ -69,33 +72,46 @@ QString ValueFormatter::csv(const QVariant& value, FieldFormat format) const
 {
     if (value.isNull())
         return {};
-    const auto counted = amount(value, format);
-    if (format == FieldFormat::Money && counted) {
-        QString text = QString::number(static_cast<double>(*counted) / 100.0, 'f', 2);
-        return text.replace(QLatin1Char('.'), QLatin1Char(','));
-    }
-    if (format == FieldFormat::Integer && counted)
-        return QString::number(*counted);
+    Amount counted;
+    if (readAmount(value, format, counted) == Reading::Read)
+        return counted.toText(format == FieldFormat::Money ? 2 : 0, QLatin1Char(','));
     return display(value, format);
 }
 
-std::optional<qint64> ValueFormatter::amount(const QVariant& value, FieldFormat format) const
+std::optional<Amount> ValueFormatter::amount(const QVariant& value, FieldFormat format) const
 {
-    if (format != FieldFormat::Money && format != FieldFormat::Integer)
-        return std::nullopt;
-    // Beyond this a count of cents no longer fits the 64 bits it is added in.
-    constexpr double kLargestAmount = 1e15;
-    const auto number = toNumber(value);
-    if (!number || std::fabs(*number) >= kLargestAmount)
-        return std::nullopt;
-    return std::llround(format == FieldFormat::Money ? *number * 100.0 : *number);
+    Amount counted;
+    switch (readAmount(value, format, counted)) {
+    case Reading::Read:
+        return counted;
+    case Reading::TooLarge:
+        throw ReportError(
+            QStringLiteral("O valor %1 é grande demais para ser somado.").arg(textOf(value)));
+    case Reading::NotANumber:
+        break;
+    }
+    return std::nullopt;
 }
 
-QString ValueFormatter::displayAmount(qint64 amount, FieldFormat format) const
+QString ValueFormatter::displayAmount(const Amount& amount, FieldFormat format) const
 {
-    if (format == FieldFormat::Money)
-        return locale_.toString(static_cast<double>(amount) / 100.0, 'f', 2);
-    return locale_.toString(amount);
+    return amount.toText(format == FieldFormat::Money ? 2 : 0, locale_.decimalPoint().front(),
+                         locale_.groupSeparator().front());
+}
+
+ValueFormatter::Reading ValueFormatter::readAmount(const QVariant& value, FieldFormat format,
+                                                   Amount& amount) const
+{
+    if (format != FieldFormat::Money && format != FieldFormat::Integer)
+        return Reading::NotANumber;
+    const QString text = decimalText(value);
+    if (text.isEmpty())
+        return Reading::NotANumber;
+    const auto read = Amount::fromDecimal(text, format == FieldFormat::Money ? 2 : 0);
+    if (!read)
+        return Reading::TooLarge;
+    amount = *read;
+    return Reading::Read;
 }
 
 QDate ValueFormatter::toDate(const QVariant& value)
@@ -115,21 +131,45 @@ QDate ValueFormatter::toDate(const QVariant& value)
     return iso.isValid() ? iso : QDate::fromString(text.left(10), kDateFormat);
 }
 
-std::optional<double> ValueFormatter::toNumber(const QVariant& value) const
+QString ValueFormatter::decimalText(const QVariant& value) const
 {
     if (value.isNull())
-        return std::nullopt;
-    if (isNumeric(value))
-        return value.toDouble();
-    // A text with a comma is pt-BR ("1.234,56", the value edits' "150,00"); any other is the
-    // plain form a database gives ("1234.56").
-    const QString text = textOf(value).trimmed();
-    bool ok = false;
-    const double number = text.contains(QLatin1Char(',')) ? locale_.toDouble(text, &ok)
-                                                          : QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return QString::number(value.toULongLong());
+    default:
+        break;
+    }
+    double number = 0.0;
+    if (isNumeric(value)) {
+        number = value.toDouble();
+    } else {
+        // A text with a comma is pt-BR ("1.234,56", the value edits' "150,00"); any other is
+        // the plain form a database gives ("1234.56"), taken digit by digit when it can be.
+        QString text = textOf(value).trimmed();
+        if (text.contains(QLatin1Char(','))) {
+            text.remove(QLatin1Char('.'));
+            text.replace(QLatin1Char(','), QLatin1Char('.'));
+        }
+        if (Amount::fromDecimal(text, 0))
+            return text;
+        bool ok = false;
+        number = QLocale::c().toDouble(text, &ok);
+        if (!ok)
+            return {};
+    }
+    if (!std::isfinite(number))
+        return {};
+    // The shortest decimal that reads back as the same double: 999999999999999 stays that,
+    // 0.1 stays 0.1, so no binary rounding reaches a total.
+    return QString::number(number, 'f', QLocale::FloatingPointShortest);
 }
 
 QString ValueFormatter::codes(const QString& list) const

@@ -125,6 +125,52 @@ private slots:
         QVERIFY(!pages[0].contains("Subtotal"));
     }
 
+    // Groups keyed by their code: two companies whose group text is null stay two groups, each
+    // shown by its code, each with its own subtotal.
+    void groupsWithANullNameStayApart()
+    {
+        qr::ReportDefinition report = qrtest::expensesByCompany();
+        report.groups = {
+            {"HISTORICO", "Centro", qr::FieldFormat::Text, {"VLLIQUIDO"}, "CDEMPRESA"}};
+        const QStringList pages = render(report, {expenseRow("0100", {2024, 1, 5}, {}, 10),
+                                                  expenseRow("0100", {2024, 1, 6}, {}, 5),
+                                                  expenseRow("0200", {2024, 1, 6}, {}, 2)});
+        const QString page = pages.value(0);
+        QVERIFY(!lineWith(page, {"Subtotal Centro: 0100 - (sem nome)", "15,00"}).isEmpty());
+        QVERIFY(!lineWith(page, {"Subtotal Centro: 0200 - (sem nome)", "2,00"}).isEmpty());
+        QVERIFY(!lineWith(page, {"Total geral", "17,00"}).isEmpty());
+    }
+
+    // 236 amounts whose sum in cents passes 64 bits: the exact figure, whole, never cut.
+    void largeTotalsAreExactAndWhole()
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 236; ++i)
+            rows << expenseRow("01", {2024, 1, 5}, "Grande", 999999999999999.0);
+        const QStringList pages = render(qrtest::expensesByCompany(), rows);
+        const QString all = pages.join('\n');
+        QVERIFY(!lineWith(all, {"Grande", "999.999.999.999.999,00"}).isEmpty());
+        QVERIFY2(!lineWith(all, {"Total geral", "235.999.999.999.999.764,00"}).isEmpty(),
+                 qPrintable(pages.constLast()));
+        QVERIFY(!all.contains(QChar(0x2026)));
+    }
+
+    // A value too large to be held ends the run with the reason, and leaves no file.
+    void anAmountThatCannotBeHeldEndsTheRun()
+    {
+        const QString path = folder_.filePath("grande.pdf");
+        try {
+            qr::PdfExport pdf(qrtest::expensesByCompany(), {}, path, kPrintedAt);
+            pdf.begin(qrtest::expenseFields());
+            pdf.row(expenseRow("01", {2024, 1, 5}, "Enorme", QString("1" + QString(40, '0'))));
+            pdf.end();
+            QFAIL("a total that cannot be held came out");
+        } catch (const qr::ReportError& error) {
+            QVERIFY2(error.message().contains("grande demais"), qPrintable(error.message()));
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+
     void fieldMissingFromTheQueryIsNamed()
     {
         const QString path = folder_.filePath("missing.pdf");

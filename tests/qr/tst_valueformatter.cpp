@@ -1,10 +1,13 @@
 #include "qr/FilterHeader.h"
+#include "qr/ReportError.h"
 #include "qr/ValueFormatter.h"
 
 #include "rtl/AnsiString.h"
 #include "rtl/TDateTime.h"
 
 #include <QTest>
+
+#include <limits>
 
 Q_DECLARE_METATYPE(qr::FieldFormat)
 
@@ -38,6 +41,13 @@ private slots:
         QTest::newRow("money unreadable stays as it is")
             << QVariant(QStringLiteral("abc")) << FieldFormat::Money << "abc"
             << "abc";
+        QTest::newRow("money at fifteen digits")
+            << QVariant(999999999999999.0) << FieldFormat::Money << "999.999.999.999.999,00"
+            << "999999999999999,00";
+        QTest::newRow("money beyond 64 bits of cents, as text")
+            << QVariant(QStringLiteral("123456789012345678901.25")) << FieldFormat::Money
+            << "123.456.789.012.345.678.901,25"
+            << "123456789012345678901,25";
         QTest::newRow("integer") << QVariant(qlonglong(1234567)) << FieldFormat::Integer
                                  << "1.234.567"
                                  << "1234567";
@@ -80,13 +90,39 @@ private slots:
     void amountsAddUpInCents()
     {
         const qr::ValueFormatter formatter;
-        qint64 total = 0;
+        qr::Amount total;
         for (int i = 0; i < 10; ++i)
-            total += *formatter.amount(0.1, FieldFormat::Money);
+            QVERIFY(total.add(*formatter.amount(0.1, FieldFormat::Money)));
         QCOMPARE(formatter.displayAmount(total, FieldFormat::Money), QStringLiteral("1,00"));
         QVERIFY(!formatter.amount(QVariant(), FieldFormat::Money));
-        QVERIFY(!formatter.amount(1e300, FieldFormat::Money));
+        QVERIFY(!formatter.amount(QStringLiteral("abc"), FieldFormat::Money));
         QVERIFY(!formatter.amount(5, FieldFormat::Text));
+    }
+
+    // 236 amounts of 999.999.999.999.999,00 overflow 64 bits of cents; the sum stays exact.
+    void largeAmountsAddUpExactly()
+    {
+        const qr::ValueFormatter formatter;
+        qr::Amount total;
+        for (int i = 0; i < 236; ++i)
+            QVERIFY(total.add(*formatter.amount(999999999999999.0, FieldFormat::Money)));
+        QCOMPARE(formatter.displayAmount(total, FieldFormat::Money),
+                 QStringLiteral("235.999.999.999.999.764,00"));
+        QCOMPARE(formatter.csv(QStringLiteral("-1234.565"), FieldFormat::Money),
+                 QStringLiteral("-1234,57"));
+    }
+
+    // A number that cannot be held, and a sum that cannot, are refused, never wrapped.
+    void amountsThatCannotBeHeldAreRefused()
+    {
+        const qr::ValueFormatter formatter;
+        QVERIFY_THROWS_EXCEPTION(qr::ReportError, formatter.amount(1e300, FieldFormat::Money));
+        QCOMPARE(formatter.display(1e300, FieldFormat::Money).left(4), QStringLiteral("1e+3"));
+        qr::Amount most(std::numeric_limits<qr::Amount::Count>::max());
+        QVERIFY(!most.add(qr::Amount(1)));
+        QCOMPARE(most, qr::Amount(std::numeric_limits<qr::Amount::Count>::max()));
+        qr::Amount least(std::numeric_limits<qr::Amount::Count>::min());
+        QCOMPARE(least.toText(0, u','), QStringLiteral("-170141183460469231731687303715884105728"));
     }
 
     void filterHeaderShowsGivenParametersFormatted()
@@ -98,6 +134,8 @@ private slots:
             {"CENTCUST", "Centros de custo", FieldFormat::Codes, "Todos"},
             {"STATUS", "Status", FieldFormat::Text, {}},
             {"VALORINI", "Valor inicial", FieldFormat::Money, {}},
+            // Printed only when the range applies: TVALOR holds "T" here.
+            {"VALORFIM", "Valor final", FieldFormat::Money, {}, "TVALOR"},
         };
         db::TParams params;
         params.CreateParam(db::ftUnknown, rtl::AnsiString("datvenin"), db::ptInput)
@@ -110,6 +148,10 @@ private slots:
         params.CreateParam(db::ftUnknown, rtl::AnsiString("STATUS"), db::ptInput);
         params.CreateParam(db::ftUnknown, rtl::AnsiString("VALORINI"), db::ptInput)
             .SetAsString(rtl::AnsiString("150,00"));
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("VALORFIM"), db::ptInput)
+            .SetAsString(rtl::AnsiString("0"));
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("TVALOR"), db::ptInput)
+            .SetAsString(rtl::AnsiString("T"));
 
         QCOMPARE(qr::FilterHeader::entries(report, params),
                  QStringList({"Vencimento de: 02/01/2024", "Empresas: 01, 03",

@@ -176,6 +176,13 @@ private slots:
         fromZero.status = "P";
         cases.append({"value range from zero, planned", fromZero, true});
 
+        // The start edit left empty: its number is zero and its text, which the hook passes,
+        // is empty.
+        ScreenFilter emptyStart = filterOf(first, last, kAllCompanies);
+        emptyStart.valueFrom = QString();
+        emptyStart.valueTo = "150,00";
+        cases.append({"value range with an empty start", emptyStart, true});
+
         // No company "010" exists, but "01" and "10" stand inside it: only a test of the code
         // between its two "_" keeps them from matching.
         ScreenFilter holdsOtherCodes = filterOf(first, last, "_010_");

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# ksv-host as a process, its script cancelling a preview: the screen opened, the widest dates,
+# Visualizar, Escape once the run is under way, then quit. The host ends with 0, says nothing,
+# and the sanitizers, when built in, report nothing.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$work/host.out" >&2 2>/dev/null || true
+    exit 1
+}
+
+# shellcheck source=../support/sample-host.sh
+source "$root/tests/support/sample-host.sh"
+make_sample_host "$work" "${KSV_PREVIEW_ROWS:-30000}"
+
+cat >"$work/cancel.txt" <<'SCRIPT'
+open PKG_KSV71400
+click frmRatDespesa.depDtVenIni
+key Home
+type 01012000
+click frmRatDespesa.depDtVenFim
+key Home
+type 31122030
+key Tab
+click frmRatDespesa.btnVisualizar
+wait-window Relatório
+key Escape
+quit
+SCRIPT
+
+status=0
+env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD=$password \
+    KSV_MESSAGE_LOG="$work/messages.log" \
+    timeout 90 "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" --branch 0001 \
+    --script "$work/cancel.txt" >"$work/host.out" 2>&1 || status=$?
+[[ $status == 0 ]] || fail "ksv-host ended with $status"
+if grep -qE "Sanitizer|runtime error" "$work/host.out"; then
+    fail "the sanitizers reported"
+fi
+# Cancelled, not failed: the host showed no message.
+[[ ! -s "$work/messages.log" ]] || fail "the host said: $(cat "$work/messages.log")"
+echo "ksv-host cancelled a preview: exit 0"
