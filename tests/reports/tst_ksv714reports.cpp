@@ -161,27 +161,18 @@ private slots:
         thousands.valueTo = "5.000,00";
         cases.append({"value range with thousands dots", thousands, true});
 
-        // The start edit left empty: the hook hands its empty text on, which means zero. Not
-        // yet on Firebird, whose queries still cast the empty text to NUMERIC and are refused.
-#ifndef KSV714_ON_FIREBIRD
-        ScreenFilter emptyStart = filterOf(first, last, kAllCompanies);
-        emptyStart.valueFrom = "";
-        emptyStart.valueTo = "150,00";
-        cases.append({"start value empty, end value typed", emptyStart, true});
-#endif
-
         ScreenFilter fromZero = filterOf(first, last, "_03_");
         fromZero.valueFrom = "0,00";
         fromZero.valueTo = "150,50";
         fromZero.status = "P";
         cases.append({"value range from zero, planned", fromZero, true});
 
-        // The start edit left empty: its number is zero and its text, which the hook passes,
-        // is empty.
+        // The start edit left empty: the hook hands its empty text on, which means zero, on
+        // every database (Firebird refuses to cast '' to NUMERIC unless the query minds it).
         ScreenFilter emptyStart = filterOf(first, last, kAllCompanies);
         emptyStart.valueFrom = QString();
         emptyStart.valueTo = "150,00";
-        cases.append({"value range with an empty start", emptyStart, true});
+        cases.append({"start value empty, end value typed", emptyStart, true});
 
         // No company "010" exists, but "01" and "10" stand inside it: only a test of the code
         // between its two "_" keeps them from matching.
