@@ -4,8 +4,6 @@
 
 #include <QDir>
 
-#include <algorithm>
-
 namespace qr {
 
 namespace {
@@ -18,6 +16,8 @@ CsvWriter::CsvWriter(ReportDefinition report, QString targetPath)
     : report_(std::move(report)), file_(std::move(targetPath))
 {
 }
+
+CsvWriter::~CsvWriter() = default;
 
 QString CsvWriter::quoted(const QString& field)
 {
@@ -32,51 +32,49 @@ QString CsvWriter::quoted(const QString& field)
 
 void CsvWriter::begin(const QStringList& fields)
 {
-    QStringList labels;
-    for (const ReportColumn& column : report_.columns) {
-        const auto found = std::find_if(fields.begin(), fields.end(), [&](const QString& field) {
-            return field.compare(column.field, Qt::CaseInsensitive) == 0;
-        });
-        if (found == fields.end())
-            throw ReportError(QStringLiteral("O campo \"%1\" do relatório \"%2\" não está no "
-                                             "resultado da consulta.")
-                                  .arg(column.field, report_.title));
-        columnFields_ << (found - fields.begin());
-        labels << column.label;
-    }
+    engine_ = std::make_unique<GroupEngine>(report_, fields, static_cast<GroupEvents&>(*this));
     if (!file_.open(QIODevice::WriteOnly))
         fail();
     if (file_.write(kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark - 1) < 0)
         fail();
+    QStringList labels;
+    for (const ReportColumn& column : report_.columns)
+        labels << quoted(column.label);
     writeLine(labels);
 }
 
 void CsvWriter::row(const QVariantList& values)
 {
-    QStringList fields;
-    fields.reserve(columnFields_.size());
-    for (qsizetype column = 0; column < columnFields_.size(); ++column) {
-        const qsizetype index = columnFields_[column];
-        const QVariant value = index < values.size() ? values[index] : QVariant();
-        fields << formatter_.csv(value, report_.columns[column].format);
-    }
-    writeLine(fields);
+    engine_->row(values);
 }
 
 void CsvWriter::end()
 {
+    engine_->finish();
     if (!file_.commit())
         fail();
 }
 
-void CsvWriter::writeLine(const QStringList& fields)
+void CsvWriter::detail(const QVariantList& values)
 {
-    QString line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += QLatin1Char(';');
-        line += quoted(fields[i]);
+    QStringList cells;
+    cells.reserve(report_.columns.size());
+    for (qsizetype column = 0; column < report_.columns.size(); ++column) {
+        const qsizetype index = engine_->columnField(column);
+        cells << cell(index < values.size() ? values[index] : QVariant(),
+                      report_.columns[column].format);
     }
+    writeLine(cells);
+}
+
+QString CsvWriter::cell(const QVariant& value, FieldFormat format) const
+{
+    return quoted(formatter_.csv(value, format));
+}
+
+void CsvWriter::writeLine(const QStringList& cells)
+{
+    QString line = cells.join(QLatin1Char(';'));
     line += QStringLiteral("\r\n");
     if (file_.write(line.toUtf8()) < 0)
         fail();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qr/GroupEngine.h"
 #include "qr/ReportDefinition.h"
 #include "qr/RowSink.h"
 #include "qr/ValueFormatter.h"
@@ -8,15 +9,19 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <memory>
+
 namespace qr {
 
 // Writes a report's rows to a CSV file as they arrive: UTF-8 with a byte-order mark, ';' between
 // fields, CRLF line ends, quoting as RFC 4180 does (with ';' for ','), the column labels first,
-// the values in the pt-BR form of their columns. The file is written beside the target and takes
+// the values in the pt-BR form of their columns. The rows come through the report's group engine
+// (its detail events), as they do for the pages. The file is written beside the target and takes
 // its place only when `end` succeeds.
-class CsvWriter : public RowSink {
+class CsvWriter : public RowSink, private GroupEvents {
 public:
     CsvWriter(ReportDefinition report, QString targetPath);
+    ~CsvWriter() override;
 
     void begin(const QStringList& fields) override;
     void row(const QVariantList& values) override;
@@ -26,13 +31,21 @@ public:
     static QString quoted(const QString& field);
 
 private:
-    void writeLine(const QStringList& fields);
+    void groupStarted(qsizetype, const QString&) override {}
+    void detail(const QVariantList& values) override;
+    void groupEnded(qsizetype, const QString&, const QList<Amount>&) override {}
+    void noRows() override {}
+    void grandTotal(const QList<Amount>&) override {}
+
+    // The one place a value becomes a cell.
+    QString cell(const QVariant& value, FieldFormat format) const;
+    void writeLine(const QStringList& cells);
     [[noreturn]] void fail() const;
 
     ReportDefinition report_;
     QSaveFile file_;
     ValueFormatter formatter_;
-    QList<qsizetype> columnFields_;
+    std::unique_ptr<GroupEngine> engine_;
 };
 
 } // namespace qr

@@ -5,6 +5,7 @@
 #include "qr/PdfExport.h"
 #include "qr/PrintJob.h"
 #include "qr/ReportError.h"
+#include "qr/ReportRenderer.h"
 #include "qr/RunProgress.h"
 
 #include <QPrintDialog>
@@ -99,9 +100,7 @@ bool ReportOutput::exportCsv(const ReportRequest& request, const QString& path, 
 
 void ReportOutput::orient(QPrinter& printer, const ReportDefinition& report)
 {
-    printer.setPageOrientation(report.orientation == PageOrientation::Landscape
-                                   ? QPageLayout::Landscape
-                                   : QPageLayout::Portrait);
+    ReportRenderer::preparePage(printer, report.orientation);
 }
 
 } // namespace qr

@@ -23,7 +23,8 @@ public:
     static bool exportPdf(const ReportRequest& request, const QString& path, QWidget* parent);
     static bool exportCsv(const ReportRequest& request, const QString& path, QWidget* parent);
 
-    // The report's orientation on a printer, set before the user sees its dialog.
+    // The report's page on a printer (A4 in its orientation, the margins every output has), set
+    // before the user sees its dialog.
     static void orient(QPrinter& printer, const ReportDefinition& report);
 };
 

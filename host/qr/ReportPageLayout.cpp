@@ -1,5 +1,6 @@
 #include "qr/ReportPageLayout.h"
 
+#include <QImage>
 #include <QPaintDevice>
 
 #include <algorithm>
@@ -24,8 +25,29 @@ QFont reportFont(qreal pointSize, bool bold)
 } // namespace
 
 ReportPageLayout::ReportPageLayout(const ReportDefinition& report, QPaintDevice& device)
-    : dotsPerMm_(device.logicalDpiX() / kMmPerInch), width_(device.width()),
-      height_(device.height())
+    : ReportPageLayout(report, device, QSizeF(device.width(), device.height()))
+{
+}
+
+ReportPageLayout ReportPageLayout::shared(const ReportDefinition& report)
+{
+    constexpr qreal kA4WidthMm = 210.0;
+    constexpr qreal kA4HeightMm = 297.0;
+    const bool landscape = report.orientation == PageOrientation::Landscape;
+    const qreal across = (landscape ? kA4HeightMm : kA4WidthMm) - 2 * kMarginMm;
+    const qreal down = (landscape ? kA4WidthMm : kA4HeightMm) - 2 * kMarginMm;
+    const qreal dotsPerMm = kDotsPerInch / kMmPerInch;
+    // Only its resolution counts: the fonts are measured at it.
+    QImage metrics(1, 1, QImage::Format_Mono);
+    const int dotsPerMetre = qRound(dotsPerMm * 1000.0);
+    metrics.setDotsPerMeterX(dotsPerMetre);
+    metrics.setDotsPerMeterY(dotsPerMetre);
+    return ReportPageLayout(report, metrics, QSizeF(across * dotsPerMm, down * dotsPerMm));
+}
+
+ReportPageLayout::ReportPageLayout(const ReportDefinition& report, QPaintDevice& device,
+                                   QSizeF size)
+    : dotsPerMm_(device.logicalDpiX() / kMmPerInch), width_(size.width()), height_(size.height())
 {
     for (const QFont& font :
          {reportFont(12.0, true), reportFont(8.0, false), reportFont(8.0, true)})

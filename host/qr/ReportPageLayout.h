@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QList>
 #include <QRectF>
+#include <QSizeF>
 
 class QPaintDevice;
 
@@ -19,6 +20,12 @@ public:
     enum class Face { Title, Body, Bold };
 
     ReportPageLayout(const ReportDefinition& report, QPaintDevice& device);
+    // The page every output shares: A4 in the report's orientation inside 10 mm margins,
+    // measured at kDotsPerInch whatever the device, so that a printer, a PDF file and the
+    // screen break the pages at the same rows. A device paints it scaled by its resolution.
+    static ReportPageLayout shared(const ReportDefinition& report);
+    static constexpr int kDotsPerInch = 300;
+    static constexpr qreal kMarginMm = 10.0;
 
     qreal mm(qreal millimetres) const { return millimetres * dotsPerMm_; }
     qreal width() const { return width_; }
@@ -38,6 +45,8 @@ public:
     qreal lineHeight() const { return bodyLine_; }
 
 private:
+    ReportPageLayout(const ReportDefinition& report, QPaintDevice& metrics, QSizeF size);
+
     qreal dotsPerMm_;
     qreal width_;
     qreal height_;

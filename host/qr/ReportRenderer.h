@@ -1,22 +1,21 @@
 #pragma once
 
 #include "qr/ReportDefinition.h"
+#include "qr/ReportDocument.h"
 #include "qr/RowSink.h"
 
 #include <QDateTime>
 #include <QStringList>
 
-#include <memory>
-
 class QPagedPaintDevice;
 
 namespace qr {
 
-// Paints a report on a paged device (QPdfWriter, QPrinter, a print preview's printer) as its rows
-// arrive: every row goes onto the current page at once and a full page is handed to the device,
-// so what it holds is the page under way and the running subtotals, whatever the row count.
-// The rows must come ordered by the group fields. Each page starts with the title, "Página N",
-// the time of printing, the filter block and the column headings.
+// Paints a report on a paged device (QPdfWriter, QPrinter): the rows are laid out as they arrive
+// and kept in a spool (ReportDocument), and once the last has come every page is painted, so
+// each carries "Página X de Y" with the true Y. Memory holds the page under way and the page
+// index, whatever the row count. The pages are the shared layout's (A4 in the report's
+// orientation, 10 mm margins), the same on every device.
 class ReportRenderer : public RowSink {
 public:
     ReportRenderer(ReportDefinition report, QStringList filterEntries, QPagedPaintDevice& device,
@@ -25,8 +24,7 @@ public:
     ReportRenderer(const ReportRenderer&) = delete;
     ReportRenderer& operator=(const ReportRenderer&) = delete;
 
-    // A4 with 10 mm margins in the report's orientation, for a device the report owns (a PDF
-    // file); a printer keeps the paper the user chose.
+    // A4 with 10 mm margins in the report's orientation: the page every output lays out.
     static void preparePage(QPagedPaintDevice& device, PageOrientation orientation);
 
     void begin(const QStringList& fields) override;
@@ -37,13 +35,9 @@ public:
     qint64 rowCount() const;
 
 private:
-    class Painting;
-
-    ReportDefinition report_;
-    QStringList filterEntries_;
+    ReportDocument document_;
     QPagedPaintDevice& device_;
-    QString printedAt_; // as the page header shows it
-    std::unique_ptr<Painting> painting_;
+    bool painted_ = false;
 };
 
 } // namespace qr

@@ -76,7 +76,8 @@ private slots:
         for (int n = 0; n < pages.size(); ++n) {
             const QString& page = pages[n];
             QVERIFY2(
-                !lineWith(page, {"Despesas por empresa", QStringLiteral("Página %1").arg(n + 1)})
+                !lineWith(page, {"Despesas por empresa",
+                                 QStringLiteral("Página %1 de %2").arg(n + 1).arg(pages.size())})
                      .isEmpty(),
                 qPrintable(QStringLiteral("page %1 has no header").arg(n + 1)));
             QVERIFY(!lineWith(page, {"Histórico", "Valor líquido"}).isEmpty());

@@ -1,0 +1,300 @@
+#include "qr/PageComposer.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace qr {
+
+namespace {
+
+constexpr qreal kGroupIndentMm = 3.0;
+constexpr qreal kFilterGapMm = 6.0;
+constexpr qreal kRuleMm = 0.2;
+
+Qt::Alignment alignmentOf(ColumnAlignment alignment)
+{
+    switch (alignment) {
+    case ColumnAlignment::Center:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlignment::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+bool isAmount(FieldFormat format)
+{
+    return format == FieldFormat::Money || format == FieldFormat::Integer;
+}
+
+} // namespace
+
+PageComposer::PageComposer(const ReportDefinition& report, const QStringList& filterEntries,
+                           const QString& printedAt, Target& target)
+    : report_(report), filterEntries_(filterEntries), printedAt_(printedAt), target_(target),
+      layout_(ReportPageLayout::shared(report))
+{
+}
+
+void PageComposer::begin(int number)
+{
+    startPage(number);
+}
+
+void PageComposer::groupStarted(qsizetype level, const QString& shown)
+{
+    ensureRoom(2 * layout_.lineHeight());
+    drawGroupHeader(level, shown);
+}
+
+void PageComposer::detail(const QVariantList& values)
+{
+    ensureRoom(layout_.lineHeight());
+    if (painter_) {
+        use(Face::Body);
+        for (qsizetype column = 0; column < report_.columns.size(); ++column) {
+            const ReportColumn& definition = report_.columns[column];
+            const qsizetype field = engine_->columnField(column);
+            const QString text = formatter_.display(
+                field < values.size() ? values[field] : QVariant(), definition.format);
+            const QRectF box = layout_.cell(column, y_, layout_.lineHeight());
+            if (isAmount(definition.format))
+                drawWhole(box, alignmentOf(definition.alignment), text);
+            else
+                drawElided(box, alignmentOf(definition.alignment), text);
+        }
+    }
+    y_ += layout_.lineHeight();
+}
+
+void PageComposer::groupEnded(qsizetype level, const QString& shown, const QList<Amount>& sums)
+{
+    const ReportGroup& group = report_.groups[level];
+    const qreal indent = layout_.mm(kGroupIndentMm) * static_cast<qreal>(level);
+    drawSums(QStringLiteral("Subtotal %1: %2").arg(group.label, shown), group.subtotals, sums,
+             indent);
+}
+
+void PageComposer::noRows()
+{
+    ensureRoom(layout_.lineHeight());
+    if (painter_) {
+        use(Face::Body);
+        painter_->drawText(QRectF(0.0, y_, layout_.width(), layout_.lineHeight()),
+                           Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("Nenhum registro encontrado."));
+    }
+    y_ += layout_.lineHeight();
+}
+
+void PageComposer::grandTotal(const QList<Amount>& sums)
+{
+    if (!report_.totals.isEmpty())
+        drawSums(QStringLiteral("Total geral"), report_.totals, sums, 0.0);
+}
+
+void PageComposer::startPage(int number)
+{
+    page_ = number;
+    y_ = 0.0;
+    painter_ = target_.startPage(number);
+    if (painter_)
+        scaleFonts(painter_->device()->logicalDpiY());
+    drawPageHeader();
+    drawColumnHeadings();
+    if (!engine_)
+        return;
+    const QList<GroupEngine::OpenGroup>& open = engine_->state().open;
+    for (qsizetype level = 0; level < open.size(); ++level)
+        drawGroupHeader(level, open[level].shown + QStringLiteral(" (continuação)"));
+}
+
+void PageComposer::ensureRoom(qreal height)
+{
+    if (y_ + height > layout_.height())
+        startPage(page_ + 1);
+}
+
+void PageComposer::drawPageHeader()
+{
+    const qreal width = layout_.width();
+    if (painter_) {
+        const QRectF titleLine(0.0, y_, width, layout_.titleLineHeight());
+        use(Face::Body);
+        const QString page =
+            QStringLiteral("Página %1 de %2")
+                .arg(page_)
+                .arg(pageTotal_ > 0 ? QString::number(pageTotal_) : QStringLiteral("…"));
+        painter_->drawText(titleLine, Qt::AlignRight | Qt::AlignVCenter, page);
+        const qreal pageWidth = metrics_->horizontalAdvance(page);
+        use(Face::Title);
+        drawElided(QRectF(0.0, y_, width - pageWidth - layout_.mm(kFilterGapMm),
+                          layout_.titleLineHeight()),
+                   Qt::AlignLeft | Qt::AlignVCenter, report_.title);
+    }
+    y_ += layout_.titleLineHeight();
+
+    if (painter_) {
+        use(Face::Body);
+        painter_->drawText(QRectF(0.0, y_, width, layout_.lineHeight()),
+                           Qt::AlignRight | Qt::AlignVCenter,
+                           QStringLiteral("Emitido em %1").arg(printedAt_));
+    }
+    y_ += layout_.lineHeight();
+    drawFilter();
+    y_ += layout_.mm(1.0);
+    drawRule();
+}
+
+// The filter entries side by side, wrapping onto as many lines as they need.
+void PageComposer::drawFilter()
+{
+    if (filterEntries_.isEmpty())
+        return;
+    const QFontMetricsF& metrics = layout_.metrics(Face::Body);
+    if (painter_)
+        use(Face::Body);
+    const qreal gap = layout_.mm(kFilterGapMm);
+    qreal x = 0.0;
+    for (const QString& entry : filterEntries_) {
+        const qreal width = std::min(metrics.horizontalAdvance(entry), layout_.width());
+        if (x > 0.0 && x + width > layout_.width()) {
+            y_ += layout_.lineHeight();
+            x = 0.0;
+        }
+        drawElided(QRectF(x, y_, width, layout_.lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+                   entry);
+        x += width + gap;
+    }
+    y_ += layout_.lineHeight();
+}
+
+void PageComposer::drawColumnHeadings()
+{
+    if (painter_) {
+        use(Face::Bold);
+        for (qsizetype column = 0; column < report_.columns.size(); ++column) {
+            const ReportColumn& definition = report_.columns[column];
+            drawElided(layout_.cell(column, y_, layout_.lineHeight()),
+                       alignmentOf(definition.alignment), definition.label);
+        }
+    }
+    y_ += layout_.lineHeight();
+    drawRule();
+}
+
+void PageComposer::drawGroupHeader(qsizetype level, const QString& shown)
+{
+    if (painter_) {
+        const ReportGroup& group = report_.groups[level];
+        const qreal indent = layout_.mm(kGroupIndentMm) * static_cast<qreal>(level);
+        use(Face::Bold);
+        drawElided(QRectF(indent, y_, layout_.width() - indent, layout_.lineHeight()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("%1: %2").arg(group.label, shown));
+    }
+    y_ += layout_.lineHeight();
+}
+
+// A footer line: the label left of the first summed column (on a line of its own when it does
+// not fit there), the sums under their columns.
+void PageComposer::drawSums(const QString& label, const QStringList& fields,
+                            const QList<Amount>& sums, qreal indent)
+{
+    QList<qsizetype> columns;
+    for (const QString& field : fields)
+        columns << report_.columnIndex(field);
+    const qsizetype first = columns.isEmpty() ? report_.columns.size()
+                                              : *std::min_element(columns.begin(), columns.end());
+    const qreal labelRoom =
+        first < report_.columns.size() ? layout_.columnLeft(first) : layout_.width();
+    const bool ownLine = layout_.metrics(Face::Bold).horizontalAdvance(label) + indent > labelRoom;
+
+    ensureRoom((ownLine ? 2 : 1) * layout_.lineHeight());
+    if (painter_) {
+        use(Face::Bold);
+        const QRectF labelBox(indent, y_, (ownLine ? layout_.width() : labelRoom) - indent,
+                              layout_.lineHeight());
+        drawElided(labelBox, Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+    if (ownLine)
+        y_ += layout_.lineHeight();
+    if (painter_) {
+        for (const qsizetype column : columns) {
+            const ReportColumn& definition = report_.columns[column];
+            drawSumRule(column);
+            drawWhole(layout_.cell(column, y_, layout_.lineHeight()),
+                      alignmentOf(definition.alignment),
+                      formatter_.displayAmount(sums[column], definition.format));
+        }
+    }
+    y_ += layout_.lineHeight();
+}
+
+void PageComposer::drawRule()
+{
+    if (painter_) {
+        painter_->setPen(QPen(Qt::black, layout_.mm(kRuleMm)));
+        painter_->drawLine(QPointF(0.0, y_), QPointF(layout_.width(), y_));
+    }
+    y_ += layout_.mm(1.0);
+}
+
+void PageComposer::drawSumRule(qsizetype column)
+{
+    painter_->setPen(QPen(Qt::black, layout_.mm(kRuleMm)));
+    const qreal left = layout_.columnLeft(column) + layout_.mm(1.0);
+    const qreal right = layout_.columnLeft(column) + layout_.columnWidth(column) - layout_.mm(1.0);
+    painter_->drawLine(QPointF(left, y_), QPointF(right, y_));
+}
+
+// The painter maps the layout's units onto the device, so a font sized for the device's
+// resolution would be scaled twice: it is sized for the layout's instead.
+void PageComposer::scaleFonts(int deviceDpi)
+{
+    if (deviceDpi == fontsDpi_)
+        return;
+    fontsDpi_ = deviceDpi;
+    paintFonts_.clear();
+    for (const Face face : {Face::Title, Face::Body, Face::Bold}) {
+        QFont font = layout_.font(face);
+        font.setPointSizeF(font.pointSizeF() * ReportPageLayout::kDotsPerInch / deviceDpi);
+        paintFonts_ << font;
+    }
+}
+
+void PageComposer::use(Face face)
+{
+    painter_->setFont(paintFonts_[static_cast<qsizetype>(face)]);
+    metrics_ = &layout_.metrics(face);
+}
+
+void PageComposer::drawElided(const QRectF& box, Qt::Alignment alignment, const QString& text)
+{
+    if (!painter_ || text.isEmpty())
+        return;
+    painter_->drawText(box, alignment, metrics_->elidedText(text, Qt::ElideRight, box.width()));
+}
+
+// An amount is never cut: one wider than its box is set in a font small enough to fit.
+void PageComposer::drawWhole(const QRectF& box, Qt::Alignment alignment, const QString& text)
+{
+    if (!painter_ || text.isEmpty() || box.width() <= 0.0)
+        return;
+    const qreal width = metrics_->horizontalAdvance(text);
+    if (width <= box.width()) {
+        painter_->drawText(box, alignment, text);
+        return;
+    }
+    const QFont kept = painter_->font();
+    QFont smaller = kept;
+    smaller.setPointSizeF(kept.pointSizeF() * 0.98 * box.width() / width);
+    painter_->setFont(smaller);
+    painter_->drawText(box, alignment | Qt::TextDontClip, text);
+    painter_->setFont(kept);
+}
+
+} // namespace qr

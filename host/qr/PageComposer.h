@@ -1,0 +1,81 @@
+#pragma once
+
+#include "qr/GroupEngine.h"
+#include "qr/ReportDefinition.h"
+#include "qr/ReportPageLayout.h"
+
+#include <QFont>
+#include <QList>
+#include <QStringList>
+
+class QFontMetricsF;
+class QPainter;
+
+namespace qr {
+
+// Lays the group events of a report out on pages of the shared layout, and paints the pages its
+// target asks for. Each page starts with the title, "Página X de Y" ("de …" while Y is not
+// known), the time of printing, the filter block, the column headings and the headers of the
+// groups still open ("(continuação)"). A group header never stands alone at a page's foot.
+class PageComposer : public GroupEvents {
+public:
+    class Target {
+    public:
+        virtual ~Target() = default;
+        // Page `number` begins: the painter to paint it with, its units the shared layout's, or
+        // null to lay it out unpainted.
+        virtual QPainter* startPage(int number) = 0;
+    };
+
+    PageComposer(const ReportDefinition& report, const QStringList& filterEntries,
+                 const QString& printedAt, Target& target);
+
+    // The engine whose open groups a page repeats.
+    void setEngine(const GroupEngine& engine) { engine_ = &engine; }
+    // 0 while the count is not known.
+    void setPageTotal(int total) { pageTotal_ = total; }
+    // Starts page `number` (1, or where a page index takes up the report again).
+    void begin(int number = 1);
+    int page() const { return page_; }
+
+    void groupStarted(qsizetype level, const QString& shown) override;
+    void detail(const QVariantList& values) override;
+    void groupEnded(qsizetype level, const QString& shown, const QList<Amount>& sums) override;
+    void noRows() override;
+    void grandTotal(const QList<Amount>& sums) override;
+
+private:
+    using Face = ReportPageLayout::Face;
+
+    void startPage(int number);
+    void ensureRoom(qreal height);
+    void drawPageHeader();
+    void drawFilter();
+    void drawColumnHeadings();
+    void drawGroupHeader(qsizetype level, const QString& shown);
+    void drawSums(const QString& label, const QStringList& fields, const QList<Amount>& sums,
+                  qreal indent);
+    void drawRule();
+    void drawSumRule(qsizetype column);
+    void scaleFonts(int deviceDpi);
+    void use(Face face);
+    void drawElided(const QRectF& box, Qt::Alignment alignment, const QString& text);
+    void drawWhole(const QRectF& box, Qt::Alignment alignment, const QString& text);
+
+    const ReportDefinition& report_;
+    const QStringList& filterEntries_;
+    const QString printedAt_;
+    Target& target_;
+    const ReportPageLayout layout_;
+    const ValueFormatter formatter_;
+    const GroupEngine* engine_ = nullptr;
+    QPainter* painter_ = nullptr; // of the page under way, when it is painted
+    const QFontMetricsF* metrics_ = nullptr;
+    QList<QFont> paintFonts_; // by Face, for the painter's device
+    int fontsDpi_ = 0;
+    qreal y_ = 0.0;
+    int page_ = 0;
+    int pageTotal_ = 0;
+};
+
+} // namespace qr

@@ -1,0 +1,302 @@
+#include "qr/ReportDocument.h"
+
+#include "qr/PageComposer.h"
+#include "qr/ReportError.h"
+#include "qr/ReportPageLayout.h"
+
+#include <QMutexLocker>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace qr {
+
+namespace {
+
+QTransform sharedToDevice(const QPaintDevice& device)
+{
+    const qreal scale = static_cast<qreal>(device.logicalDpiY()) / ReportPageLayout::kDotsPerInch;
+    return QTransform::fromScale(scale, scale);
+}
+
+} // namespace
+
+// What a page painting asks of its pages: which to paint, and when enough is done.
+class RenderTarget : public PageComposer::Target {
+public:
+    virtual bool done() const = 0;
+};
+
+// The run's side: the engine on the query's rows, the composer laying out without painting and
+// noting each page's start.
+class ReportDocument::Layout : public PageComposer::Target {
+public:
+    Layout(const ReportDocument& document, const QStringList& fields)
+        : composer_(document.report_, document.filterEntries_, document.printedAt_, *this),
+          engine_(document.report_, fields, composer_)
+    {
+        composer_.setEngine(engine_);
+    }
+
+    GroupEngine& engine() { return engine_; }
+    PageComposer& composer() { return composer_; }
+    void at(qint64 offset, bool finishing)
+    {
+        offset_ = offset;
+        finishing_ = finishing;
+    }
+    bool hasStarted() const { return !started_.empty(); }
+    std::vector<PageStart> takeStarted() { return std::exchange(started_, {}); }
+
+    QPainter* startPage(int) override
+    {
+        started_.push_back({offset_, finishing_, engine_.state()});
+        return nullptr;
+    }
+
+private:
+    PageComposer composer_;
+    GroupEngine engine_;
+    qint64 offset_ = 0;
+    bool finishing_ = false;
+    std::vector<PageStart> started_;
+};
+
+ReportDocument::ReportDocument(ReportDefinition report, QStringList filterEntries,
+                               QDateTime printedAt)
+    : report_(std::move(report)), filterEntries_(std::move(filterEntries)),
+      printedAt_(printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+{
+}
+
+ReportDocument::~ReportDocument() = default;
+
+void ReportDocument::begin(const QStringList& fields)
+{
+    layout_ = std::make_unique<Layout>(*this, fields);
+    const QList<qsizetype> kept = layout_->engine().fieldsRead();
+    for (const qsizetype index : kept)
+        keptFields_ << fields[index];
+    spool_ = std::make_unique<ReportSpool>(kept);
+    spool_->open();
+    layout_->at(0, false);
+    layout_->composer().begin();
+    publish();
+}
+
+void ReportDocument::row(const QVariantList& values)
+{
+    layout_->at(spool_->append(values), false);
+    layout_->engine().row(values);
+    if (layout_->hasStarted())
+        publish();
+}
+
+void ReportDocument::end()
+{
+    spool_->flush();
+    layout_->at(0, true);
+    layout_->engine().finish();
+    publish();
+    const QMutexLocker lock(&mutex_);
+    published_.over = true;
+    published_.whole = true;
+}
+
+qint64 ReportDocument::rowCount() const
+{
+    const QMutexLocker lock(&mutex_);
+    return published_.rows;
+}
+
+void ReportDocument::stop()
+{
+    if (spool_) {
+        try {
+            publish();
+        } catch (const rtl::Exception&) {
+            // The pages published before stay.
+        }
+    }
+    const QMutexLocker lock(&mutex_);
+    published_.over = true;
+}
+
+void ReportDocument::publish()
+{
+    std::vector<PageStart> started = layout_->takeStarted();
+    spool_->flush();
+    const QMutexLocker lock(&mutex_);
+    for (PageStart& page : started)
+        published_.pages.push_back(std::move(page));
+    published_.bytes = spool_->written();
+    published_.rows = layout_->engine().state().rows;
+}
+
+int ReportDocument::pagesMade() const
+{
+    const QMutexLocker lock(&mutex_);
+    const int started = static_cast<int>(published_.pages.size());
+    return published_.over ? started : std::max(0, started - 1);
+}
+
+bool ReportDocument::isOver() const
+{
+    const QMutexLocker lock(&mutex_);
+    return published_.over;
+}
+
+bool ReportDocument::isWhole() const
+{
+    const QMutexLocker lock(&mutex_);
+    return published_.whole;
+}
+
+ReportDocument::Resumption ReportDocument::resumption(int page) const
+{
+    const QMutexLocker lock(&mutex_);
+    Resumption taken;
+    taken.start = published_.pages.at(page - 1);
+    taken.bytes = published_.bytes;
+    taken.whole = published_.whole;
+    taken.pageTotal = taken.whole ? static_cast<int>(published_.pages.size()) : 0;
+    return taken;
+}
+
+void ReportDocument::render(int first, RenderTarget& target) const
+{
+    const Resumption state = resumption(first);
+    const PageStart& start = state.start;
+    PageComposer composer(report_, filterEntries_, printedAt_, target);
+    GroupEngine engine(report_, keptFields_, composer);
+    composer.setEngine(engine);
+    composer.setPageTotal(state.pageTotal);
+    engine.restore(start.state);
+    try {
+        composer.begin(first);
+        if (!start.finishing) {
+            ReportSpool::Reader reader(spool_->path());
+            reader.seek(start.offset);
+            QVariantList values(keptFields_.size());
+            while (!target.done() && reader.next(values, state.bytes))
+                engine.row(values);
+        }
+        if (!target.done() && state.whole)
+            engine.finish();
+    } catch (const ReportError&) {
+        // The row the run stopped at: the page ends where the run did.
+    }
+}
+
+namespace {
+
+// One page onto a painter already begun.
+class OnePage : public RenderTarget {
+public:
+    OnePage(int number, QPainter& painter) : number_(number), painter_(painter) {}
+
+    QPainter* startPage(int number) override
+    {
+        if (number != number_) {
+            done_ = number > number_;
+            return nullptr;
+        }
+        painter_.setTransform(sharedToDevice(*painter_.device()));
+        return &painter_;
+    }
+    bool done() const override { return done_; }
+
+private:
+    const int number_;
+    QPainter& painter_;
+    bool done_ = false;
+};
+
+// Every page in turn onto a paged device.
+class EveryPage : public RenderTarget {
+public:
+    EveryPage(QPagedPaintDevice& device, int pages) : device_(device), pages_(pages)
+    {
+        if (!painter_.begin(&device_))
+            throw ReportError(QStringLiteral("Não foi possível começar a imprimir o relatório."));
+    }
+
+    QPainter* startPage(int number) override
+    {
+        if (number > pages_) {
+            done_ = true;
+            return nullptr;
+        }
+        if (number > 1 && !device_.newPage())
+            throw ReportError(
+                QStringLiteral("Não foi possível começar a página %1 do relatório.").arg(number));
+        painter_.setTransform(sharedToDevice(device_));
+        return &painter_;
+    }
+    bool done() const override { return done_; }
+
+    void finish()
+    {
+        if (!painter_.end())
+            throw ReportError(
+                QStringLiteral("Não foi possível concluir a impressão do relatório."));
+    }
+
+private:
+    QPagedPaintDevice& device_;
+    const int pages_;
+    QPainter painter_;
+    bool done_ = false;
+};
+
+} // namespace
+
+bool ReportDocument::paintPage(int number, QPainter& painter) const
+{
+    if (number < 1 || number > pagesMade())
+        return false;
+    OnePage target(number, painter);
+    render(number, target);
+    return true;
+}
+
+void ReportDocument::paintAll(QPagedPaintDevice& device) const
+{
+    const int pages = pagesMade();
+    EveryPage target(device, pages);
+    if (pages > 0)
+        render(1, target);
+    target.finish();
+}
+
+void ReportDocument::replay(RowSink& sink) const
+{
+    if (pagesMade() == 0)
+        return;
+    const Resumption state = resumption(1);
+    ReportSpool::Reader reader(spool_->path());
+    sink.begin(keptFields_);
+    QVariantList values(keptFields_.size());
+    while (reader.next(values, state.bytes))
+        sink.row(values);
+    if (state.whole)
+        sink.end();
+}
+
+ReportDocumentSink::ReportDocumentSink(std::shared_ptr<ReportDocument> document)
+    : document_(std::move(document))
+{
+}
+
+ReportDocumentSink::~ReportDocumentSink()
+{
+    if (!ended_)
+        document_->stop();
+}
+
+void ReportDocumentSink::end()
+{
+    document_->end();
+    ended_ = true;
+}
+
+} // namespace qr

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "qr/GroupEngine.h"
+#include "qr/ReportDefinition.h"
+#include "qr/ReportSpool.h"
+#include "qr/RowSink.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace qr {
+
+class PageComposer;
+
+// A report as its run makes it, kept for its pages. On the run's thread it takes the rows (as a
+// RowSink does), keeps them in a spool file and lays them out without painting, noting where each
+// page starts: the spool's place of the row under way and the group engine's state. Any thread
+// may then paint any page made so far, or all of them, by taking up the rows again from the
+// page's start; the database is not read again and nothing in memory grows with the rows but
+// the page index (a few hundred bytes a page).
+//
+// A page is made once the next one has started, or the run is over; a run that stopped before
+// its end keeps the pages it made, the last one as far as it went.
+class ReportDocument {
+public:
+    ReportDocument(ReportDefinition report, QStringList filterEntries,
+                   QDateTime printedAt = QDateTime::currentDateTime());
+    ~ReportDocument();
+    ReportDocument(const ReportDocument&) = delete;
+    ReportDocument& operator=(const ReportDocument&) = delete;
+
+    // The run's side, on one thread: as RowSink's. Each raises ReportError when it cannot go on.
+    void begin(const QStringList& fields);
+    void row(const QVariantList& values);
+    void end();
+    // The run stopped before its end (cancelled or failed): the pages made stay.
+    void stop();
+
+    // Any thread.
+    const ReportDefinition& report() const { return report_; }
+    int pagesMade() const;
+    bool isOver() const;
+    bool isWhole() const;
+    qint64 rowCount() const;
+    // Paints page `number` (1 to pagesMade) with `painter`, begun on its device, in the device's
+    // resolution. False when there is no such page.
+    bool paintPage(int number, QPainter& painter) const;
+    // Every page made, onto a paged device set up as ReportRenderer::preparePage does.
+    void paintAll(QPagedPaintDevice& device) const;
+    // The rows kept, once more, to a sink (a CSV file); its `end` only when the run was whole.
+    void replay(RowSink& sink) const;
+
+private:
+    struct PageStart {
+        qint64 offset = 0;      // the spool's place of the row the page started in
+        bool finishing = false; // started after the last row, in the closing totals
+        GroupEngine::State state;
+    };
+    struct Published {
+        std::vector<PageStart> pages;
+        qint64 bytes = 0; // of the spool, readable
+        qint64 rows = 0;
+        bool over = false;
+        bool whole = false;
+    };
+    // What a painting starting at one page needs, taken at once.
+    struct Resumption {
+        PageStart start;
+        qint64 bytes = 0;
+        bool whole = false;
+        int pageTotal = 0; // known once the run is whole
+    };
+    class Layout;
+
+    void publish();
+    Resumption resumption(int page) const;
+    // Takes the rows up again from the start of page `first`, until `target` has had enough.
+    void render(int first, class RenderTarget& target) const;
+
+    const ReportDefinition report_;
+    const QStringList filterEntries_;
+    const QString printedAt_;
+    // The run's side.
+    std::unique_ptr<ReportSpool> spool_;
+    std::unique_ptr<Layout> layout_;
+    QStringList keptFields_;
+    // Shared.
+    mutable QMutex mutex_;
+    Published published_;
+};
+
+// A RowSink feeding a document that outlives the run (a preview's): a run that ends without
+// `end` stops the document, which keeps its pages.
+class ReportDocumentSink : public RowSink {
+public:
+    explicit ReportDocumentSink(std::shared_ptr<ReportDocument> document);
+    ~ReportDocumentSink() override;
+
+    void begin(const QStringList& fields) override { document_->begin(fields); }
+    void row(const QVariantList& values) override { document_->row(values); }
+    void end() override;
+
+private:
+    std::shared_ptr<ReportDocument> document_;
+    bool ended_ = false;
+};
+
+} // namespace qr
