@@ -9,6 +9,10 @@
 //                                                                query and values, on stdout
 //   ksv-report-bench --firebird HOST[:PORT]/PATH [--user NAME] ...   the same on Firebird, the
 //                                                                password from KSV_DB_PASSWORD
+//   ksv-report-bench --database FILE --report N --mode layout    rows kept and laid out (the
+//                                                                 first pass of a PDF, which
+//                                                                 learns the page count), then
+//                                                                 the kept rows read again
 //   ksv-report-bench --mode pdf-floor --pages N --out FILE.pdf   the floor of the PDF rendering
 // Filter: --from / --to (ISO dates, default the whole sample: 2024-01-01 to 2025-12-31),
 // --companies (default every company of the database), --status (default T).
@@ -19,6 +23,7 @@
 #include "qr/FilterHeader.h"
 #include "qr/PdfExport.h"
 #include "qr/ReportDefinitionFile.h"
+#include "qr/ReportDocument.h"
 #include "qr/ReportRun.h"
 
 #include "db/TParams.h"
@@ -154,7 +159,8 @@ int main(int argc, char* argv[])
                                            QStringLiteral(KSV_REPORTS_DIR));
     const QCommandLineOption reportOption("report", "Report index in KSV714.json (from 0).", "n",
                                           "0");
-    const QCommandLineOption modeOption("mode", "query, pdf, floor or pdf-floor.", "mode", "query");
+    const QCommandLineOption modeOption("mode", "query, pdf, layout, floor or pdf-floor.", "mode",
+                                        "query");
     const QCommandLineOption pagesOption("pages", "Pages to paint (mode pdf-floor).", "n");
     const QCommandLineOption outOption("out", "PDF file (mode pdf).", "file");
     const QCommandLineOption fromOption("from", "First due date (ISO).", "date", "2024-01-01");
@@ -230,7 +236,11 @@ int main(int argc, char* argv[])
         const qint64 openingMs = connectionOpeningMs(settings);
         qr::ReportRun run(report, settings.dialect(), settings, params);
         std::atomic<int> pages = 0;
-        if (mode == u"pdf")
+        const auto document =
+            std::make_shared<qr::ReportDocument>(report, qr::FilterHeader::entries(report, params));
+        if (mode == u"layout")
+            run.addSink(std::make_unique<qr::ReportDocumentSink>(document));
+        else if (mode == u"pdf")
             run.addSink(std::make_unique<CountedPdf>(
                 std::make_unique<qr::PdfExport>(report, qr::FilterHeader::entries(report, params),
                                                 parser.value(outOption)),
@@ -248,6 +258,13 @@ int main(int argc, char* argv[])
         }
         out << "report=\"" << report.title << "\" rows=" << run.rowCount() << " ms=" << elapsed
             << " open_ms=" << openingMs;
+        if (mode == u"layout") {
+            QElapsedTimer again;
+            again.start();
+            CountingSink reread;
+            document->replay(reread);
+            out << " pages=" << document->pagesMade() << " reread_ms=" << again.elapsed();
+        }
         if (mode == u"pdf")
             out << " pages=" << pages.load() << " pages_per_s="
                 << QString::number(pages.load() * 1000.0 / qMax<qint64>(elapsed, 1), 'f', 1);
