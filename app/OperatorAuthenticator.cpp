@@ -5,6 +5,8 @@
 #include "db/DatabaseLock.h"
 #include "gul/Gulvira.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -24,6 +26,13 @@ struct OperatorAuthenticator::Record {
 };
 
 namespace {
+
+// The host's program by its path, for a hint to run it: it is seldom on the PATH.
+QString hostProgram()
+{
+    return QDir::toNativeSeparators(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ksv-host")));
+}
 
 // SQLite's SQLITE_BUSY and SQLITE_LOCKED; Firebird's lock conflict and deadlock.
 const QStringList kLockCodes{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("335544345"),
@@ -47,8 +56,8 @@ QString messageOf(OperatorAuthenticator::Status status, const QString& detail)
             .arg(detail);
     case Status::NoPassword:
         return QStringLiteral("Operador sem senha cadastrada. Peça ao administrador que a defina "
-                              "(ksv-host --set-password %1).")
-            .arg(detail);
+                              "(%1 --set-password %2).")
+            .arg(hostProgram(), detail);
     case Status::NoBranch:
         return QStringLiteral("Operador sem filial cadastrada. Peça ao administrador que o "
                               "associe a uma filial.");
