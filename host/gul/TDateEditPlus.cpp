@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScopedValueRollback>
 #include <QStringList>
@@ -55,6 +56,8 @@ TDateEditPlus::TDateEditPlus(QWidget* parent)
     calendarButton_->setFocusPolicy(Qt::NoFocus);
     calendarButton_->setCursor(Qt::ArrowCursor);
     calendarButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    calendarButton_->setToolTip(QStringLiteral("Calendário (F4)"));
+    calendarButton_->setAccessibleName(QStringLiteral("Calendário"));
     connect(calendarButton_, &QToolButton::clicked, this,
             [this] { vcl::RunGuarded([this] { DropDown(); }); });
     connect(this, &QLineEdit::textChanged, this, &TDateEditPlus::updateTextColor);
@@ -145,6 +148,18 @@ void TDateEditPlus::changeEvent(QEvent* event)
     vcl::TCustomMaskEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && !colouring_)
         updateTextColor();
+}
+
+void TDateEditPlus::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool dropsDown = (event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+                           (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+    if (!dropsDown) {
+        vcl::TCustomMaskEdit::keyPressEvent(event);
+        return;
+    }
+    vcl::RunGuarded([this] { DropDown(); });
 }
 
 std::optional<QDate> TDateEditPlus::typedDate() const

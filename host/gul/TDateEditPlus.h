@@ -21,8 +21,9 @@ class DateCalendarPopup;
 
 // A date edit: the mask "!99/99/9999" (day, month, year) and, at its right, a button showing
 // ButtonBitmap that drops down a month calendar naming the weekdays by NomeSemana (Sunday
-// first); picking a day writes its date into the edit. The text shows in ValidDateColor while
-// it is a real date, in the font's colour otherwise.
+// first); picking a day writes its date into the edit. F4 or Alt+Down in the edit drops it down
+// as well. The text shows in ValidDateColor while it is a real date, in the font's colour
+// otherwise.
 //
 // The calendar also offers periods seen from today ("Hoje", "Esta semana", "Este mês", "Mês
 // passado", "Este ano", "Ano passado"). An edit that makes a range with the other date edit of
@@ -79,6 +80,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::optional<QDate> typedDate() const;

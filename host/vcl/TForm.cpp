@@ -300,11 +300,12 @@ void TForm::applyClientSize()
 
 void TForm::showWindow()
 {
+    // In its MDI child window first: taking the form into it would clear the focus set before.
+    if (formStyle_ == fsMDIChild && !subWindow_)
+        placeInMdiArea();
     if (!shownOnce_)
         focusFirstControl();
     if (formStyle_ == fsMDIChild) {
-        if (!subWindow_)
-            placeInMdiArea();
         QWidget::show();
         subWindow_->show();
         subWindow_->raise();
@@ -337,12 +338,14 @@ void TForm::hideWindow()
     }
 }
 
-// The first control in tab order holds the focus when the window first shows; set while the
-// window is still hidden, so no control loses a focus it never had.
+// ActiveControl, or the first control in tab order, holds the focus when the window first shows;
+// set while the window is still hidden, so no control loses a focus it never had.
 void TForm::focusFirstControl()
 {
     const QList<QWidget*> chain = TabChain(this);
-    if (!chain.isEmpty())
+    if (activeControl_ && isAncestorOf(activeControl_) && chain.contains(activeControl_.data()))
+        activeControl_->setFocus(Qt::OtherFocusReason);
+    else if (!chain.isEmpty())
         chain.first()->setFocus(Qt::TabFocusReason);
 }
 

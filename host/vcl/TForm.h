@@ -34,6 +34,7 @@ class TForm : public QWidget {
     Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
     Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(QWidget* ActiveControl READ ActiveControl WRITE SetActiveControl)
     Q_PROPERTY(vcl::TMethod OnCreate READ OnCreate WRITE SetOnCreate)
     Q_PROPERTY(vcl::TMethod OnActivate READ OnActivate WRITE SetOnActivate)
     Q_PROPERTY(vcl::TMethod OnClose READ OnClose WRITE SetOnClose)
@@ -76,6 +77,10 @@ public:
     void SetTextHeight(int textHeight) { textHeight_ = textHeight; }
     int Tag() const { return common_.Tag(); }
     void SetTag(int tag) { common_.SetTag(tag); }
+    // The control that holds the focus when the window first shows; without one (or when it
+    // cannot take the focus then), the first control in tab order.
+    QWidget* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(QWidget* control) { activeControl_ = control; }
 
     TMethod OnCreate() const { return onCreate_; }
     void SetOnCreate(const TMethod& handler) { onCreate_ = handler; }
@@ -134,6 +139,7 @@ private:
     int pixelsPerInch_ = 96;
     int textHeight_ = 13;
     QPointer<QMdiSubWindow> subWindow_;
+    QPointer<QWidget> activeControl_;
     TMethod onCreate_;
     TMethod onActivate_;
     TMethod onClose_;

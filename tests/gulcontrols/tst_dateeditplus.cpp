@@ -78,6 +78,8 @@ private slots:
     void saveTimeKeepsTheTimeOfDayOfTheDateSetByCode();
     void calendarButtonDropsTheMonthWithTheWeekdayNames();
     void pickingADayWritesItsDate();
+    void keysInTheEditDropTheCalendar_data();
+    void keysInTheEditDropTheCalendar();
     void definitionSetsTheDateSettings();
     void presetFillsTheRangeSeenFromToday_data();
     void presetFillsTheRangeSeenFromToday();
@@ -271,6 +273,37 @@ void DateEditPlusTest::pickingADayWritesItsDate()
     QCOMPARE(edit->GetDate(), TDateTime::fromDate(QDate(2026, 2, 20)));
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(form_->events(), QStringList{});
+}
+
+void DateEditPlusTest::keysInTheEditDropTheCalendar_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+}
+
+// With the keyboard alone: the key drops the calendar on the typed date's month, the arrows move
+// the day and Enter writes it.
+void DateEditPlusTest::keysInTheEditDropTheCalendar()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    gul::TDateEditPlus* edit = form_->depInicio;
+    type(edit, QStringLiteral("10032026"));
+    QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    gul::DateCalendarPopup* popup = edit->CalendarPopup();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->isVisible());
+    QCOMPARE(popup->Calendar()->selectedDate(), QDate(2026, 3, 10));
+    QTRY_VERIFY(popup->Calendar()->hasFocus() ||
+                popup->Calendar()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(edit->Text(), AnsiString("11/03/2026"));
+    QCOMPARE(edit->CalendarButton()->accessibleName(), QStringLiteral("Calendário"));
 }
 
 void DateEditPlusTest::definitionSetsTheDateSettings()

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void cleanupTestCase() { environment_.stop(); }
 
     void newScreenBeforeItsSetUp();
+    void firstDateHasTheFocusWhenTheScreenOpens();
     void groupBoxesStandInTheirGrid_data();
     void groupBoxesStandInTheirGrid();
     void publishedComponentsAndHandlersInDeclarationOrder();
@@ -296,6 +297,17 @@ void ScreenDefinitionTest::lookupButtonsStandOverTheirListaButtons()
         QCOMPARE(button->parentWidget()->childAt(inside), static_cast<QWidget*>(button));
         button->SetEnabled(false);
     }
+}
+
+// The first typed date reaches its edit, not the report choice that comes first in tab order.
+void ScreenDefinitionTest::firstDateHasTheFocusWhenTheScreenOpens()
+{
+    QVERIFY(!Cli_ksv71400::boIdCriado);
+    auto* form = screen();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->depDtVenIni));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01022026"));
+    QCOMPARE(form->depDtVenIni->Text(), AnsiString("01/02/2026"));
+    form->depDtVenIni->SetText(AnsiString());
 }
 
 void ScreenDefinitionTest::tabGoesThroughTheEightStops()
