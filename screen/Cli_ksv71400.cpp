@@ -122,6 +122,7 @@ void TfrmRatDespesa::FormActivate(QObject* Sender)
         rbtListaFilialRat->SetChecked(true);
         btnFilialRat->SetEnabled(false);
         stListaFilial = rtl::AnsiString("_") + Gulvira::FiliProc() + rtl::AnsiString("_");
+        btnFilialRat->ShowList(stListaFilial);
     }
     Dbgeral::ListaEmpresaOper(Gulvira::Operador(), stEmpOper);
 }
@@ -138,6 +139,7 @@ void TfrmRatDespesa::rbtListaEmpClick(QObject*)
     btnEmpresa->SetEnabled(true);
     if (!rbtTodasEmp->Checked())
         stListaEmp = rtl::AnsiString();
+    btnEmpresa->ShowList(stListaEmp);
 }
 
 void TfrmRatDespesa::rbtTodasFilialRatClick(QObject*)

@@ -60,8 +60,6 @@ ListChooserDialog::ListChooserDialog(const Pesqlista::Lookup& lookup, QWidget* p
     setWindowTitle(lookup.caption.toUnicode());
     fillRows(lookup);
     shown_.setSourceModel(&rows_);
-    shown_.setFilterKeyColumn(-1);
-    shown_.setFilterCaseSensitivity(Qt::CaseInsensitive);
     buildLayout();
     notRegistered_->setText(lookup.notRegistered.toUnicode());
     connect(filter_, &QLineEdit::textChanged, this, &ListChooserDialog::applyFilter);
@@ -137,10 +135,9 @@ QList<rtl::AnsiString> ListChooserDialog::ChosenCodes() const
     return codes;
 }
 
-// A fixed string, not a pattern: whatever the user types is only text to look for.
 void ListChooserDialog::applyFilter(const QString& text)
 {
-    shown_.setFilterFixedString(text);
+    shown_.SetTyped(text);
     notRegistered_->setVisible(shown_.rowCount() == 0 && !text.isEmpty());
     if (shown_.rowCount() > 0 && !grid_->currentIndex().isValid())
         grid_->setCurrentIndex(shown_.index(0, 0));

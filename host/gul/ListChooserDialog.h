@@ -1,9 +1,9 @@
 #pragma once
 
+#include "gul/LookupFilter.h"
 #include "gul/Pesqlista.h"
 
 #include <QDialog>
-#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 
 class QLabel;
@@ -14,8 +14,9 @@ namespace gul {
 
 // The application's list lookup: the rows of the data set under its fields' labels, each with a
 // mark; the codes the list held come marked. Typing in the filter line keeps the rows whose code
-// or name holds the text (plain text, any case); when none does, the lookup's not-registered text
-// stands in their place. Marks outlive the filter: a row hidden by it stays chosen.
+// or name holds the text (plain text, accents and case aside); when none does, the lookup's
+// not-registered text stands in their place. Marks outlive the filter: a row hidden by it stays
+// chosen.
 //
 // With the keyboard alone: type to filter, Down or Up enters the list, the arrows move in it,
 // Space marks or unmarks the current row, typing in the list goes on filtering, Enter is OK and
@@ -47,7 +48,7 @@ private:
     bool gridKey(QKeyEvent& key);
 
     QStandardItemModel rows_;
-    QSortFilterProxyModel shown_;
+    LookupFilterModel shown_;
     QLineEdit* filter_ = nullptr;
     QTableView* grid_ = nullptr;
     QLabel* notRegistered_ = nullptr;

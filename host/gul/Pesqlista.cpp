@@ -44,15 +44,26 @@ db::TDataSet& openDataSetOf(db::TDataSource* source)
     return dataSet;
 }
 
+// The lookup buttons that name the source (one of the source's owner's).
+QList<gul::TBtnPesquisa*> buttonsNaming(const db::TDataSource& source)
+{
+    QList<gul::TBtnPesquisa*> naming;
+    if (const QObject* owner = source.parent()) {
+        for (gul::TBtnPesquisa* button : owner->findChildren<gul::TBtnPesquisa*>()) {
+            if (button->DataSource() == &source)
+                naming.append(button);
+        }
+    }
+    return naming;
+}
+
 // What to say of a source with no row: the text of the lookup button that names it, for the
 // button knows what it looks up; the title's own text where no button names the source.
 rtl::AnsiString emptyText(const db::TDataSource& source, const rtl::AnsiString& notRegistered)
 {
-    if (const QObject* owner = source.parent()) {
-        for (const gul::TBtnPesquisa* button : owner->findChildren<gul::TBtnPesquisa*>()) {
-            if (button->DataSource() == &source && !button->EmptyError().isEmpty())
-                return button->EmptyError();
-        }
+    for (const gul::TBtnPesquisa* button : buttonsNaming(source)) {
+        if (!button->EmptyError().isEmpty())
+            return button->EmptyError();
     }
     return notRegistered;
 }
@@ -92,6 +103,8 @@ bool PesquisaLista(db::TDataSource* source, const rtl::AnsiString& keyField,
     if (!picked)
         return false;
     list = gul::JoinCodes(*picked);
+    for (gul::TBtnPesquisa* button : buttonsNaming(*source))
+        button->ShowList(list);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "db/TSqlQuery.h"
 #include "gul/ListChooserDialog.h"
 #include "gul/ListMarkActions.h"
+#include "gul/LookupFilter.h"
 #include "gul/Pesqlista.h"
 #include "gul/TBtnPesquisa.h"
 #include "rtl/Exception.h"
@@ -153,6 +154,8 @@ private slots:
     void aClickOnAMarkChoosesItsRow();
     void typingFiltersByCodeOrName_data();
     void typingFiltersByCodeOrName();
+    void matchingIgnoresAccentsAndCase_data();
+    void matchingIgnoresAccentsAndCase();
     void typedTextIsOnlyText_data();
     void typedTextIsOnlyText();
     void typingInTheListGoesOnFiltering();
@@ -277,6 +280,9 @@ void tst_LookupDialog::typingFiltersByCodeOrName_data()
     QTest::newRow("part of a name") << QByteArray("flor") << QStringList{"0003"};
     QTest::newRow("a name in another case") << QByteArray("FILIAL") << QStringList{"0002", "0003"};
     QTest::newRow("a blank inside a name") << QByteArray("z s") << QStringList{"0001"};
+    QTest::newRow("a name typed without its accents") << QByteArray("sao") << QStringList{"0001"};
+    QTest::newRow("without accents, in capitals")
+        << QByteArray("FLORIANOPOLIS") << QStringList{"0003"};
 }
 
 void tst_LookupDialog::typingFiltersByCodeOrName()
@@ -297,6 +303,39 @@ void tst_LookupDialog::typingFiltersByCodeOrName()
     press(*dialog, Qt::Key_Space);
     press(*dialog, Qt::Key_Return);
     QCOMPARE(dialog->ChosenCodes(), QList<AnsiString>{AnsiString::fromUnicode(codes.first())});
+}
+
+void tst_LookupDialog::matchingIgnoresAccentsAndCase_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("plain letters for accented ones") << "Transportes São João"
+                                                     << "sao" << true;
+    QTest::newRow("accented letters for plain ones") << "SAO JOAO"
+                                                     << "são joão" << true;
+    QTest::newRow("cedilla and tilde") << "Manutenção"
+                                       << "MANUTENCAO" << true;
+    QTest::newRow("every accent of Portuguese") << "àáâãçéêíóôõúü"
+                                                << "AAAACEEIOOOUU" << true;
+    QTest::newRow("beyond Windows-1252, in another case") << "Łódź"
+                                                          << "ŁÓDŹ" << true;
+    QTest::newRow("a letter of its own stays apart") << "Łódź"
+                                                     << "lodz" << false;
+    QTest::newRow("nothing typed") << "Belém"
+                                   << "" << true;
+    QTest::newRow("another word") << "Belém"
+                                  << "bel m" << false;
+}
+
+// The typed text and each cell are compared without their accents and in one case.
+void tst_LookupDialog::matchingIgnoresAccentsAndCase()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, typed);
+    QFETCH(bool, matches);
+    QCOMPARE(gul::LookupRowMatches({QStringLiteral("01"), cell}, typed), matches);
 }
 
 void tst_LookupDialog::typedTextIsOnlyText_data()

@@ -50,6 +50,10 @@ private slots:
     void showsTheGlyphHalfOfItsState_data();
     void showsTheGlyphHalfOfItsState();
     void standsAboveTheRadioButtonItOverlaps();
+    void keysOnItsAssociateClickIt_data();
+    void keysOnItsAssociateClickIt();
+    void spaceStillChecksItsAssociate();
+    void tellsTheChosenCodesOnItsAssociate();
 
 private:
     GulControlsEnvironment environment_;
@@ -66,7 +70,8 @@ void BtnPesquisaTest::definitionSetsTheLookupSettingsByName()
     QCOMPARE(button->Title(), AnsiString("Pesquisa empresa"));
     QCOMPARE(button->EmptyError(), AnsiString::fromUtf8("Não há empresa cadastrada"));
     QCOMPARE(button->Hint(), AnsiString("Pesquisar"));
-    QCOMPARE(button->toolTip(), QStringLiteral("Pesquisar"));
+    // The hint names the key that stands for a click, on the radio button it belongs to.
+    QCOMPARE(button->toolTip(), QStringLiteral("Pesquisar (F4)"));
     QVERIFY(!button->ParentShowHint());
     QVERIFY(!button->Enabled());
     QCOMPARE(button->NumGlyphs(), 2);
@@ -118,6 +123,72 @@ void BtnPesquisaTest::standsAboveTheRadioButtonItOverlaps()
     QTest::mouseClick(form_->grbLista->childAt(overlap), Qt::LeftButton);
     QCOMPARE(form_->events(), QStringList{QStringLiteral("click btnLista")});
     QVERIFY(!form_->rbtLista->Checked());
+}
+
+void BtnPesquisaTest::keysOnItsAssociateClickIt_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("clicks");
+
+    QTest::newRow("F4") << true << int(Qt::Key_F4) << int(Qt::NoModifier) << true;
+    QTest::newRow("Alt+Down") << true << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+    QTest::newRow("F4, the button disabled")
+        << false << int(Qt::Key_F4) << int(Qt::NoModifier) << false;
+    QTest::newRow("Alt+Down, the button disabled")
+        << false << int(Qt::Key_Down) << int(Qt::AltModifier) << false;
+    QTest::newRow("Down alone") << true << int(Qt::Key_Down) << int(Qt::NoModifier) << false;
+    QTest::newRow("Ctrl+F4") << true << int(Qt::Key_F4) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Return") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+}
+
+// F4 and Alt+Down on "Lista" are a click of its lookup button, which runs the button's OnClick,
+// only while the button is enabled.
+void BtnPesquisaTest::keysOnItsAssociateClickIt()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, clicks);
+    form_->rbtLista->SetChecked(true);
+    form_->btnLista->SetEnabled(enabled);
+    form_->rbtLista->setFocus();
+    QTRY_VERIFY(form_->rbtLista->hasFocus());
+    form_->clearEvents();
+    QTest::keyClick(form_->rbtLista, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(form_->events(),
+             clicks ? QStringList{QStringLiteral("click btnLista")} : QStringList{});
+}
+
+void BtnPesquisaTest::spaceStillChecksItsAssociate()
+{
+    form_->btnLista->SetEnabled(true);
+    form_->rbtLista->setFocus();
+    QTRY_VERIFY(form_->rbtLista->hasFocus());
+    form_->clearEvents();
+    QTest::keyClick(form_->rbtLista, Qt::Key_Space);
+    QVERIFY(form_->rbtLista->Checked());
+    QVERIFY(!form_->rbtTodas->Checked());
+    QCOMPARE(form_->events(), QStringList{});
+}
+
+// The codes of the list show on "Lista" and, while it is checked, in the summary for the frame.
+void BtnPesquisaTest::tellsTheChosenCodesOnItsAssociate()
+{
+    gul::TBtnPesquisa* button = form_->btnLista;
+    QSignalSpy changes(button, &gul::TBtnPesquisa::ChosenChanged);
+    QCOMPARE(form_->rbtLista->toolTip(), QStringLiteral("Nenhum código escolhido"));
+    button->ShowList(AnsiString("_01__03_"));
+    QCOMPARE(form_->rbtLista->toolTip(), QStringLiteral("Códigos escolhidos: 01, 03"));
+    QCOMPARE(form_->rbtLista->accessibleDescription(), form_->rbtLista->toolTip());
+    QCOMPARE(button->ChosenSummary(), QString()); // "Todas" is checked
+    form_->rbtLista->SetChecked(true);
+    QCOMPARE(button->ChosenSummary(), QStringLiteral("Empresa: 01, 03"));
+    QVERIFY(changes.count() >= 2);
+    button->ShowList(AnsiString());
+    QCOMPARE(button->ChosenSummary(), QString());
+    QCOMPARE(form_->rbtLista->toolTip(), QStringLiteral("Nenhum código escolhido"));
 }
 
 QTEST_MAIN(BtnPesquisaTest)
