@@ -1,13 +1,16 @@
 #include "HostWindow.h"
 
+#include "HostStatusBar.h"
+
+#include "gul/TBtnPesquisa.h"
 #include "vcl/TApplication.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 
@@ -21,17 +24,27 @@ constexpr int kCloseRetryMs = 20;
 
 } // namespace
 
-HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this))
+HostWindow::HostWindow(QWidget* parent)
+    : QMainWindow(parent), area_(new QMdiArea(this)), status_(new HostStatusBar(this))
 {
-    setWindowTitle(QStringLiteral("KSV — Gestão Empresarial"));
+    setWindowTitle(title());
     area_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(area_);
+    setStatusBar(status_);
     buildMenus();
-    statusBar()->showMessage(QStringLiteral("Pronto"));
+    connect(area_, &QMdiArea::subWindowActivated, this, &HostWindow::watchScreen);
+    if (vcl::TApplication* application = vcl::Application())
+        connect(application, &vcl::TApplication::FileWritten, status_,
+                &HostStatusBar::ShowFileWritten);
     resize(1024, 720);
 }
 
 HostWindow::~HostWindow() = default;
+
+QString HostWindow::title()
+{
+    return QStringLiteral("KSV — Gestão Empresarial");
+}
 
 void HostWindow::buildMenus()
 {
@@ -48,6 +61,33 @@ void HostWindow::buildMenus()
     windows->addSeparator();
     QAction* quit = windows->addAction(QStringLiteral("&Sair"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
+}
+
+void HostWindow::watchScreen(QMdiSubWindow* window)
+{
+    for (const QMetaObject::Connection& connection : watched_)
+        disconnect(connection);
+    watched_.clear();
+    if (window && window->widget()) {
+        for (const gul::TBtnPesquisa* button : window->widget()->findChildren<gul::TBtnPesquisa*>())
+            watched_.append(connect(button, &gul::TBtnPesquisa::ChosenChanged, this,
+                                    &HostWindow::showChosenCodes));
+    }
+    showChosenCodes();
+}
+
+void HostWindow::showChosenCodes()
+{
+    QStringList summaries;
+    if (const QMdiSubWindow* window = area_->activeSubWindow(); window && window->widget()) {
+        for (const gul::TBtnPesquisa* button :
+             window->widget()->findChildren<gul::TBtnPesquisa*>()) {
+            const QString summary = button->ChosenSummary();
+            if (!summary.isEmpty())
+                summaries.append(summary);
+        }
+    }
+    status_->ShowChosen(summaries.join(QStringLiteral(" · ")));
 }
 
 void HostWindow::openModule(const QString& package)

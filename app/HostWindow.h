@@ -2,9 +2,13 @@
 
 #include "ModuleLauncher.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QMetaObject>
 
+class HostStatusBar;
 class QMdiArea;
+class QMdiSubWindow;
 
 // The host's frame: the MDI area the screens open in and the menu that opens them.
 class HostWindow : public QMainWindow {
@@ -14,7 +18,11 @@ public:
     explicit HostWindow(QWidget* parent = nullptr);
     ~HostWindow() override;
 
+    // The frame's title, which every message box of the host bears as well.
+    static QString title();
+
     QMdiArea* mdiArea() const { return area_; }
+    HostStatusBar* status() const { return status_; }
     // Opens a module's screen; a failure is shown by the application's error handler.
     void openModule(const QString& package);
 
@@ -23,7 +31,12 @@ protected:
 
 private:
     void buildMenus();
+    // The status bar follows the lists of the screen that is active.
+    void watchScreen(QMdiSubWindow* window);
+    void showChosenCodes();
 
     QMdiArea* area_;
+    HostStatusBar* status_;
+    QList<QMetaObject::Connection> watched_;
     ModuleLauncher launcher_;
 };

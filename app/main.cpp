@@ -3,10 +3,12 @@
 #include "EventLoopIdle.h"
 #include "HostOptions.h"
 #include "HostSettings.h"
+#include "HostStatusBar.h"
 #include "HostWindow.h"
 #include "MessageLog.h"
 #include "OperatorAuthenticator.h"
 #include "OperatorPasswordWriter.h"
+#include "QtTranslations.h"
 #include "ScriptRunner.h"
 #include "ScriptedSignIn.h"
 #include "SignInDialog.h"
@@ -43,7 +45,7 @@ int fail(const QString& message)
 {
     QTextStream(stderr) << message << '\n';
     if (hasWindow() && QGuiApplication::platformName() != u"offscreen")
-        QMessageBox::critical(nullptr, QStringLiteral("KSV"), message);
+        QMessageBox::critical(nullptr, HostWindow::title(), message);
     return 1;
 }
 
@@ -81,7 +83,7 @@ std::optional<QString> databasePassword(const HostSettings& settings, const Host
     if (!hasWindow())
         return TerminalPasswordReader::read(prompt);
     bool ok = false;
-    const QString password = QInputDialog::getText(nullptr, QStringLiteral("KSV"), prompt,
+    const QString password = QInputDialog::getText(nullptr, HostWindow::title(), prompt,
                                                    QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
@@ -211,6 +213,8 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
         QCoreApplication::exit(128 + signalNumber);
     });
     HostWindow window;
+    window.status()->ShowSession(Gulvira::Operador().toUnicode(), Gulvira::FiliProc().toUnicode(),
+                                 settings.database);
     vcl::Application()->SetMdiArea(window.mdiArea());
     window.show();
     tellUnheldCodes(dataModule);
@@ -237,6 +241,8 @@ int runWithPackage(const HostSettings& settings, const HostOptions& options,
     auto& loader = rtl::PackageLoader::instance();
     loader.setSearchPath({settings.packageDirectory});
     loader.load(kHostPackage);
+    // Every message box of the host and its screens bears the frame's title.
+    vcl::Application()->SetTitle(rtl::AnsiString::fromUnicode(HostWindow::title()));
     int result = 1;
     try {
         result = runHost(settings, options, secrets);
@@ -271,6 +277,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("ksv-host"));
     QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    InstallQtTranslations(*app);
     try {
         return run(HostOptions::parse(*app), secrets);
     } catch (const rtl::Exception& e) {

@@ -7,10 +7,13 @@
 #include "qr/DefinitionFileError.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/ReportOutput.h"
+#include "vcl/TApplication.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 
 #include <initializer_list>
@@ -74,6 +77,17 @@ ExportKind exportKind(qr::TReportDesignerDialog::Output output)
                 QStringLiteral("Arquivos PDF (*.pdf)")};
     return {QStringLiteral("csv"), QStringLiteral("Exportar o relatório para CSV"),
             QStringLiteral("Arquivos CSV (*.csv)")};
+}
+
+// Wide enough for its whole title beside the title bar's buttons, which a window manager would
+// otherwise cut short ("Título …atório").
+void fitTitle(QDialog& dialog)
+{
+    constexpr int kTitleBarButtons = 160;
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int titleWidth =
+        QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + kTitleBarButtons;
+    dialog.setMinimumWidth(qMax(dialog.minimumSizeHint().width(), titleWidth));
 }
 
 } // namespace
@@ -246,10 +260,10 @@ void TfrmDadosGerRel::writeToFile(const qr::ReportRequest& request, Output outpu
     const QString path = askExportFile(request.report.title, output);
     if (path.isEmpty())
         return;
-    if (output == Output::Pdf)
-        qr::ReportOutput::exportPdf(request, path, this);
-    else
-        qr::ReportOutput::exportCsv(request, path, this);
+    const bool written = output == Output::Pdf ? qr::ReportOutput::exportPdf(request, path, this)
+                                               : qr::ReportOutput::exportCsv(request, path, this);
+    if (written && vcl::Application())
+        vcl::Application()->TellFileWritten(path);
 }
 
 QString TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
@@ -273,6 +287,9 @@ QString TfrmDadosGerRel::askNewTitle()
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(msgPadrao->Msg("NovoCaption").toUnicode());
     dialog.setLabelText(msgPadrao->Msg("NovoPrompt").toUnicode());
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    fitTitle(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.textValue().trimmed();

@@ -89,6 +89,12 @@ public:
 
     void ProcessMessages();
 
+    // A screen wrote a file the user asked for (a report's export): the frame says where.
+    void TellFileWritten(const QString& path) { emit FileWritten(path); }
+
+signals:
+    void FileWritten(const QString& path);
+
 private:
     using FormConstructor = std::function<std::unique_ptr<TForm>()>;
 

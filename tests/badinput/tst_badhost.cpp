@@ -324,9 +324,10 @@ void BadHostTest::aBadPackageIsToldAndTheHostGoesOn()
 
     QVERIFY2(QTest::qWaitFor([&] { return !messagesLogged().isEmpty(); }, 30000),
              qPrintable(QString::fromUtf8(host.readAllStandardError())));
-    const QString expected = QStringLiteral("error\tksv-host\tNão foi possível carregar o pacote "
-                                            "\"PKG_KSV71400\": ") +
-                             filled(cause, packageFile(package), binFolder()) + u'.';
+    const QString expected =
+        QStringLiteral("error\tKSV — Gestão Empresarial\tNão foi possível carregar o pacote "
+                       "\"PKG_KSV71400\": ") +
+        filled(cause, packageFile(package), binFolder()) + u'.';
     QCOMPARE(messagesLogged(), QStringList{expected});
     QCOMPARE(host.state(), QProcess::Running);
 
