@@ -53,19 +53,29 @@ void CancelRunTest::aCancelledRunStopsAndLeavesNoFile()
     ScreenDriver driver(*screen);
     driver.typeDates();
 
-    // "Cancelar" is clicked once the dialog tells the first rows read.
+    // "Cancelar" is clicked once the dialog tells the first rows read. From its first sight the
+    // dialog tells the time and the rate, and "Cancelar" stays where it was as the figures grow.
     QString toldWhenCancelled;
+    QString toldFirst;
+    QRect cancelFirst;
     QElapsedTimer sinceCancel;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         QProgressDialog* progress = ScreenDriver::runProgress();
-        if (!progress || sinceCancel.isValid() ||
-            !progress->labelText().contains(QStringLiteral("registros lidos")))
+        if (!progress || sinceCancel.isValid())
             return;
-        toldWhenCancelled = progress->labelText();
         auto* cancel = progress->findChild<QPushButton*>();
         QVERIFY(cancel);
+        if (toldFirst.isEmpty()) {
+            toldFirst = progress->labelText();
+            cancelFirst = cancel->geometry();
+        }
+        const QString rowsLine = progress->labelText().section(u'\n', 1, 1);
+        if (!rowsLine.endsWith(QStringLiteral("registros lidos")) || rowsLine.startsWith(u'0'))
+            return;
+        toldWhenCancelled = progress->labelText();
         QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(cancel->geometry(), cancelFirst);
         sinceCancel.start();
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
@@ -75,6 +85,9 @@ void CancelRunTest::aCancelledRunStopsAndLeavesNoFile()
     watcher.stop();
 
     QVERIFY2(sinceCancel.isValid(), "the run ended before it told any progress");
+    QVERIFY2(toldFirst.contains(QStringLiteral(" decorridos · ")) &&
+                 toldFirst.endsWith(QStringLiteral(" registros/s")),
+             qPrintable(toldFirst));
     qInfo("cancelled at \"%s\" of %d rows; the click was over %lld ms after \"Cancelar\"",
           qPrintable(toldWhenCancelled.section(u'\n', 1)), rows_, sinceCancel.elapsed());
     QVERIFY2(sinceCancel.elapsed() < 3000, qPrintable(QString::number(sinceCancel.elapsed())));
