@@ -110,6 +110,8 @@ QString HostStatusBar::DescribeDatabase(const gul::DatabaseSettings& database)
         return joined(QStringLiteral("SQL Server"), odbcSource(database.database));
     case gul::SqlDialect::Oracle:
         return joined(QStringLiteral("Oracle"), odbcSource(database.database));
+    case gul::SqlDialect::PostgreSql:
+        return joined(QStringLiteral("PostgreSQL"), odbcSource(database.database));
     case gul::SqlDialect::Generic:
         break;
     }
