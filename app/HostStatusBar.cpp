@@ -49,6 +49,16 @@ HostStatusBar::HostStatusBar(QWidget* parent)
         if (writtenFolder_.isValid())
             openFolder_(writtenFolder_);
     });
+    // A message shown the plain way (a notice of the host's) goes where the host's own messages
+    // stand, so it hides neither the chosen codes nor where the last file went.
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            return;
+        const QString shown = text; // the status bar's own, which clearing empties
+        clearMessage();
+        message_->setText(shown);
+        openFolderButton_->hide();
+    });
     addWidget(message_);
     addWidget(openFolderButton_);
     addWidget(chosen_, 1);

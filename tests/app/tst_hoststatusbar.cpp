@@ -91,6 +91,11 @@ void HostStatusBarTest::showsWhoWorksWhereAndTheChosenCodes()
     QCOMPARE(bar.Chosen(), QStringLiteral("Empresa: 01, 03"));
     bar.ShowFileWritten(QStringLiteral("/tmp/x.csv"));
     QCOMPARE(bar.Chosen(), QStringLiteral("Empresa: 01, 03"));
+    // A notice shown the plain way takes the message's place and hides nothing.
+    bar.showMessage(QStringLiteral("Aviso ŁÓDŹ"));
+    QCOMPARE(bar.Message(), QStringLiteral("Aviso ŁÓDŹ"));
+    QCOMPARE(bar.currentMessage(), QString());
+    QCOMPARE(bar.Chosen(), QStringLiteral("Empresa: 01, 03"));
 }
 
 QTEST_MAIN(HostStatusBarTest)
