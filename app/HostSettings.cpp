@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -68,6 +69,42 @@ int portIn(const QSettings& file, const QString& fileName)
     return port;
 }
 
+// The value of `section/name` as the file's line gives it, from the "=" to the line end.
+QString lineValue(const QString& fileName, const QString& key)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString section = key.section(u'/', 0, 0);
+    const QString name = key.section(u'/', 1);
+    QString current;
+    QString value;
+    for (QString line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'\uFEFF'))
+            line.remove(0, 1);
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            current = line.mid(1, line.size() - 2).trimmed();
+        else if (const qsizetype equals = line.indexOf(u'=');
+                 equals > 0 && current == section && line.left(equals).trimmed() == name)
+            value = line.mid(equals + 1).trimmed();
+    }
+    return value;
+}
+
+// A text setting. QSettings reads a value with an unquoted comma as a list ("/data/a,b.sqlite"
+// as "/data/a" and "b.sqlite"), and such a list as text is empty: a path or a name is one text,
+// read whole from its line.
+QString textIn(const QSettings& file, const QString& fileName, const QString& key,
+               const QString& fallback = {})
+{
+    const QVariant value = file.value(key, fallback);
+    if (value.metaType().id() != QMetaType::QStringList)
+        return value.toString();
+    const QString line = lineValue(fileName, key);
+    return line.isEmpty() ? value.toStringList().join(u',') : line;
+}
+
 QString besideExecutable(const QString& relative)
 {
     return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative));
@@ -113,22 +150,22 @@ HostSettings HostSettings::read(const QString& fileName)
     const HostSettings fallback = defaults();
     HostSettings settings;
     settings.database.dialect =
-        dialectNamed(file.value(QStringLiteral("database/kind")).toString(), fileName);
+        dialectNamed(textIn(file, fileName, QStringLiteral("database/kind")), fileName);
     settings.database.database =
-        file.value(QStringLiteral("database/path"), fallback.database.database).toString();
-    settings.database.hostName = file.value(QStringLiteral("database/host")).toString();
+        textIn(file, fileName, QStringLiteral("database/path"), fallback.database.database);
+    settings.database.hostName = textIn(file, fileName, QStringLiteral("database/host"));
     settings.database.port = portIn(file, fileName);
-    settings.database.userName = file.value(QStringLiteral("database/user")).toString();
+    settings.database.userName = textIn(file, fileName, QStringLiteral("database/user"));
     // A file that names a server user is kept to its owner, however it was made.
     if (!settings.database.userName.isEmpty())
         OwnerOnlyFile::keepToOwner(
             fileName, QStringLiteral("nomeia um usuário do servidor de banco de dados"));
     settings.reportDirectory =
-        file.value(QStringLiteral("reports/directory"), fallback.reportDirectory).toString();
+        textIn(file, fileName, QStringLiteral("reports/directory"), fallback.reportDirectory);
     settings.packageDirectory =
-        file.value(QStringLiteral("packages/directory"), fallback.packageDirectory).toString();
-    settings.proposedOperator = file.value(QStringLiteral("session/operator")).toString();
-    settings.proposedBranch = file.value(QStringLiteral("session/branch")).toString();
+        textIn(file, fileName, QStringLiteral("packages/directory"), fallback.packageDirectory);
+    settings.proposedOperator = textIn(file, fileName, QStringLiteral("session/operator"));
+    settings.proposedBranch = textIn(file, fileName, QStringLiteral("session/branch"));
     return settings;
 }
 

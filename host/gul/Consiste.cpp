@@ -58,6 +58,7 @@ bool fitsLimits(std::string_view number, int intDigits, int decDigits)
 {
     int before = 0;
     int after = 0;
+    int leadingZeros = 0;
     bool separated = false;
     for (const char c : number) {
         if (c == kDecimalSeparator) {
@@ -66,11 +67,17 @@ bool fitsLimits(std::string_view number, int intDigits, int decDigits)
             separated = true;
         } else if (!isDigit(c)) {
             return false;
+        } else if (separated) {
+            ++after;
+        } else if (before > 0 || c != '0') {
+            ++before;
         } else {
-            ++(separated ? after : before);
+            ++leadingZeros;
         }
     }
-    return before <= intDigits && after <= decDigits;
+    // Zeros before the first other digit add nothing to the number ("00000000100" is 100): they
+    // do not count among its digits, but are held to as many again.
+    return before <= intDigits && leadingZeros <= intDigits && after <= decDigits;
 }
 
 void showError(const rtl::AnsiString& text)

@@ -1,8 +1,11 @@
 #include "qr/CsvWriter.h"
 
+#include "qr/FileWriteError.h"
 #include "qr/ReportError.h"
 
 #include <QDir>
+
+#include <cerrno>
 
 namespace qr {
 
@@ -82,8 +85,10 @@ void CsvWriter::writeLine(const QStringList& cells)
 
 void CsvWriter::fail() const
 {
-    throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
-                          .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
+    const int systemError = errno;
+    throw ReportError(
+        QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
+            .arg(QDir::toNativeSeparators(file_.fileName()), FileWriteReason(file_, systemError)));
 }
 
 } // namespace qr

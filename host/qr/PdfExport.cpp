@@ -1,10 +1,13 @@
 #include "qr/PdfExport.h"
 
+#include "qr/FileWriteError.h"
 #include "qr/ReportError.h"
 #include "qr/ReportRenderer.h"
 
 #include <QDir>
 #include <QPdfWriter>
+
+#include <cerrno>
 
 namespace qr {
 
@@ -56,8 +59,10 @@ int PdfExport::pageCount() const
 
 void PdfExport::fail() const
 {
-    throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
-                          .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
+    const int systemError = errno;
+    throw ReportError(
+        QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
+            .arg(QDir::toNativeSeparators(file_.fileName()), FileWriteReason(file_, systemError)));
 }
 
 } // namespace qr

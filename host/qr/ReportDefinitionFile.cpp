@@ -1,5 +1,6 @@
 #include "qr/ReportDefinitionFile.h"
 
+#include "qr/FileWriteError.h"
 #include "qr/ReportDefinitionJson.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qr {
 
@@ -145,9 +147,11 @@ void ReportDefinitionFile::save(const ReportCatalog& catalog) const
         fail(Reason::Unwritable, catalog.code,
              QStringLiteral("não pôde ser gravado (%1)").arg(file.errorString()));
     const QByteArray bytes = QJsonDocument(ReportDefinitionJson::write(catalog)).toJson();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const int systemError = errno;
         fail(Reason::Unwritable, catalog.code,
-             QStringLiteral("não pôde ser gravado (%1)").arg(file.errorString()));
+             QStringLiteral("não pôde ser gravado (%1)").arg(FileWriteReason(file, systemError)));
+    }
 }
 
 void ReportDefinitionFile::fail(Reason reason, const QString& code, const QString& what) const

@@ -206,7 +206,8 @@ ReportColumn readColumn(const QJsonValue& value, const QString& where)
     if (reader.has("width")) {
         const QJsonValue width = reader.value("width");
         if (!width.isDouble() || width.toDouble() <= 0.0 || width.toDouble() > kMaxWidthMm)
-            reader.fail(QStringLiteral("\"width\" deveria ser uma largura em mm entre 0 e %1")
+            reader.fail(QStringLiteral("\"width\" deveria ser uma largura em mm maior que 0 e "
+                                       "de até %1")
                             .arg(kMaxWidthMm));
         column.widthMm = width.toDouble();
     }

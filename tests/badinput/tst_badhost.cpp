@@ -189,6 +189,10 @@ void BadHostTest::aBadSettingsFileStopsTheHost_data()
     QTest::newRow("empty") << "vazio.ini" << QByteArray()
                            << "Não foi possível conectar ao banco de dados %2/sample.sqlite: o "
                               "arquivo não existe.";
+    // QSettings reads an unquoted comma as a list: the path is one text all the same.
+    QTest::newRow("a path with a comma")
+        << "virgula.ini" << QByteArray("[database]\nkind=sqlite\npath=%2/a,b, c.sqlite\n")
+        << "Não foi possível conectar ao banco de dados %2/a,b, c.sqlite: o arquivo não existe.";
     QTest::newRow("random bytes") << "aleatorio.ini" << randomBytes(4096) + QByteArray(1, '\xff')
                                   << damaged + QStringLiteral("não é um texto em UTF-8.");
     QTest::newRow("text of another kind")
@@ -221,6 +225,9 @@ void BadHostTest::aBadSettingsFileStopsTheHost()
     const QString path = install_.filePath(name);
     if (content == "(pasta)")
         QVERIFY(QDir(install_.path()).mkpath(name));
+    else if (content.contains("%2"))
+        QVERIFY(
+            writeFile(path, filled(QString::fromUtf8(content), path, install_.path()).toUtf8()));
     else if (content != "(nada)")
         QVERIFY(writeFile(path, content));
 

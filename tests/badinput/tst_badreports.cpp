@@ -110,6 +110,15 @@ void BadReportsTest::aBadDefinitionFileIsToldAndTheScreenOpens_data()
         << Shape::Bytes
         << catalogWith(R"([{"title": 5, "query": {"default": "SELECT 1"}, "columns": []}])")
         << "é inválido (relatório 1: \"title\" deveria ser um texto)";
+    for (const char* width : {"0", "-3", "1000.5"})
+        QTest::addRow("width %s", width)
+            << Shape::Bytes
+            << catalogWith(R"([{"title": "Empresas", "query": {"default": "SELECT 1 AS A"},
+                               "columns": [{"field": "A", "width": )" +
+                           QByteArray(width) + "}]}]")
+            << "é inválido (relatório \"Empresas\", coluna 1: \"width\" deveria ser uma largura em "
+               "mm maior "
+               "que 0 e de até 1000)";
     QTest::newRow("another code") << Shape::Bytes
                                   << QByteArray(R"({"format": 1, "code": "KSV999", "reports": [)" +
                                                 kGoodReport + "]}")

@@ -90,6 +90,9 @@ void BadValuesTest::theEditKeepsAValidValue_data()
         {"letters among digits", QStringLiteral("1a2b,c5"), "12,5", "12,50", 12.5},
         {"eleven integer digits", QStringLiteral("12345678901"), "1234567890", "1234567890,00",
          1234567890},
+        {"leading zeros", QStringLiteral("00000000100"), "00000000100", "100,00", 100},
+        {"leading zeros before eleven digits", QStringLiteral("0012345678901"), "001234567890",
+         "1234567890,00", 1234567890},
         {"three decimals", QStringLiteral("1,234"), "1,23", "1,23", 1.23},
         {"several separators", QStringLiteral("1.2.3,4,5"), "123,45", "123,45", 123.45},
         {"a leading separator", QStringLiteral(",5"), ",5", "0,50", 0.5},
@@ -114,6 +117,11 @@ void BadValuesTest::theEditKeepsAValidValue_data()
             << QString::fromLatin1(editName) << Entry::Pasted
             << QString(32767, u'-') + QStringLiteral("5") << ""
             << "" << 0.0;
+        // Leading zeros do not count among the ten digits, but no more than ten are taken.
+        QTest::addRow("%s pasted forty zeros and two digits", editName)
+            << QString::fromLatin1(editName) << Entry::Pasted
+            << QString(40, u'0') + QStringLiteral("75") << QString(10, u'0') + QStringLiteral("75")
+            << "75,00" << 75.0;
         QTest::addRow("%s pasted 1 MiB of digits", editName)
             << QString::fromLatin1(editName) << Entry::Pasted << oneMebibyteOfDigits()
             << "1234567890"

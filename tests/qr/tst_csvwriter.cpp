@@ -5,8 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 using qrtest::expenseRow;
 
@@ -92,7 +98,58 @@ private slots:
         }
     }
 
+    // A full disk: a file system of 64 KiB of its own (mounting needs root, else skipped). Qt
+    // told the commit's failed flush as "Unknown error".
+    void aFullDiskIsToldSo()
+    {
+        QTemporaryDir tiny;
+        const QByteArray where = QFile::encodeName(tiny.path());
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("no tmpfs can be mounted here (the test needs root)");
+        const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+        const QString path = QDir(tiny.path()).filePath("despesas.csv");
+        QCOMPARE(failureWriting(path, 20000), QStringLiteral("Não foi possível gravar o arquivo %1 "
+                                                             "(não há espaço livre no disco).")
+                                                  .arg(path));
+        QCOMPARE(QDir(tiny.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // A file larger than the process may write (RLIMIT_FSIZE), which needs no root.
+    void aFileOverTheSizeLimitIsToldSo()
+    {
+        const QString path = folder_.filePath("grande.csv");
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString message = failureWriting(path, 20000);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+        QCOMPARE(message,
+                 QStringLiteral("Não foi possível gravar o arquivo %1 (o arquivo passou do "
+                                "tamanho que o sistema permite).")
+                     .arg(path));
+        QVERIFY(!QFile::exists(path));
+    }
+
 private:
+    // The message of the failure that writing that many rows meets; empty when none.
+    static QString failureWriting(const QString& path, int rows)
+    {
+        try {
+            qr::CsvWriter csv(qrtest::expensesByCompany(), path);
+            csv.begin(qrtest::expenseFields());
+            for (int i = 0; i < rows; ++i)
+                csv.row(expenseRow("01", {2024, 1, 5}, "Aluguel do galpão da filial", 1234.56));
+            csv.end();
+        } catch (const qr::ReportError& error) {
+            return error.message();
+        }
+        return {};
+    }
+
     QTemporaryDir folder_;
 };
 
