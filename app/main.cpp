@@ -170,7 +170,7 @@ void tellUnheldCodes(const gul::TdtmDBGeral& dataModule)
         UnheldCodes::read(connectionNameOf(dataModule), Gulvira::Operador().toUnicode()).notice();
     if (!notice.isEmpty())
         vcl::Application()->Presenter().notify(vcl::MessagePresenter::Kind::Warning,
-                                               QCoreApplication::applicationName(), notice);
+                                               HostWindow::title(), notice);
 }
 
 // The loop until it has nothing left to do, then the host closes as a script's quit does.

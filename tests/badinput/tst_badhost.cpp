@@ -527,7 +527,8 @@ void BadHostTest::codesTheHostCannotHoldAreToldOnce()
     QCOMPARE(
         messagesLogged(),
         QStringList{QStringLiteral(
-            "warning\tksv-host\tHá códigos no banco de dados com caracteres que o sistema "
+            "warning\tKSV — Gestão Empresarial\tHá códigos no banco de dados com caracteres que o "
+            "sistema "
             "não guarda (fora do conjunto Windows-1252); eles ficam fora das listas e dos "
             "relatórios: empresas 名4, 字4; filiais Ł001; centros de custo \U0001F6001. Peça ao "
             "administrador que os troque.")});
