@@ -57,7 +57,6 @@ TDateEditPlus::TDateEditPlus(QWidget* parent)
     calendarButton_->setCursor(Qt::ArrowCursor);
     calendarButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     calendarButton_->setToolTip(QStringLiteral("Calendário (F4)"));
-    calendarButton_->setAccessibleName(QStringLiteral("Calendário"));
     connect(calendarButton_, &QToolButton::clicked, this,
             [this] { vcl::RunGuarded([this] { DropDown(); }); });
     connect(this, &QLineEdit::textChanged, this, &TDateEditPlus::updateTextColor);

@@ -1,5 +1,6 @@
 #include "vcl/TForm.h"
 
+#include "vcl/AccessibleNames.h"
 #include "vcl/Components.h"
 #include "vcl/EventGuard.h"
 #include "vcl/FormReader.h"
@@ -183,6 +184,7 @@ void TForm::Construct()
     if (objectName().isEmpty())
         setObjectName(defaultName(metaObject()));
     ReadComponentDefinitions(this);
+    NameForAssistiveTechnology(*this);
     QObject* sender = this;
     Invoke(onCreate_, sender);
 }

@@ -303,7 +303,8 @@ void DateEditPlusTest::keysInTheEditDropTheCalendar()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(!popup->isVisible());
     QCOMPARE(edit->Text(), AnsiString("11/03/2026"));
-    QCOMPARE(edit->CalendarButton()->accessibleName(), QStringLiteral("Calendário"));
+    QVERIFY2(edit->CalendarButton()->accessibleName().startsWith(QStringLiteral("Calendário: ")),
+             qPrintable(edit->CalendarButton()->accessibleName()));
 }
 
 void DateEditPlusTest::definitionSetsTheDateSettings()

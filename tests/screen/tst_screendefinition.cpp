@@ -13,6 +13,7 @@
 #include "vcl/TLabel.h"
 #include "vcl/TRadioButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QMetaProperty>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void labelsRadiosAndStatusShowBoldEditsPlain();
     void lookupButtonsStandOverTheirListaButtons();
     void tabGoesThroughTheEightStops();
+    void everyControlIsNamedForScreenReaders();
 
 private:
     TfrmRatDespesa* screen();
@@ -324,6 +326,54 @@ void ScreenDefinitionTest::tabGoesThroughTheEightStops()
                                                    : QStringLiteral("(nada)"));
     }
     QCOMPARE(visited, expected);
+}
+
+// What a screen reader reads through Qt's accessibility interfaces: each input named by its group
+// and its label, each label linked to its edit, every button named; the captions shown unchanged.
+void ScreenDefinitionTest::everyControlIsNamedForScreenReaders()
+{
+    auto* form = screen();
+    const auto nameOf = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("(nenhum)");
+    };
+    // On Linux Qt reads a combo box's choice as its name and its label through the relation.
+    QCOMPARE(form->cbbReportNames->accessibleName(), QStringLiteral("Relatório"));
+    QCOMPARE(form->cbbStatus->accessibleName(), QStringLiteral("Status"));
+    const QList<QPair<QWidget*, QString>> expected{
+        {form->depDtVenIni, QStringLiteral("Vencimento de")},
+        {form->depDtVenFim, QStringLiteral("Vencimento até")},
+        {form->depDtVenIni->CalendarButton(), QStringLiteral("Calendário: Vencimento de")},
+        {form->depDtVenFim->CalendarButton(), QStringLiteral("Calendário: Vencimento até")},
+        {form->nedValorIni, QStringLiteral("Valor Liquído de")},
+        {form->nedValorFim, QStringLiteral("Valor Liquído até")},
+        {form->rbtTodasEmp, QStringLiteral("Empresa Todas")},
+        {form->rbtListaEmp, QStringLiteral("Empresa Lista")},
+        {form->btnEmpresa, QStringLiteral("Pesquisar: Empresa")},
+        {form->rbtListaFilialRat, QStringLiteral("Filial Rateio Lista")},
+        {form->btnFilialRat, QStringLiteral("Pesquisar: Filial Rateio")},
+        {form->rbtTodasCCusto, QStringLiteral("Centro de Custo Todas")},
+        {form->btnCCusto, QStringLiteral("Pesquisar: Centro de Custo")},
+        {form->btnPdf, QStringLiteral("PDF")},
+    };
+    for (const auto& [widget, name] : expected)
+        QCOMPARE(nameOf(widget), name);
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        QVERIFY2(!nameOf(button).isEmpty(), qPrintable(button->objectName()));
+
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(form->Label1);
+    const auto labelled = label->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.first().first->text(QAccessible::Name), QStringLiteral("Vencimento de"));
+    QCOMPARE(form->Label1->buddy(), static_cast<QWidget*>(form->depDtVenIni));
+    QCOMPARE(form->Label2->buddy(), static_cast<QWidget*>(form->depDtVenFim));
+    QCOMPARE(form->Label3->buddy(), static_cast<QWidget*>(form->nedValorIni));
+    QCOMPARE(form->Label4->buddy(), static_cast<QWidget*>(form->nedValorFim));
+    QCOMPARE(form->Label1->Caption(), AnsiString("de"));
+    QCOMPARE(form->Label2->Caption(), AnsiString::fromUtf8("até"));
+    QCOMPARE(form->grbVrLiqido->Caption(), AnsiString::fromUtf8("Valor Liquído"));
+    QCOMPARE(form->rbtListaEmp->Caption(), AnsiString("Lista"));
+    QCOMPARE(form->btnEmpresa->Hint(), AnsiString("Pesquisar"));
 }
 
 QTEST_MAIN(ScreenDefinitionTest)
