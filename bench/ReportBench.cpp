@@ -4,6 +4,7 @@
 //
 //   ksv-report-bench --database FILE --report N --mode query     rows read, nothing drawn
 //   ksv-report-bench --database FILE --report N --mode pdf --out FILE.pdf
+//   ksv-report-bench --database FILE --report N --mode csv --out FILE.csv    (or xlsx, FILE.xlsx)
 //   ksv-report-bench --database FILE --report N --mode floor     the script with which the
 //                                                                plainest program runs the same
 //                                                                query and values, on stdout
@@ -20,11 +21,13 @@
 #include "FloorScript.h"
 #include "PdfFloor.h"
 
+#include "qr/CsvWriter.h"
 #include "qr/FilterHeader.h"
 #include "qr/PdfExport.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/ReportDocument.h"
 #include "qr/ReportRun.h"
+#include "qr/XlsxExport.h"
 
 #include "db/TParams.h"
 #include "rtl/TDateTime.h"
@@ -159,10 +162,10 @@ int main(int argc, char* argv[])
                                            QStringLiteral(KSV_REPORTS_DIR));
     const QCommandLineOption reportOption("report", "Report index in KSV714.json (from 0).", "n",
                                           "0");
-    const QCommandLineOption modeOption("mode", "query, pdf, layout, floor or pdf-floor.", "mode",
-                                        "query");
+    const QCommandLineOption modeOption(
+        "mode", "query, pdf, layout, csv, xlsx, floor or pdf-floor.", "mode", "query");
     const QCommandLineOption pagesOption("pages", "Pages to paint (mode pdf-floor).", "n");
-    const QCommandLineOption outOption("out", "PDF file (mode pdf).", "file");
+    const QCommandLineOption outOption("out", "Output file (modes pdf, csv, xlsx).", "file");
     const QCommandLineOption fromOption("from", "First due date (ISO).", "date", "2024-01-01");
     const QCommandLineOption toOption("to", "Last due date (ISO).", "date", "2025-12-31");
     const QCommandLineOption companiesOption("companies", "Company list (_01__02_).", "list");
@@ -185,9 +188,11 @@ int main(int argc, char* argv[])
             << '\n';
         return 0;
     }
+    const bool writesFile = mode == u"pdf" || mode == u"csv" || mode == u"xlsx";
     if (parser.isSet(databaseOption) == parser.isSet(firebirdOption) ||
-        (mode == u"pdf" && !parser.isSet(outOption))) {
-        err << "--database or --firebird is required (one of them), and --out with --mode pdf\n";
+        (writesFile && !parser.isSet(outOption))) {
+        err << "--database or --firebird is required (one of them), and --out with --mode pdf, "
+               "csv or xlsx\n";
         return 2;
     }
     try {
@@ -245,6 +250,11 @@ int main(int argc, char* argv[])
                 std::make_unique<qr::PdfExport>(report, qr::FilterHeader::entries(report, params),
                                                 parser.value(outOption)),
                 pages));
+        else if (mode == u"csv")
+            run.addSink(std::make_unique<qr::CsvWriter>(report, parser.value(outOption)));
+        else if (mode == u"xlsx")
+            run.addSink(std::make_unique<qr::XlsxExport>(
+                report, qr::FilterHeader::entries(report, params), parser.value(outOption)));
         else
             run.addSink(std::make_unique<CountingSink>());
         QElapsedTimer clock;

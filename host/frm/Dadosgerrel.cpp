@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
 
@@ -64,19 +65,38 @@ private:
     QComboBox& choice_;
 };
 
+using Output = qr::TReportDesignerDialog::Output;
+
 struct ExportKind {
     QString extension;
     QString caption;
-    QString filter;
+    QStringList filters;
 };
 
-ExportKind exportKind(qr::TReportDesignerDialog::Output output)
+const QString kCsvFilter = QStringLiteral("Arquivos CSV (*.csv)");
+const QString kXlsxFilter = QStringLiteral("Planilhas do Excel (*.xlsx)");
+
+ExportKind exportKind(Output output)
 {
-    if (output == qr::TReportDesignerDialog::Output::Pdf)
-        return {QStringLiteral("pdf"), QStringLiteral("Exportar o relatório para PDF"),
-                QStringLiteral("Arquivos PDF (*.pdf)")};
-    return {QStringLiteral("csv"), QStringLiteral("Exportar o relatório para CSV"),
-            QStringLiteral("Arquivos CSV (*.csv)")};
+    if (output == Output::Pdf)
+        return {QStringLiteral("pdf"),
+                QStringLiteral("Exportar o relatório para PDF"),
+                {QStringLiteral("Arquivos PDF (*.pdf)")}};
+    return {QStringLiteral("csv"),
+            QStringLiteral("Exportar o relatório para CSV"),
+            {kCsvFilter, kXlsxFilter}};
+}
+
+// The CSV button's file may be a spreadsheet: the name's suffix tells, or else the file type
+// chosen in the dialog.
+Output tableOutput(const QString& path, const QString& chosenFilter)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+        return Output::Xlsx;
+    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return Output::Csv;
+    return chosenFilter == kXlsxFilter ? Output::Xlsx : Output::Csv;
 }
 
 // Wide enough for its whole title beside the title bar's buttons, which a window manager would
@@ -250,6 +270,7 @@ void TfrmDadosGerRel::runChosenReport(Output output)
         return;
     case Output::Pdf:
     case Output::Csv:
+    case Output::Xlsx:
         writeToFile(*request, output);
         return;
     }
@@ -257,27 +278,52 @@ void TfrmDadosGerRel::runChosenReport(Output output)
 
 void TfrmDadosGerRel::writeToFile(const qr::ReportRequest& request, Output output)
 {
-    const QString path = askExportFile(request.report.title, output);
-    if (path.isEmpty())
+    const std::optional<ExportTarget> target = askExportFile(request.report.title, output);
+    if (!target)
         return;
-    const bool written = output == Output::Pdf ? qr::ReportOutput::exportPdf(request, path, this)
-                                               : qr::ReportOutput::exportCsv(request, path, this);
+    bool written = false;
+    switch (target->output) {
+    case Output::Pdf:
+        written = qr::ReportOutput::exportPdf(request, target->path, this);
+        break;
+    case Output::Xlsx:
+        written = qr::ReportOutput::exportXlsx(request, target->path, this);
+        break;
+    case Output::Csv:
+        written = qr::ReportOutput::exportCsv(request, target->path, this);
+        break;
+    case Output::Preview:
+    case Output::Print:
+        break;
+    }
     if (written && vcl::Application())
-        vcl::Application()->TellFileWritten(path);
+        vcl::Application()->TellFileWritten(target->path);
 }
 
-QString TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
+std::optional<TfrmDadosGerRel::ExportTarget>
+TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
 {
     const ExportKind kind = exportKind(output);
-    QFileDialog dialog(this, kind.caption, DefaultExportPath(reportTitle, kind.extension),
-                       kind.filter);
+    QFileDialog dialog(this, kind.caption, DefaultExportPath(reportTitle, kind.extension));
     dialog.setObjectName(QStringLiteral("dlgExportar"));
+    dialog.setNameFilters(kind.filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(kind.extension);
+    // A name typed without a suffix takes the chosen type's, before the dialog asks whether to
+    // replace a file of that name.
+    if (kind.filters.contains(kXlsxFilter))
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(filter == kXlsxFilter ? QStringLiteral("xlsx")
+                                                          : QStringLiteral("csv"));
+        });
     if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles().value(0);
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().value(0);
+    if (path.isEmpty())
+        return std::nullopt;
+    return ExportTarget{
+        path, output == Output::Pdf ? Output::Pdf : tableOutput(path, dialog.selectedNameFilter())};
 }
 
 QString TfrmDadosGerRel::askNewTitle()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "frm/DefinitionFileStamp.h"
 #include "gul/TMessages.h"
 #include "qr/ReportCatalog.h"
@@ -98,6 +100,11 @@ public:
 
 private:
     using Output = qr::TReportDesignerDialog::Output;
+    // A file chosen for an export and what goes into it.
+    struct ExportTarget {
+        QString path;
+        Output output;
+    };
 
     QString reportCode() const;
     QString definitionPath() const;
@@ -109,7 +116,7 @@ private:
 
     void runChosenReport(Output output);
     void writeToFile(const qr::ReportRequest& request, Output output);
-    QString askExportFile(const QString& reportTitle, Output output);
+    std::optional<ExportTarget> askExportFile(const QString& reportTitle, Output output);
     QString askNewTitle();
     void saveCopy(const QString& sourceTitle, const QString& newTitle);
 

@@ -7,6 +7,7 @@
 #include "qr/ReportError.h"
 #include "qr/ReportRenderer.h"
 #include "qr/RunProgress.h"
+#include "qr/XlsxExport.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -96,6 +97,14 @@ bool ReportOutput::exportPdf(const ReportRequest& request, const QString& path, 
 bool ReportOutput::exportCsv(const ReportRequest& request, const QString& path, QWidget* parent)
 {
     return runWith(request, std::make_unique<CsvWriter>(request.report, path), parent);
+}
+
+bool ReportOutput::exportXlsx(const ReportRequest& request, const QString& path, QWidget* parent)
+{
+    return runWith(request,
+                   std::make_unique<XlsxExport>(
+                       request.report, FilterHeader::entries(request.report, request.params), path),
+                   parent);
 }
 
 void ReportOutput::orient(QPrinter& printer, const ReportDefinition& report)

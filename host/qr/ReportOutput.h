@@ -22,6 +22,7 @@ public:
     static bool print(const ReportRequest& request, QWidget* parent);
     static bool exportPdf(const ReportRequest& request, const QString& path, QWidget* parent);
     static bool exportCsv(const ReportRequest& request, const QString& path, QWidget* parent);
+    static bool exportXlsx(const ReportRequest& request, const QString& path, QWidget* parent);
 
     // The report's page on a printer (A4 in its orientation, the margins every output has), set
     // before the user sees its dialog.

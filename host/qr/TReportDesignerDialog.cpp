@@ -49,6 +49,8 @@ bool TReportDesignerDialog::Run(const ReportDefinition& report, Output output, c
         return ReportOutput::exportPdf(*request, path, window());
     case Output::Csv:
         return ReportOutput::exportCsv(*request, path, window());
+    case Output::Xlsx:
+        return ReportOutput::exportXlsx(*request, path, window());
     }
     return false;
 }

@@ -27,7 +27,7 @@ class TReportDesignerDialog : public QObject {
     Q_PROPERTY(QString Dialect READ Dialect WRITE SetDialect)
 
 public:
-    enum class Output { Preview, Print, Pdf, Csv };
+    enum class Output { Preview, Print, Pdf, Csv, Xlsx };
 
     Q_INVOKABLE explicit TReportDesignerDialog(QObject* owner = nullptr);
 
@@ -46,7 +46,7 @@ public:
     // of first appearance, each once), with the values the event's handler wrote. Nothing when
     // the handler set Value false.
     std::optional<ReportRequest> Prepare(const ReportDefinition& report);
-    // Prepare, then the report to `output`; `path` names the PDF or CSV file. True when the
+    // Prepare, then the report to `output`; `path` names the PDF, CSV or XLSX file. True when the
     // report came out whole, false when the handler or the user cancelled. A failure of the run
     // raises ReportError.
     bool Run(const ReportDefinition& report, Output output, const QString& path = {});

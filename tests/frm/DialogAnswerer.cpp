@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -29,6 +30,20 @@ void DialogAnswerer::look()
     answer(modal);
 }
 
+// As a person picks it in the dialog's list of file types, which tells the dialog's owner.
+void DialogAnswerer::pickFileType(QFileDialog& files) const
+{
+    auto* types = files.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    const int index = types ? types->findText(nameFilter_) : -1;
+    if (index < 0) {
+        qWarning("the file dialog offers no file type \"%s\"", qPrintable(nameFilter_));
+        return;
+    }
+    types->setCurrentIndex(index);
+    emit types->activated(index);
+    emit types->textActivated(nameFilter_);
+}
+
 void DialogAnswerer::answer(QWidget* dialog)
 {
     if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
@@ -46,6 +61,8 @@ void DialogAnswerer::answer(QWidget* dialog)
             files->reject();
             return;
         }
+        if (!nameFilter_.isEmpty())
+            pickFileType(*files);
         nameEdit->setText(fileName_);
         // What the dialog's Save button does.
         QMetaObject::invokeMethod(files, "accept");

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class QFileDialog;
 class QWidget;
 
 // Answers the modal dialogs that a click opens, as a person would, while the click's own event
@@ -28,6 +29,8 @@ public:
     // Empty: the dialog is cancelled.
     void setFileName(const QString& path) { fileName_ = path; }
     void setInputText(const QString& text) { inputText_ = text; }
+    // The file type a person picks in a file dialog before typing the name; empty: the offered one.
+    void setNameFilter(const QString& filter) { nameFilter_ = filter; }
 
     const QList<Seen>& seen() const { return seen_; }
     QStringList kinds() const;
@@ -35,10 +38,12 @@ public:
 private:
     void look();
     void answer(QWidget* dialog);
+    void pickFileType(QFileDialog& files) const;
 
     QTimer timer_;
     QPointer<QWidget> answered_;
     QString fileName_;
     QString inputText_;
+    QString nameFilter_;
     QList<Seen> seen_;
 };

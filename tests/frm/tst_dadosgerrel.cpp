@@ -93,6 +93,8 @@ private slots:
     void definitionFileFaultIsToldAndTheScreenOpens();
     void runRaisesTheHookWithTheDeclaredParameters_data();
     void runRaisesTheHookWithTheDeclaredParameters();
+    void csvButtonWritesASpreadsheetByItsSuffixOrFileType_data();
+    void csvButtonWritesASpreadsheetByItsSuffixOrFileType();
     void silentAbortInTheHookCancelsTheRun_data();
     void silentAbortInTheHookCancelsTheRun();
     void failureOfTheRunReachesTheClicksGuard();
@@ -355,6 +357,45 @@ void TestDadosGerRel::runRaisesTheHookWithTheDeclaredParameters()
     const QStringList lines = QString::fromUtf8(contents).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(1).startsWith("01;"), qPrintable(lines.at(1)));
+}
+
+void TestDadosGerRel::csvButtonWritesASpreadsheetByItsSuffixOrFileType_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start");
+
+    const QString spreadsheets = QStringLiteral("Planilhas do Excel (*.xlsx)");
+    const QByteArray zip("PK\x03\x04");
+    QTest::newRow("the suffix") << "relatorio.xlsx" << QString() << "relatorio.xlsx" << zip;
+    QTest::newRow("the suffix in capitals")
+        << "RELATORIO.XLSX" << QString() << "RELATORIO.XLSX" << zip;
+    QTest::newRow("the file type") << "relatorio" << spreadsheets << "relatorio.xlsx" << zip;
+    QTest::newRow("the suffix over the file type")
+        << "relatorio.csv" << spreadsheets << "relatorio.csv" << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("neither: CSV") << "relatorio" << QString() << "relatorio.csv"
+                                  << QByteArray("\xEF\xBB\xBF");
+}
+
+void TestDadosGerRel::csvButtonWritesASpreadsheetByItsSuffixOrFileType()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, fileType);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+    TTestReportScreen* screen = createScreen();
+    DialogAnswerer answerer;
+    answerer.setFileName(outputPath(typed));
+    answerer.setNameFilter(fileType);
+
+    QTest::mouseClick(screen->btnCsv, Qt::LeftButton);
+
+    QCOMPARE(messages_->texts(), QStringList{});
+    QCOMPARE(outputFiles(), QStringList{written});
+    QFile file(outputPath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(start.size()) == start);
 }
 
 void TestDadosGerRel::silentAbortInTheHookCancelsTheRun_data()
