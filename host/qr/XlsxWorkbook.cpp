@@ -94,12 +94,18 @@ void XlsxWorkbook::makeFormats()
     }
 }
 
+// One format for each look: the library caches the index of a format only when no equal one
+// came before, and would seek an equal one's for every cell again.
 lxw_format* XlsxWorkbook::cellFormat(FieldFormat format, bool bold)
 {
+    const QString look = QString::fromLatin1(numberFormat(format)) + (bold ? u'b' : u' ');
+    if (lxw_format* made = formats_.byLook.value(look))
+        return made;
     lxw_format* cell = workbook_add_format(workbook_);
     format_set_num_format(cell, numberFormat(format));
     if (bold)
         format_set_bold(cell);
+    formats_.byLook.insert(look, cell);
     return cell;
 }
 

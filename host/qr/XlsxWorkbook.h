@@ -3,6 +3,7 @@
 #include "qr/ReportDefinition.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -57,6 +58,7 @@ private:
         lxw_format* heading = nullptr;
         QList<lxw_format*> detail; // by column
         QList<lxw_format*> total;  // by column
+        QHash<QString, lxw_format*> byLook;
     };
 
     void openWorkbook();
