@@ -5,6 +5,8 @@
 #   tools/screenshot.sh --sign-in [OUTPUT.png]   the sign-in dialog instead (default: docs/sign-in.png)
 #   tools/screenshot.sh --lookup [OUTPUT.png]    the company lookup, filtered and its rows marked
 #                                                with Alt+M (default: docs/lookup.png)
+#   tools/screenshot.sh --export-dialog [OUTPUT.png]   the PDF's file dialog, in Portuguese, reached
+#                                                with the keyboard (default: docs/export-dialog.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KSV_BUILD_DIR:-$root/build}
@@ -12,8 +14,9 @@ mode=screen
 case "${1:-}" in
 --sign-in) mode=sign-in; shift ;;
 --lookup) mode=lookup; shift ;;
+--export-dialog) mode=export-dialog; shift ;;
 esac
-out=${1:-$root/docs/$mode.png}
+out=$(realpath -m "${1:-$root/docs/$mode.png}")
 # shellcheck source=../tests/support/xserver.sh
 source "$root/tests/support/xserver.sh"
 
@@ -45,6 +48,9 @@ cleanup() {
 }
 trap cleanup EXIT
 xserver_start "$work" 1024x640x24
+# The file dialog opens in the current folder: the picture's own, not the developer's.
+mkdir "$work/Relatórios"
+cd "$work/Relatórios"
 if [[ $mode == sign-in ]]; then
     "$build_dir/bin/ksv-host" --config "$work/ksv-host.ini" >/dev/null 2>&1 &
     host=$!
@@ -87,6 +93,29 @@ if [[ $mode == lookup ]]; then
     xdotool key alt+m
     sleep 0.5
     import -window "$lookup" "$out" # the dialog alone
+    echo "$out"
+    exit 0
+fi
+if [[ $mode == export-dialog ]]; then
+    # The dates with the keys (the first one has the focus), then Alt+P for the PDF.
+    main=$(xdotool search --onlyvisible --name "Gestão Empresarial" | head -n 1)
+    xdotool windowfocus --sync "$main"
+    sleep 0.3
+    xdotool key Home
+    xdotool type --delay 60 01012024
+    xdotool key Tab Home
+    xdotool type --delay 60 31122024
+    xdotool key Tab alt+p
+    dialog=
+    for _ in $(seq 1 50); do
+        dialog=$(xdotool search --onlyvisible --name "Exportar o relatório para PDF" 2>/dev/null |
+            head -n 1) || true
+        [[ -n "$dialog" ]] && break
+        sleep 0.2
+    done
+    [[ -n "$dialog" ]] || { echo "The file dialog did not open" >&2; exit 1; }
+    sleep 1
+    import -window "$dialog" "$out" # the dialog alone
     echo "$out"
     exit 0
 fi
