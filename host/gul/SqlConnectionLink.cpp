@@ -1,5 +1,6 @@
 #include "gul/SqlConnectionLink.h"
 
+#include "db/ConnectionFailure.h"
 #include "db/DatabaseLock.h"
 #include "db/EDatabaseError.h"
 
@@ -16,8 +17,12 @@ namespace {
 
 [[noreturn]] void failToConnect(const QString& database, const QString& reason)
 {
-    throw db::EDatabaseError(
-        QStringLiteral("Não foi possível conectar ao banco de dados %1: %2").arg(database, reason));
+    throw db::EDatabaseError(db::ConnectionFailureMessage(database, reason));
+}
+
+[[noreturn]] void failToConnect(const QString& database, const QSqlError& error)
+{
+    throw db::EDatabaseError(db::ConnectionFailureMessage(database, error));
 }
 
 // Asks the server of a connection on which a statement failed for a trivial query. Firebird tells
@@ -82,7 +87,7 @@ void SqlConnectionLink::Open(const DatabaseSettings& settings, const QString& pa
         configure(database, settings, password);
         if (database.open())
             return;
-        const QString reason = database.lastError().text();
+        const QSqlError reason = database.lastError();
         database = QSqlDatabase();
         Release();
         failToConnect(settings.database, reason);
@@ -125,7 +130,7 @@ void SqlConnectionLink::Reconnect()
         return;
     QSqlDatabase database = Database();
     if (!database.open())
-        failToConnect(database.databaseName(), database.lastError().text());
+        failToConnect(database.databaseName(), database.lastError());
     lost_ = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include "qr/ReportError.h"
 
+#include "db/ConnectionFailure.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -69,8 +71,7 @@ QSqlDatabase ConnectionSettings::open(const QString& connectionName) const
         throw ReportError(QStringLiteral("O driver de banco de dados \"%1\" não está disponível.")
                               .arg(driverName_));
     if (!database.open())
-        throw ReportError(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
-                              .arg(databaseName_, database.lastError().text()));
+        throw ReportError(db::ConnectionFailureMessage(databaseName_, database.lastError()));
     return database;
 }
 

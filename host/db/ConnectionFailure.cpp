@@ -1,0 +1,60 @@
+#include "db/ConnectionFailure.h"
+
+#include <QRegularExpression>
+
+#include <array>
+
+namespace db {
+
+namespace {
+
+struct KnownFailure {
+    const char* driverSays;
+    const char* reason;
+};
+
+// The words of unixODBC's driver manager and of the PostgreSQL client library (psqlODBC), which
+// do not change with the language.
+const std::array<KnownFailure, 6> kKnownFailures{{
+    {"Data source name not found",
+     "a fonte de dados ODBC não está definida (odbc.ini) ou não indica o seu driver."},
+    {"Can't open lib",
+     "o driver ODBC da fonte de dados não foi encontrado ou não pôde ser carregado "
+     "(odbcinst.ini)."},
+    {"password authentication failed", "o servidor recusou o usuário ou a senha."},
+    {"authentication failed", "o servidor recusou o usuário ou a senha."},
+    {"Connection refused", "nenhum servidor respondeu no endereço e na porta da fonte de dados."},
+    {"timeout expired", "o servidor não respondeu a tempo."},
+}};
+
+} // namespace
+
+QString ShownDatabaseName(const QString& databaseName)
+{
+    static const QRegularExpression password(
+        QStringLiteral("(\\bPWD\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString shown = databaseName;
+    return shown.replace(password, QStringLiteral("\\1***"));
+}
+
+QString ConnectionFailureMessage(const QString& databaseName, const QSqlError& error)
+{
+    const QString driverText = error.databaseText().trimmed();
+    QString reason = error.text();
+    for (const KnownFailure& known : kKnownFailures) {
+        if (driverText.contains(QLatin1String(known.driverSays), Qt::CaseInsensitive)) {
+            reason = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(known.reason), driverText);
+            break;
+        }
+    }
+    return ConnectionFailureMessage(databaseName, reason);
+}
+
+QString ConnectionFailureMessage(const QString& databaseName, const QString& reason)
+{
+    return QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+        .arg(ShownDatabaseName(databaseName), reason);
+}
+
+} // namespace db

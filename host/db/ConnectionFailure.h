@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+
+namespace db {
+
+// What the user reads when a database cannot be opened: "Não foi possível conectar ao banco de
+// dados <name>: <reason>". For what ODBC and its drivers commonly answer (no such data source, a
+// driver that cannot be loaded, user or password refused, no server at that address) the reason
+// is a Portuguese sentence with the driver's own words after it; otherwise the driver's text.
+QString ConnectionFailureMessage(const QString& databaseName, const QSqlError& error);
+// The same with a reason of the caller's own.
+QString ConnectionFailureMessage(const QString& databaseName, const QString& reason);
+
+// The database's name as it may be shown: an ODBC connection string loses the value of its
+// password attribute (PWD=...), which a settings file may hold.
+QString ShownDatabaseName(const QString& databaseName);
+
+} // namespace db
