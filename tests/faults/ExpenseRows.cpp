@@ -29,57 +29,32 @@ QString addOnFirebird(QSqlDatabase database, int count)
     return database.commit() ? QString() : database.lastError().text();
 }
 
-// PostgreSQL, through ODBC: the same rows from a series.
-QString addOnPostgreSql(QSqlDatabase database, int count)
-{
-    QSqlQuery query(database);
-    const auto run = [&query](const QString& sql) {
-        return query.exec(sql) ? QString() : query.lastError().text();
-    };
-    if (!database.transaction())
-        return database.lastError().text();
-    QString error =
-        run(QStringLiteral("INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, "
-                           "VLLIQUIDO, STATUS, DSHISTORICO) "
-                           "SELECT 1000000 + I, '0' || (1 + I %% 5), 'F' || I, CASE I %% 2 WHEN 0 "
-                           "THEN 'D' ELSE 'R' END, DATE '2026-01-01' + I %% 365, 100 + I %% 900, "
-                           "'A', 'Título ' || I FROM generate_series(1, %1) AS N(I)")
-                .arg(count)
-                .replace(QStringLiteral("%%"), QStringLiteral("%")));
-    if (error.isEmpty())
-        error = run(QStringLiteral("INSERT INTO RATEIO (IDTITULO, NRSEQUENCIA, CDFILILANC, "
-                                   "CDCENTCUST, PCRATEIO, VLRATEIO) "
-                                   "SELECT IDTITULO, 1, '0001', '0100', 100, VLLIQUIDO FROM TITULO "
-                                   "WHERE IDTITULO > 1000000"));
-    if (!error.isEmpty()) {
-        database.rollback();
-        return error;
-    }
-    return database.commit() ? QString() : database.lastError().text();
-}
-
 } // namespace
 
 QString addExpenseRows(QSqlDatabase database, int count)
 {
     if (database.driverName() == QLatin1String("QIBASE"))
         return addOnFirebird(database, count);
-    if (database.driverName() == QLatin1String("QODBC"))
-        return addOnPostgreSql(database, count);
     QSqlQuery query(database);
     const auto run = [&query](const QString& sql) {
         return query.exec(sql) ? QString() : query.lastError().text();
     };
     if (!database.transaction())
         return database.lastError().text();
-    query.prepare(QStringLiteral(
-        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "
-        "INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, VLLIQUIDO, STATUS, "
-        "DSHISTORICO) "
-        "SELECT 1000000 + I, '0' || (1 + I % 5), 'F' || I, CASE I % 2 WHEN 0 THEN 'D' ELSE 'R' "
-        "END, "
-        "date('2026-01-01', '+' || (I % 365) || ' days'), 100 + I % 900, 'A', 'Título ' || I "
-        "FROM N"));
+    // SQLite counts with a recursive query, PostgreSQL (through ODBC) with a series.
+    const bool postgresql = database.driverName() == QLatin1String("QODBC");
+    query.prepare(
+        QStringLiteral("%1 INSERT INTO TITULO (IDTITULO, CDEMPRESA, NRTITULO, TPTITULO, DTVENC, "
+                       "VLLIQUIDO, STATUS, DSHISTORICO) "
+                       "SELECT 1000000 + I, '0' || (1 + I % 5), 'F' || I, CASE I % 2 WHEN 0 "
+                       "THEN 'D' ELSE 'R' END, %2, 100 + I % 900, 'A', 'Título ' || I FROM %3")
+            .arg(postgresql ? QString()
+                            : QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT "
+                                             "I + 1 FROM N WHERE I < ?)"),
+                 postgresql ? QStringLiteral("DATE '2026-01-01' + I % 365")
+                            : QStringLiteral("date('2026-01-01', '+' || (I % 365) || ' days')"),
+                 postgresql ? QStringLiteral("generate_series(1, ?) AS N(I)")
+                            : QStringLiteral("N")));
     query.addBindValue(count);
     QString error = query.exec() ? QString() : query.lastError().text();
     if (error.isEmpty())

@@ -1,3 +1,4 @@
+#include "ScreenDefinitionFile.h"
 #include "SqliteTestDatabase.h"
 #ifdef KSV_SCHEMA_ON_POSTGRESQL
 #include "PostgresTestServer.h"
@@ -13,7 +14,7 @@
 
 #include <functional>
 
-// The company query of the report screen's lookup, exactly as the screen holds it, on the
+// The company query of the report screen's lookup, read from the screen's definition, on the
 // databases the tests reach: the InterBase variant on the Firebird test server, with the
 // procedure PARAM and the function INSTR that db/firebird/schema.sql adds, and the general
 // variant on SQLite, whose INSTR is built in. The same cases run on both. Built a second time
@@ -33,40 +34,22 @@ const QString server = firebird;
 using TestServer = testsupport::FirebirdTestServer;
 #endif
 
-QString lines(const QStringList& held)
+QString lines(const rtl::AnsiStringList& held)
 {
-    return held.join(u'\n');
+    QStringList texts;
+    for (const rtl::AnsiString& line : held)
+        texts << line.toUnicode();
+    return texts.join(u'\n');
 }
 
-// `SQL`, the general variant.
-const QString companyQueryGeneral = lines({
-    "SELECT",
-    "   CDEMPRESA,",
-    "   NMEMPRESA",
-    "FROM",
-    "   EMPRESA",
-    "WHERE",
-    "  (INSTR(:P_CDEMPRESA, CDEMPRESA)<>0 )",
-    "ORDER BY",
-    "  CDEMPRESA",
-    " ",
-});
+// `SQL`, the general variant, as the screen's definition holds it.
+const QString companyQueryGeneral =
+    lines(testsupport::screenTextProperty(QStringLiteral("qryEmpresa"), QStringLiteral("SQL")));
 
 // `SQL_IB`: the text goes through the procedure PARAM, whose alias CDEMPRESA is also the name of
 // the table's column.
-const QString companyQueryInterBase = lines({
-    "SELECT",
-    "   CDEMPRESA,",
-    "   NMEMPRESA",
-    "FROM",
-    "   EMPRESA,",
-    "   PARAM(:P_CDEMPRESA) CDEMPRESA",
-    "WHERE",
-    "  (INSTR(CDEMPRESA.PARAM, CDEMPRESA)<>0 )",
-    "ORDER BY",
-    "  CDEMPRESA",
-    " ",
-});
+const QString companyQueryInterBase =
+    lines(testsupport::screenTextProperty(QStringLiteral("qryEmpresa"), QStringLiteral("SQL_IB")));
 
 const QStringList allCompanies = {"01", "02", "03", "04", "05"};
 
@@ -183,6 +166,7 @@ void tst_FirebirdSchema::companyQuery()
         QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
     }
 
+    QVERIFY(!companyQueryGeneral.isEmpty() && !companyQueryInterBase.isEmpty());
     QSqlQuery query(db);
     QVERIFY2(query.prepare(dialect == firebird ? companyQueryInterBase : companyQueryGeneral),
              qPrintable(query.lastError().text()));
