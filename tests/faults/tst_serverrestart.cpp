@@ -180,10 +180,15 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
     QVERIFY(!ScreenDriver::runProgress());
     const QStringList told = takeMessages();
     QCOMPARE(told.size(), 1);
-    // What went wrong in Portuguese, the server's own words after it.
-    QVERIFY2(
-        told.first().startsWith(QStringLiteral("Não foi possível ler o resultado da consulta: ")),
-        qPrintable(told.first()));
+    // What went wrong in Portuguese, the server's own words after it. psqlODBC reads a cursor a
+    // block at a time, each block a statement of its own: the stop may meet a statement rather
+    // than a read.
+    const bool readFailed =
+        told.first().startsWith(QStringLiteral("Não foi possível ler o resultado da consulta: "));
+    const bool blockFailed =
+        kServer == PrivateServer::Kind::PostgreSql &&
+        told.first().startsWith(QStringLiteral("Não foi possível executar a consulta: "));
+    QVERIFY2(readFailed || blockFailed, qPrintable(told.first()));
 
     QCOMPARE(server_->startAgain(), QString());
     driver.exportTo(screen->btnCsv, output("inteiro.csv"));
