@@ -196,3 +196,15 @@ type_date() {
     press Home
     type_text "$3"
 }
+
+# Waits up to 20 s for a readable PDF at $1 and sets `text` to its text (pdftotext -layout).
+read_pdf() {
+    text=
+    for _ in $(seq 1 200); do
+        if [[ -s "$1" ]] && text=$(pdftotext -layout "$1" - 2>/dev/null); then
+            [[ -n "$text" ]] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "no readable PDF at $1"
+}

@@ -35,14 +35,7 @@ press ctrl+a
 type_text "$work/rateio.pdf"
 press Return
 
-text=
-for _ in $(seq 1 200); do
-    if [[ -s "$work/rateio.pdf" ]] && text=$(pdftotext -layout "$work/rateio.pdf" - 2>/dev/null); then
-        [[ -n "$text" ]] && break
-    fi
-    sleep 0.1
-done
-[[ -n "$text" ]] || fail "no readable PDF at $work/rateio.pdf"
+read_pdf "$work/rateio.pdf"
 for expected in "Vencimento de: 01/01/2024" "até: 31/12/2024" "Empresas: 01, 03"; do
     grep -qF -- "$expected" <<<"$text" || fail "the PDF lacks \"$expected\""
 done

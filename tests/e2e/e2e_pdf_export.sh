@@ -27,14 +27,7 @@ press ctrl+a
 type_text "$work/rateio.pdf"
 press Return
 
-text=
-for _ in $(seq 1 200); do
-    if [[ -s "$work/rateio.pdf" ]] && text=$(pdftotext -layout "$work/rateio.pdf" - 2>/dev/null); then
-        [[ -n "$text" ]] && break
-    fi
-    sleep 0.1
-done
-[[ -n "$text" ]] || fail "no readable PDF at $work/rateio.pdf"
+read_pdf "$work/rateio.pdf"
 
 expect() {
     grep -qF -- "$1" <<<"$text" || fail "the PDF lacks \"$1\""
