@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 
 #include <initializer_list>
 #include <optional>
@@ -100,14 +101,17 @@ Output tableOutput(const QString& path, const QString& chosenFilter)
 }
 
 // Wide enough for its whole title beside the title bar's buttons, which a window manager would
-// otherwise cut short ("Título …atório").
-void fitTitle(QDialog& dialog)
+// otherwise cut short ("Título …atório"). The dialog's layout keeps it to what its parts need, so
+// the edit is what asks for the width.
+void fitTitle(QInputDialog& dialog)
 {
     constexpr int kTitleBarButtons = 160;
     const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
     const int titleWidth =
         QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + kTitleBarButtons;
-    dialog.setMinimumWidth(qMax(dialog.minimumSizeHint().width(), titleWidth));
+    dialog.minimumSizeHint(); // lays the dialog out, which makes its edit
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMinimumWidth(titleWidth);
 }
 
 } // namespace
