@@ -278,8 +278,7 @@ void ReportDocument::replay(RowSink& sink) const
     QVariantList values(keptFields_.size());
     while (reader.next(values, state.bytes))
         sink.row(values);
-    if (state.whole)
-        sink.end();
+    sink.end();
 }
 
 ReportDocumentSink::ReportDocumentSink(std::shared_ptr<ReportDocument> document)

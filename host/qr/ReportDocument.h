@@ -54,7 +54,8 @@ public:
     bool paintPage(int number, QPainter& painter) const;
     // Every page made, onto a paged device set up as ReportRenderer::preparePage does.
     void paintAll(QPagedPaintDevice& device) const;
-    // The rows kept, once more, to a sink (a CSV file); its `end` only when the run was whole.
+    // The rows kept, once more, to a sink (a CSV file), ended whether the run was whole or not:
+    // the rows shown.
     void replay(RowSink& sink) const;
 
 private:

@@ -5,15 +5,13 @@
 #include "qr/PdfExport.h"
 #include "qr/PrintJob.h"
 #include "qr/ReportError.h"
+#include "qr/ReportPreview.h"
 #include "qr/ReportRenderer.h"
 #include "qr/RunProgress.h"
 #include "qr/XlsxExport.h"
 
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-
-#include <optional>
 
 namespace qr {
 
@@ -42,37 +40,8 @@ bool ReportOutput::paint(const ReportRequest& request, QPrinter& printer, QWidge
 
 bool ReportOutput::preview(const ReportRequest& request, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    orient(printer, request.report);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Visualizar: %1").arg(request.report.title));
-    // The preview asks for its pages inside Qt's own handling (the first time while the dialog
-    // is being shown): a failure or a cancel closes the dialog once its loop runs, and a failure
-    // is raised when it is gone.
-    std::optional<QString> failure;
-    bool whole = true;
-    const auto close = [&dialog] {
-        QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
-    };
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
-        try {
-            if (!runWith(request,
-                         std::make_unique<PrintJob>(
-                             request.report, FilterHeader::entries(request.report, request.params),
-                             *target, QDateTime::currentDateTime(), PrintJob::Device::Preview),
-                         &dialog)) {
-                whole = false;
-                close();
-            }
-        } catch (const rtl::Exception& error) {
-            failure = error.message();
-            close();
-        }
-    });
-    dialog.exec();
-    if (failure)
-        throw ReportError(*failure);
-    return whole;
+    ReportPreview::open(request, parent);
+    return true;
 }
 
 bool ReportOutput::print(const ReportRequest& request, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "frm/ReportDirectory.h"
 #include "gul/TdtmDBGeral.h"
 #include "qr/ReportDefinitionFile.h"
+#include "qr/ReportPreview.h"
 #include "rtl/PackageLoader.h"
 #include "vcl/RecordingPresenter.h"
 #include "vcl/TApplication.h"
@@ -317,7 +318,7 @@ void TestDadosGerRel::runRaisesTheHookWithTheDeclaredParameters_data()
 
     const QStringList statusAndDate{"STATUS", "DATVENIN"};
     QTest::newRow("preview, status and date")
-        << "btnVisualizar" << 0 << statusAndDate << QStringList{"preview"};
+        << "btnVisualizar" << 0 << statusAndDate << QStringList{};
     QTest::newRow("print, cancelled at the printer's choice")
         << "btnImprimir" << 0 << statusAndDate << QStringList{"print"};
     QTest::newRow("PDF, status and date") << "btnPdf" << 0 << statusAndDate << QStringList{"file"};
@@ -342,7 +343,24 @@ void TestDadosGerRel::runRaisesTheHookWithTheDeclaredParameters()
     QCOMPARE(screen->hookCalls, QList<QStringList>{declared});
     QCOMPARE(messages_->texts(), QStringList{});
     QCOMPARE(answerer.kinds(), dialogs);
-    if (button == "btnVisualizar" || button == "btnImprimir")
+    if (button == "btnVisualizar") {
+        // The preview is a window of the frame, not a dialog: it runs the report and stays.
+        qr::ReportPreview* preview = nullptr;
+        for (QMdiSubWindow* window : vcl::Application()->MdiArea()->subWindowList()) {
+            if (auto* found = qobject_cast<qr::ReportPreview*>(window->widget()))
+                preview = found;
+        }
+        QVERIFY(preview);
+        QCOMPARE(preview->windowTitle(), "Visualizar: " + screen->ChosenReport()->title);
+        QTRY_VERIFY(!preview->isRunning());
+        QVERIFY(preview->document().isWhole());
+        QCOMPARE(preview->pageCount(), 1);
+        QPointer<qr::ReportPreview> closing = preview;
+        qobject_cast<QMdiSubWindow*>(preview->parentWidget())->close();
+        QTRY_VERIFY(!closing);
+        return;
+    }
+    if (button == "btnImprimir")
         return;
     const QString offered = QFileInfo(answerer.seen().first().offeredFile).fileName();
     QCOMPARE(offered, screen->ChosenReport()->title + "." + extension);

@@ -27,7 +27,7 @@ key Home
 type 31122030
 key Tab
 click frmRatDespesa.btnVisualizar
-wait-window Relatório
+wait-window Visualizar: Rateio de Despesas/Receitas por Centro de Custo
 key Escape
 quit
 SCRIPT

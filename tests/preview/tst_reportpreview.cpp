@@ -1,0 +1,219 @@
+// The report preview in its real window: the pages it shows against the PDF's, its keys and zoom,
+// several at once, the run cancelled with "Cancelar", the window closed during a run, a run that
+// fails. On SQLite files of the test's own.
+#include "ExpenseDatabase.h"
+#include "PdfText.h"
+#include "ReportFixtures.h"
+
+#include "qr/ReportOutput.h"
+#include "qr/ReportPreview.h"
+#include "qr/ReportRenderer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using qrtest::lineWith;
+
+class TestReportPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        database_.emplace();
+        QVERIFY2(database_->isValid(), qPrintable(database_->errorString()));
+    }
+
+    void cleanup()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<qr::ReportPreview*>(window))
+                delete window;
+        }
+        database_.reset();
+    }
+
+    // The same pages as the PDF export of the same rows: as many, and the same rows on a page.
+    void pagesAreThePdfPages()
+    {
+        QVERIFY2(database_->insertMany(300), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        QCOMPARE(preview->windowTitle(), QStringLiteral("Visualizar: Despesas por empresa"));
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        QVERIFY(preview->document().isWhole());
+
+        const QString exported = folder_.filePath("exportado.pdf");
+        QVERIFY(qr::ReportOutput::exportPdf(request(), exported, nullptr));
+        const QStringList pdf = qrtest::pdfPages(exported);
+        QVERIFY(pdf.size() >= 3);
+        QCOMPARE(preview->pageCount(), pdf.size());
+        QVERIFY(preview->statusText().contains(QStringLiteral("Concluído: 300 registros")));
+
+        // Page 2 of the preview, painted into a PDF of its own, holds the export's rows of page 2.
+        QCOMPARE(entries(paintedPage(*preview, 2)), entries(pdf[1]));
+        QVERIFY(!lineWith(pdf[1], {QStringLiteral("Página 2 de %1").arg(pdf.size())}).isEmpty());
+    }
+
+    void keysMovePagesAndZoom()
+    {
+        QVERIFY2(database_->insertMany(300), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        QWidget* view = preview->findChild<QScrollArea*>();
+        view->setFocus();
+        QCOMPARE(preview->currentPage(), 1);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(preview->currentPage(), 2);
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(preview->currentPage(), preview->pageCount());
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(preview->currentPage(), preview->pageCount());
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(preview->currentPage(), 1);
+
+        // Opened fitted to the page's width; the zoom reads the pt-BR way.
+        const QRegularExpression percent(QStringLiteral("^\\d+,\\d%$"));
+        QVERIFY2(percent.match(preview->zoomText()).hasMatch(), qPrintable(preview->zoomText()));
+        const qreal fitted = preview->zoom();
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(preview->zoom() > fitted);
+        QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(preview->zoom() < fitted);
+        QCOMPARE(preview->findChild<QLabel*>("lblZoom")->text(), preview->zoomText());
+    }
+
+    void severalAtOnce()
+    {
+        QVERIFY2(database_->insertMany(300), qPrintable(database_->errorString()));
+        qr::ReportPreview* first = qr::ReportPreview::open(request(), nullptr);
+        qr::ReportPreview* second = qr::ReportPreview::open(request(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->isRunning() && !second->isRunning(), 10000);
+        QCOMPARE(first->pageCount(), second->pageCount());
+        QVERIFY(first->document().isWhole() && second->document().isWhole());
+    }
+
+    // "Cancelar" once rows are counted: the run stops at once, the pages made stay on screen,
+    // the preview says the report is incomplete, and its pages can still be paged through.
+    void cancelKeepsThePagesMade()
+    {
+        QVERIFY2(database_->insertMany(60000), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview->statusText().contains("registros lidos") && preview->pageCount() > 0, 10000);
+        auto* cancel = preview->findChild<QPushButton*>("btnCancelar");
+        QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));
+        QElapsedTimer sinceCancel;
+        sinceCancel.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 3000);
+        qInfo("stopped %lld ms after \"Cancelar\", %d pages kept", sinceCancel.elapsed(),
+              preview->pageCount());
+        QVERIFY(!preview->document().isWhole());
+        QVERIFY(preview->pageCount() >= 1);
+        QVERIFY2(preview->statusText().contains("incompleto"), qPrintable(preview->statusText()));
+        preview->showPage(preview->pageCount());
+        QCOMPARE(preview->currentPage(), preview->pageCount());
+        const QString last = paintedPage(*preview, preview->pageCount());
+        QVERIFY2(last.contains(QStringLiteral("de …")), qPrintable(last.left(200)));
+        QVERIFY(!last.contains("Total geral"));
+    }
+
+    // Closing the window during the run cancels it; the window goes at once and nothing crashes.
+    void closingDuringTheRunCancelsIt()
+    {
+        QVERIFY2(database_->insertMany(60000), qPrintable(database_->errorString()));
+        QPointer<qr::ReportPreview> preview = qr::ReportPreview::open(request(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->pageCount() > 0, 10000);
+        QVERIFY(preview->isRunning());
+        QElapsedTimer clock;
+        clock.start();
+        preview->close();
+        QTRY_VERIFY(!preview);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A run that fails keeps its window and says why it stopped.
+    void aFailedRunSaysWhy()
+    {
+        qr::ReportRequest broken = request();
+        broken.report.queries["sqlite"] = "SELECT * FROM NADA";
+        qr::ReportPreview* preview = qr::ReportPreview::open(broken, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        QVERIFY2(preview->statusText().contains("O relatório parou") &&
+                     preview->statusText().contains("NADA"),
+                 qPrintable(preview->statusText()));
+        QCOMPARE(preview->pageCount(), 0);
+        QVERIFY(!preview->findChild<QPushButton*>("btnPdf")->isEnabled());
+    }
+
+    // Exports from the preview write the rows it holds, without the database.
+    void exportsUseTheRowsShown()
+    {
+        QVERIFY2(database_->insertMany(120), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        // The database no longer holds them: the exports read the preview's own rows.
+        QVERIFY(QSqlQuery(database_->database()).exec("DELETE FROM DESPESA"));
+        const QString csv = folder_.filePath("visualizado.csv");
+        const QString pdf = folder_.filePath("visualizado.pdf");
+        QVERIFY(preview->exportCsv(csv));
+        QVERIFY(preview->exportPdf(pdf));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("\r\n"), 121);
+        QCOMPARE(qrtest::pdfPageCount(pdf), preview->pageCount());
+    }
+
+private:
+    qr::ReportRequest request() const
+    {
+        db::TParams params = qrtest::januaryParams();
+        params.ParamByName("CDEMPRESA").SetAsString(rtl::AnsiString("_01__02__03__04__05_"));
+        return {qrtest::expensesByCompany(), "sqlite",
+                qr::ConnectionSettings::of(database_->database()), params};
+    }
+
+    // The text of one page of the preview, painted into a PDF file and read back.
+    QString paintedPage(const qr::ReportPreview& preview, int number)
+    {
+        const QString path = folder_.filePath(QStringLiteral("pagina-%1.pdf").arg(number));
+        {
+            QPdfWriter writer(path);
+            writer.setResolution(300);
+            qr::ReportRenderer::preparePage(writer, preview.document().report().orientation);
+            QPainter painter(&writer);
+            preview.document().paintPage(number, painter);
+        }
+        return qrtest::pdfPages(path).value(0);
+    }
+
+    // The entries ("Lançamento N") of a page, in order.
+    static QStringList entries(const QString& page)
+    {
+        QStringList found;
+        static const QRegularExpression entry(QStringLiteral("Lançamento \\d+"));
+        for (auto match = entry.globalMatch(page); match.hasNext();)
+            found << match.next().captured(0);
+        return found;
+    }
+
+    std::optional<qrtest::ExpenseDatabase> database_;
+    QTemporaryDir folder_;
+};
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_reportpreview.moc"
