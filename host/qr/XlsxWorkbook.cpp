@@ -1,5 +1,6 @@
 #include "qr/XlsxWorkbook.h"
 
+#include "qr/FileWriteError.h"
 #include "qr/ReportError.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -37,6 +39,25 @@ const char* numberFormat(FieldFormat format)
         break;
     }
     return "@";
+}
+
+// The library does not check its writes (the rows' temporary files, the package at the close):
+// a full disk or a size limit shows only in errno, which these calls leave alone when they work.
+bool isWriteFailure(int systemError)
+{
+    return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG ||
+           systemError == EIO;
+}
+
+// A package cut short lacks its end record, the last 22 bytes of a package with no comment.
+bool endsAsAPackage(const QString& path)
+{
+    constexpr qint64 kEndRecordSize = 22;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < kEndRecordSize ||
+        !file.seek(file.size() - kEndRecordSize))
+        return false;
+    return file.read(4) == QByteArray("PK\x05\x06", 4);
 }
 
 QByteArray utf8(const QString& text)
@@ -78,6 +99,7 @@ void XlsxWorkbook::openWorkbook()
     workbook_ = workbook_new_opt(path.constData(), &options);
     if (!workbook_)
         fail(QStringLiteral("sem memória"));
+    errno = 0;
 }
 
 void XlsxWorkbook::makeFormats()
@@ -144,6 +166,8 @@ void XlsxWorkbook::finishSheet()
 
 void XlsxWorkbook::startRow(RowKind kind)
 {
+    if (const int systemError = errno; isWriteFailure(systemError))
+        failWriting(systemError, LXW_NO_ERROR);
     if (row_ + 1 >= rowsPerSheet_) {
         finishSheet();
         startSheet();
@@ -185,7 +209,12 @@ void XlsxWorkbook::commit()
 {
     finishSheet();
     lxw_workbook* workbook = std::exchange(workbook_, nullptr);
-    check(workbook_close(workbook)); // frees the workbook whatever it answers
+    const lxw_error closed = workbook_close(workbook); // frees the workbook whatever it answers
+    const int systemError = errno;
+    if (closed != LXW_NO_ERROR || isWriteFailure(systemError))
+        failWriting(systemError, closed);
+    if (!endsAsAPackage(file_.fileName()))
+        failWriting(systemError, LXW_ERROR_ZIP_FILE_OPERATION);
     // A new file is readable by all, as the other exports' are; a file replaced keeps its own.
     const QFileInfo target(targetPath_);
     file_.setPermissions(target.exists() ? target.permissions()
@@ -195,7 +224,7 @@ void XlsxWorkbook::commit()
     std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(),
                             QFile::encodeName(targetPath_).toStdString(), error);
     if (error)
-        fail(QString::fromStdString(error.message()));
+        failWriting(error.value(), LXW_NO_ERROR);
     file_.setAutoRemove(false);
 }
 
@@ -203,6 +232,15 @@ void XlsxWorkbook::check(int error) const
 {
     if (error != LXW_NO_ERROR)
         fail(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error))));
+}
+
+// The system's reason when it is one of those told in Portuguese, else the library's.
+void XlsxWorkbook::failWriting(int systemError, int libraryError) const
+{
+    const QString reason = FileWriteReason(file_, systemError);
+    if (reason != file_.errorString() || libraryError == LXW_NO_ERROR)
+        fail(reason);
+    fail(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(libraryError))));
 }
 
 void XlsxWorkbook::fail(const QString& reason) const

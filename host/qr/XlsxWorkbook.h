@@ -68,6 +68,7 @@ private:
     void finishSheet();
     lxw_format* formatOf(qsizetype column) const;
     void check(int error) const;
+    [[noreturn]] void failWriting(int systemError, int libraryError) const;
     [[noreturn]] void fail(const QString& reason) const;
 
     QString targetPath_;
