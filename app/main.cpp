@@ -8,6 +8,7 @@
 #include "MessageLog.h"
 #include "OperatorAuthenticator.h"
 #include "OperatorPasswordWriter.h"
+#include "PooledThreadsExit.h"
 #include "QtTranslations.h"
 #include "ScriptRunner.h"
 #include "ScriptedSignIn.h"
@@ -265,9 +266,7 @@ int run(const HostOptions& options, EnvironmentSecrets& secrets)
     return runWithPackage(settings, options, secrets);
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int runApplication(int& argc, char* argv[])
 {
     // Not dumpable until the passwords are done with; they leave the environment before anything
     // else runs.
@@ -283,4 +282,15 @@ int main(int argc, char* argv[])
     } catch (const rtl::Exception& e) {
         return fail(e.message());
     }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int result = runApplication(argc, argv);
+    // The application object has told the thread pool's threads to end; the process leaves
+    // only once they have.
+    WaitForPooledThreadsToLeave(std::chrono::seconds(2));
+    return result;
 }

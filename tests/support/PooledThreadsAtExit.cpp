@@ -1,0 +1,17 @@
+// Linked into every test executable: once the test's application object is gone, the process
+// exits only after the thread pool's threads have left it (see PooledThreadsExit.h). Registered
+// while the executable starts, after Qt Core's own exit handlers, so it runs before them.
+#include "PooledThreadsExit.h"
+
+#include <cstdlib>
+
+namespace {
+
+void waitForPooledThreads()
+{
+    WaitForPooledThreadsToLeave(std::chrono::seconds(2));
+}
+
+[[maybe_unused]] const int kRegistered = std::atexit(waitForPooledThreads);
+
+} // namespace
