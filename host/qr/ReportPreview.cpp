@@ -5,6 +5,7 @@
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
 #include "qr/ReportRenderer.h"
+#include "qr/XlsxExport.h"
 
 #include "vcl/TApplication.h"
 
@@ -165,6 +166,8 @@ void ReportPreview::buildWindow()
                   QStringLiteral("Gravar as páginas num arquivo PDF"));
     csv_ = button(QStringLiteral("btnCsv"), QStringLiteral("CSV"),
                   QStringLiteral("Gravar as linhas num arquivo CSV"));
+    xlsx_ = button(QStringLiteral("btnXlsx"), QStringLiteral("XLSX"),
+                   QStringLiteral("Gravar as linhas, os subtotais e o total numa planilha XLSX"));
     bar->addSpacing(12);
     QPushButton* smaller = button(QStringLiteral("btnMenosZoom"), QStringLiteral("−"),
                                   QStringLiteral("Diminuir (Ctrl+-)"));
@@ -216,6 +219,13 @@ void ReportPreview::buildWindow()
                     QStringLiteral("Arquivos CSV (*.csv)"));
         if (!path.isEmpty())
             exportCsv(path);
+    });
+    connect(xlsx_, &QPushButton::clicked, this, [this] {
+        const QString path =
+            askFile(QStringLiteral("xlsx"), QStringLiteral("Exportar o relatório para XLSX"),
+                    QStringLiteral("Planilhas do Excel (*.xlsx)"));
+        if (!path.isEmpty())
+            exportXlsx(path);
     });
     connect(smaller, &QPushButton::clicked, this, [this] { setZoom(zoom_ / kZoomStep); });
     connect(larger, &QPushButton::clicked, this, [this] { setZoom(zoom_ * kZoomStep); });
@@ -345,6 +355,21 @@ bool ReportPreview::exportCsv(const QString& path)
     return true;
 }
 
+bool ReportPreview::exportXlsx(const QString& path)
+{
+    if (isRunning())
+        return false;
+    try {
+        XlsxExport xlsx(request_.report, FilterHeader::entries(request_.report, request_.params),
+                        path);
+        document_->replay(xlsx);
+    } catch (const rtl::Exception& failure) {
+        tell(failure.message());
+        return false;
+    }
+    return true;
+}
+
 void ReportPreview::closeEvent(QCloseEvent* event)
 {
     if (isRunning())
@@ -447,7 +472,7 @@ void ReportPreview::updateControls()
             ? QStringLiteral("de %1%2").arg(brazil().toString(pages_),
                                             running ? QStringLiteral("…") : QString())
             : QStringLiteral("de %1").arg(brazil().toString(pages_)));
-    for (QPushButton* output : {print_, pdf_, csv_})
+    for (QPushButton* output : {print_, pdf_, csv_, xlsx_})
         output->setEnabled(!running && pages_ > 0);
     cancel_->setEnabled(running);
     if (running && !status_->text().startsWith(QStringLiteral("Cancelando")))

@@ -57,6 +57,7 @@ public:
     // The rows shown, to a file; false when it could not be written (the reason told).
     bool exportPdf(const QString& path);
     bool exportCsv(const QString& path);
+    bool exportXlsx(const QString& path);
 
 signals:
     void pagesChanged(int pages);
@@ -91,6 +92,7 @@ private:
     QPushButton* print_ = nullptr;
     QPushButton* pdf_ = nullptr;
     QPushButton* csv_ = nullptr;
+    QPushButton* xlsx_ = nullptr;
     QPushButton* cancel_ = nullptr;
     int pages_ = 0;
     int page_ = 0;

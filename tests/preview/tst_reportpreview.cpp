@@ -4,6 +4,7 @@
 #include "ExpenseDatabase.h"
 #include "PdfText.h"
 #include "ReportFixtures.h"
+#include "XlsxReadBack.h"
 
 #include "qr/ReportOutput.h"
 #include "qr/ReportPreview.h"
@@ -170,8 +171,16 @@ private slots:
         QVERIFY(QSqlQuery(database_->database()).exec("DELETE FROM DESPESA"));
         const QString csv = folder_.filePath("visualizado.csv");
         const QString pdf = folder_.filePath("visualizado.pdf");
+        const QString xlsx = folder_.filePath("visualizado.xlsx");
         QVERIFY(preview->exportCsv(csv));
         QVERIFY(preview->exportPdf(pdf));
+        QVERIFY(preview->exportXlsx(xlsx));
+        QString error;
+        const QList<qrtest::XlsxSheet> sheets = qrtest::readXlsx(xlsx, &error);
+        QVERIFY2(!sheets.isEmpty(), qPrintable(error));
+        // the heading block, the 120 rows, five subtotals and the grand total
+        QCOMPARE(sheets.first().lastRow, 7 + 120 + 5 + 1);
+        QCOMPARE(sheets.first().cells.value("A133").value, QStringLiteral("Total geral"));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().count("\r\n"), 121);
