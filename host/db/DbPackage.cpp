@@ -9,9 +9,9 @@ namespace {
 
 const char* const kRequires[] = {"_rtl"};
 
-const char* const kContains[] = {"DbTypes",  "EDatabaseError", "SqlLexer",   "SqlPlaceholders",
-                                 "TParam",   "TParams",        "TFieldDef",  "TField",
-                                 "TDataSet", "TSqlQuery",      "TDataSource"};
+const char* const kContains[] = {"ConnectionName",  "DbTypes",  "EDatabaseError", "SqlLexer",
+                                 "SqlPlaceholders", "TParam",   "TParams",        "TFieldDef",
+                                 "TField",          "TDataSet", "TSqlQuery",      "TDataSource"};
 
 const rtl::PackageInfo& info()
 {

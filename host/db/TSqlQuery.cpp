@@ -1,5 +1,6 @@
 #include "db/TSqlQuery.h"
 
+#include "db/ConnectionName.h"
 #include "db/DatabaseLock.h"
 #include "db/SqlPlaceholders.h"
 
@@ -254,9 +255,7 @@ bool TSqlQuery::ReadStreamed(QVariantList& record)
 
 QSqlDatabase TSqlQuery::OpenConnection() const
 {
-    const QString name = connectionName_.isEmpty()
-                             ? QString::fromLatin1(QSqlDatabase::defaultConnection)
-                             : connectionName_;
+    const QString name = ConnectionNameOrDefault(connectionName_);
     QSqlDatabase connection = QSqlDatabase::database(name, false);
     if (!connection.isValid())
         DatabaseError(QStringLiteral("A conexão com o banco de dados '%1' não existe").arg(name));
@@ -321,9 +320,7 @@ QVariant TSqlQuery::BoundValue(const QString& name, const QSqlDatabase& connecti
 
 void TSqlQuery::DriverError(const QString& doing, const QSqlError& error) const
 {
-    const QString name = connectionName_.isEmpty()
-                             ? QString::fromLatin1(QSqlDatabase::defaultConnection)
-                             : connectionName_;
+    const QString name = ConnectionNameOrDefault(connectionName_);
     const QString driverName = QSqlDatabase::database(name, false).driverName();
     const QString message =
         QStringLiteral("Não foi possível %1: %2").arg(doing, reasonOf(error, driverName));

@@ -1,5 +1,6 @@
 #include "qr/TReportDesignerDialog.h"
 
+#include "db/ConnectionName.h"
 #include "qr/ReportError.h"
 #include "qr/ReportOutput.h"
 
@@ -14,9 +15,7 @@ TReportDesignerDialog::TReportDesignerDialog(QObject* owner) : QObject(owner)
 
 std::optional<ReportRequest> TReportDesignerDialog::Prepare(const ReportDefinition& report)
 {
-    const QString name = connectionName_.isEmpty()
-                             ? QString::fromLatin1(QSqlDatabase::defaultConnection)
-                             : connectionName_;
+    const QString name = db::ConnectionNameOrDefault(connectionName_);
     const QSqlDatabase database = QSqlDatabase::database(name, false);
     if (!database.isValid())
         throw ReportError(

@@ -28,4 +28,10 @@ const ClassEntry* FindClass(const QByteArray& name)
     return it == registry().constEnd() ? nullptr : &it.value();
 }
 
+QByteArray ShortClassName(const QMetaObject* metaObject)
+{
+    const QByteArray name = metaObject->className();
+    return name.mid(name.lastIndexOf(':') + 1);
+}
+
 } // namespace vcl

@@ -27,6 +27,10 @@ void RegisterClass(const QByteArray& name, const QMetaObject* metaObject, Compon
 void UnregisterClass(const QByteArray& name);
 const ClassEntry* FindClass(const QByteArray& name);
 
+// The name a class goes by in the registry and in definitions: its C++ name without the
+// namespace ("gul::TBtnPesquisa" is "TBtnPesquisa").
+QByteArray ShortClassName(const QMetaObject* metaObject);
+
 // Registers T under its Delphi-style name with the usual factory: a control is made with the
 // widget it stands in as parent, a non-visual component with its owner as parent.
 template <typename T> void RegisterClass(const QByteArray& name)

@@ -16,16 +16,10 @@ namespace vcl {
 
 namespace {
 
-QByteArray shortClassName(const QMetaObject* metaObject)
-{
-    const QByteArray name = metaObject->className();
-    return name.mid(name.lastIndexOf(':') + 1);
-}
-
 bool isOfClass(const QObject* object, const QString& className)
 {
     for (const QMetaObject* level = object->metaObject(); level; level = level->superClass()) {
-        if (QString::fromLatin1(shortClassName(level)) == className)
+        if (QString::fromLatin1(ShortClassName(level)) == className)
             return true;
     }
     return false;
@@ -34,7 +28,7 @@ bool isOfClass(const QObject* object, const QString& className)
 QString describe(const QObject* component)
 {
     return QStringLiteral("\"%1\" (%2)")
-        .arg(component->objectName(), QString::fromLatin1(shortClassName(component->metaObject())));
+        .arg(component->objectName(), QString::fromLatin1(ShortClassName(component->metaObject())));
 }
 
 bool isComponentPointer(const QMetaType& type)
@@ -194,8 +188,8 @@ private:
         const QMetaObject* fieldClass = field.metaType().metaObject();
         if (fieldClass && !component->metaObject()->inherits(fieldClass))
             fail(QStringLiteral("o campo \"%1\" é do tipo %2, não %3")
-                     .arg(component->objectName(), QString::fromLatin1(shortClassName(fieldClass)),
-                          QString::fromLatin1(shortClassName(component->metaObject()))));
+                     .arg(component->objectName(), QString::fromLatin1(ShortClassName(fieldClass)),
+                          QString::fromLatin1(ShortClassName(component->metaObject()))));
         field.write(root_, QVariant(field.metaType(), &component));
     }
 
@@ -345,7 +339,7 @@ private:
         if (wanted && !found->metaObject()->inherits(wanted))
             failAt(reference.source, reference.line,
                    QStringLiteral("%1 não é do tipo %2 que \"%3\" pede")
-                       .arg(describe(found), QString::fromLatin1(shortClassName(wanted)),
+                       .arg(describe(found), QString::fromLatin1(ShortClassName(wanted)),
                             QString::fromLatin1(reference.property.name())));
         QString raised;
         if (writeValue(reference.target, reference.property,
@@ -394,7 +388,7 @@ private:
 
 QString definitionResource(const QMetaObject* metaObject)
 {
-    return QStringLiteral(":/forms/%1.xml").arg(QString::fromLatin1(shortClassName(metaObject)));
+    return QStringLiteral(":/forms/%1.xml").arg(QString::fromLatin1(ShortClassName(metaObject)));
 }
 
 QByteArray readResource(const QString& path)
@@ -419,7 +413,7 @@ void ReadComponentDefinitions(QObject* root)
         for (const QMetaObject* level : levels) {
             const QString resource = definitionResource(level);
             if (QFile::exists(resource))
-                reader.apply(readResource(resource), resource, shortClassName(level));
+                reader.apply(readResource(resource), resource, ShortClassName(level));
         }
         reader.resolveReferences();
     }

@@ -53,12 +53,6 @@ bool formNeedsPackage(const TForm& form, const rtl::PackageModule& package)
     return false;
 }
 
-QString shortClassName(const QMetaObject& metaObject)
-{
-    const QString name = QString::fromLatin1(metaObject.className());
-    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
-}
-
 } // namespace
 
 TApplication* Application()
@@ -103,7 +97,7 @@ TForm* TApplication::CreateForm(const QMetaObject& formClass)
 std::unique_ptr<TForm> TApplication::ConstructForm(const QMetaObject& formClass)
 {
     QObject* made = nullptr;
-    if (const ClassEntry* entry = FindClass(shortClassName(formClass).toLatin1());
+    if (const ClassEntry* entry = FindClass(ShortClassName(&formClass));
         entry && entry->metaObject == &formClass)
         made = entry->create(nullptr, nullptr);
     else
@@ -112,7 +106,7 @@ std::unique_ptr<TForm> TApplication::ConstructForm(const QMetaObject& formClass)
         throw rtl::Exception(
             QStringLiteral("A classe \"%1\" não pode ser criada: não está registrada nem tem um "
                            "construtor invocável sem argumentos.")
-                .arg(shortClassName(formClass)));
+                .arg(QString::fromLatin1(ShortClassName(&formClass))));
     return std::unique_ptr<TForm>(static_cast<TForm*>(made));
 }
 
@@ -120,7 +114,8 @@ void TApplication::requireClass(const QMetaObject& formClass, const QMetaObject&
 {
     if (!formClass.inherits(&required))
         throw rtl::Exception(QStringLiteral("A classe \"%1\" não é um formulário do tipo \"%2\".")
-                                 .arg(shortClassName(formClass), shortClassName(required)));
+                                 .arg(QString::fromLatin1(ShortClassName(&formClass)),
+                                      QString::fromLatin1(ShortClassName(&required))));
 }
 
 TForm* TApplication::adopt(std::unique_ptr<TForm> form)

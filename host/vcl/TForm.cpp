@@ -1,6 +1,7 @@
 #include "vcl/TForm.h"
 
 #include "vcl/AccessibleNames.h"
+#include "vcl/ClassRegistry.h"
 #include "vcl/Components.h"
 #include "vcl/EventGuard.h"
 #include "vcl/FormReader.h"
@@ -46,8 +47,7 @@ Qt::WindowFlags mdiChildFlags(TFormBorderStyle borderStyle)
 
 QString defaultName(const QMetaObject* metaObject)
 {
-    QString name = QString::fromLatin1(metaObject->className());
-    name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+    QString name = QString::fromLatin1(ShortClassName(metaObject));
     if (name.startsWith(QLatin1Char('T')))
         name.remove(0, 1);
     return name;
