@@ -70,6 +70,11 @@ rtl::AnsiString emptyText(const db::TDataSource& source, const rtl::AnsiString& 
 
 } // namespace
 
+Chooser CurrentChooser()
+{
+    return currentChooser();
+}
+
 Chooser SetChooser(Chooser chooser)
 {
     if (!chooser)
@@ -87,16 +92,16 @@ ScopedChooser::~ScopedChooser()
 }
 
 bool PesquisaLista(db::TDataSource* source, const rtl::AnsiString& keyField,
-                   const rtl::AnsiString& title, bool singleChoice, rtl::AnsiString& list)
+                   const rtl::AnsiString& title, bool singleChoice, rtl::AnsiString& list,
+                   const Chooser& chooser)
 {
     db::TDataSet& dataSet = openDataSetOf(source);
     dataSet.FieldByName(keyField);
     const Title parts = splitTitle(title);
     if (dataSet.IsEmpty())
         Consiste::MensErro(emptyText(*source, parts.notRegistered), true);
-    // The chooser is held while it runs, so one that puts another in place does not pull
-    // itself from under its own feet.
-    const Chooser chooser = currentChooser();
+    // The chooser is a copy held while it runs, so one that puts another in place does not
+    // pull itself from under its own feet.
     const std::optional<QList<rtl::AnsiString>> picked =
         chooser(Lookup{&dataSet, keyField, parts.caption, singleChoice, gul::SplitCodes(list),
                        parts.notRegistered});

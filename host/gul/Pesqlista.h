@@ -32,6 +32,9 @@ struct Lookup {
 // the user cancels.
 using Chooser = std::function<std::optional<QList<rtl::AnsiString>>(const Lookup& lookup)>;
 
+// The chooser in place: the application's dialog unless another was put there.
+Chooser CurrentChooser();
+
 // Puts the chooser in place and gives back the one it replaces. An empty one brings back the
 // application's dialog.
 Chooser SetChooser(Chooser chooser);
@@ -56,8 +59,10 @@ private:
 // Consiste::MensErro and ends the operation, or the title's second text when no button tells.
 // `singleChoice` lets one code be picked at most. True when the user chose; false when they
 // cancelled, and `list` is then unchanged. Raises rtl::Exception for a source without a data set,
-// db::EDatabaseError for a key field the data set does not have.
+// db::EDatabaseError for a key field the data set does not have. The picking is `chooser`'s, the
+// one in place unless another is given.
 bool PesquisaLista(db::TDataSource* source, const rtl::AnsiString& keyField,
-                   const rtl::AnsiString& title, bool singleChoice, rtl::AnsiString& list);
+                   const rtl::AnsiString& title, bool singleChoice, rtl::AnsiString& list,
+                   const Chooser& chooser = CurrentChooser());
 
 } // namespace Pesqlista

@@ -33,7 +33,12 @@ public:
 // translation `<dir>/<name>.qm` beside it is installed while the package is loaded.
 class PackageLoader {
 public:
+    // The host's loader. Another one (a test's) keeps packages and listeners of its own.
     static PackageLoader& instance();
+    PackageLoader();
+    ~PackageLoader();
+    PackageLoader(const PackageLoader&) = delete;
+    PackageLoader& operator=(const PackageLoader&) = delete;
 
     // Directories searched in order; by default the folder of the running executable, then the
     // folder named by the environment variable KSV_PACKAGE_DIR.
@@ -67,8 +72,6 @@ public:
     void* entry(const QString& package, const char* symbol) const;
 
 private:
-    PackageLoader();
-    ~PackageLoader();
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -1,31 +1,43 @@
 #include "vcl/ClassRegistry.h"
 
-#include <QHash>
-
 namespace vcl {
 
-namespace {
-QHash<QByteArray, ClassEntry>& registry()
+void ClassRegistry::Register(const QByteArray& name, const QMetaObject* metaObject,
+                             ComponentFactory factory)
 {
-    static QHash<QByteArray, ClassEntry> classes;
+    classes_.insert(name, ClassEntry{name, metaObject, std::move(factory)});
+}
+
+void ClassRegistry::Unregister(const QByteArray& name)
+{
+    classes_.remove(name);
+}
+
+const ClassEntry* ClassRegistry::Find(const QByteArray& name) const
+{
+    const auto it = classes_.constFind(name);
+    return it == classes_.constEnd() ? nullptr : &it.value();
+}
+
+ClassRegistry& Classes()
+{
+    static ClassRegistry classes;
     return classes;
 }
-} // namespace
 
 void RegisterClass(const QByteArray& name, const QMetaObject* metaObject, ComponentFactory factory)
 {
-    registry().insert(name, ClassEntry{name, metaObject, std::move(factory)});
+    Classes().Register(name, metaObject, std::move(factory));
 }
 
 void UnregisterClass(const QByteArray& name)
 {
-    registry().remove(name);
+    Classes().Unregister(name);
 }
 
 const ClassEntry* FindClass(const QByteArray& name)
 {
-    const auto it = registry().constFind(name);
-    return it == registry().constEnd() ? nullptr : &it.value();
+    return Classes().Find(name);
 }
 
 QByteArray ShortClassName(const QMetaObject* metaObject)

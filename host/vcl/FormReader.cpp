@@ -40,7 +40,9 @@ bool isComponentPointer(const QMetaType& type)
 // settings written as they come, references kept until every definition has been applied.
 class DefinitionReader {
 public:
-    explicit DefinitionReader(QObject* root) : root_(root) {}
+    DefinitionReader(QObject* root, const ClassRegistry& classes) : root_(root), classes_(classes)
+    {
+    }
 
     // `expectedClass` empty: the definition may be the root's class's or any base class's.
     void apply(const QByteArray& xml, const QString& source, const QByteArray& expectedClass)
@@ -144,7 +146,7 @@ private:
     {
         const QString className = requiredAttribute(QStringLiteral("class"));
         const QString name = requiredAttribute(QStringLiteral("name"));
-        const ClassEntry* entry = FindClass(className.toLatin1());
+        const ClassEntry* entry = classes_.Find(className.toLatin1());
         if (!entry)
             fail(QStringLiteral("classe desconhecida \"%1\"").arg(className));
         if (FindComponent(root_, name))
@@ -380,6 +382,7 @@ private:
     }
 
     QObject* root_;
+    const ClassRegistry& classes_;
     QXmlStreamReader xml_;
     QString source_;
     QList<Reference> references_;
@@ -402,12 +405,12 @@ QByteArray readResource(const QString& path)
 
 } // namespace
 
-void ReadComponentDefinitions(QObject* root)
+void ReadComponentDefinitions(QObject* root, const ClassRegistry& classes)
 {
     QList<const QMetaObject*> levels;
     for (const QMetaObject* level = root->metaObject(); level; level = level->superClass())
         levels.prepend(level);
-    DefinitionReader reader(root);
+    DefinitionReader reader(root, classes);
     {
         const LoadingScope loading(root);
         for (const QMetaObject* level : levels) {
@@ -420,9 +423,10 @@ void ReadComponentDefinitions(QObject* root)
     reader.announceLoaded();
 }
 
-void ReadDefinition(QObject* root, const QByteArray& xml, const QString& source)
+void ReadDefinition(QObject* root, const QByteArray& xml, const QString& source,
+                    const ClassRegistry& classes)
 {
-    DefinitionReader reader(root);
+    DefinitionReader reader(root, classes);
     {
         const LoadingScope loading(root);
         reader.apply(xml, source, {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtl/Exception.h"
+#include "vcl/ClassRegistry.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,10 +19,12 @@ public:
 // Applies to a root (a form or a data module) the definitions embedded for its class and for each
 // of its base classes, base first: each is the resource ":/forms/<ClassName>.xml" of the package
 // that holds the class. Classes without a definition are passed over. The root is loading
-// (vcl::IsLoading) throughout, so no handler runs; references resolve at the end.
-void ReadComponentDefinitions(QObject* root);
+// (vcl::IsLoading) throughout, so no handler runs; references resolve at the end. The classes a
+// definition names are made by `classes`.
+void ReadComponentDefinitions(QObject* root, const ClassRegistry& classes = Classes());
 
 // Applies one definition text to the root; `source` names it in error messages.
-void ReadDefinition(QObject* root, const QByteArray& xml, const QString& source);
+void ReadDefinition(QObject* root, const QByteArray& xml, const QString& source,
+                    const ClassRegistry& classes = Classes());
 
 } // namespace vcl

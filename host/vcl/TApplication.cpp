@@ -71,9 +71,10 @@ void DestroyApplication()
     instance().reset();
 }
 
-TApplication::TApplication() : presenter_(std::make_unique<MessageBoxPresenter>())
+TApplication::TApplication(rtl::PackageLoader& loader)
+    : presenter_(std::make_unique<MessageBoxPresenter>()), loader_(loader)
 {
-    unloadListener_ = rtl::PackageLoader::instance().addUnloadListener(
+    unloadListener_ = loader_.addUnloadListener(
         [this](const rtl::PackageModule& package) { freeFormsOf(package); });
     // Windows must go while the widget system still stands; a process that ends with _vcl
     // loaded frees them as its QApplication goes.
@@ -83,7 +84,7 @@ TApplication::TApplication() : presenter_(std::make_unique<MessageBoxPresenter>(
 TApplication::~TApplication()
 {
     qRemovePostRoutine(&TApplication::releaseWindowsAtExit);
-    rtl::PackageLoader::instance().removeUnloadListener(unloadListener_);
+    loader_.removeUnloadListener(unloadListener_);
     releaseWindows();
     SetCursor(crDefault);
 }
@@ -94,10 +95,10 @@ TForm* TApplication::CreateForm(const QMetaObject& formClass)
     return adopt(ConstructForm(formClass));
 }
 
-std::unique_ptr<TForm> TApplication::ConstructForm(const QMetaObject& formClass)
+std::unique_ptr<TForm> TApplication::ConstructForm(const QMetaObject& formClass) const
 {
     QObject* made = nullptr;
-    if (const ClassEntry* entry = FindClass(ShortClassName(&formClass));
+    if (const ClassEntry* entry = formClasses_->Find(ShortClassName(&formClass));
         entry && entry->metaObject == &formClass)
         made = entry->create(nullptr, nullptr);
     else
@@ -120,7 +121,7 @@ void TApplication::requireClass(const QMetaObject& formClass, const QMetaObject&
 
 TForm* TApplication::adopt(std::unique_ptr<TForm> form)
 {
-    form->Construct();
+    form->Construct(*formClasses_);
     TForm* adopted = form.release();
     forms_.append(adopted);
     RegisterGlobalRoot(adopted);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "rtl/PackageLoader.h"
+#include "vcl/ClassRegistry.h"
 #include "vcl/MessagePresenter.h"
 #include "vcl/TForm.h"
 #include "vcl/Types.h"
@@ -17,10 +19,6 @@
 
 class QMdiArea;
 
-namespace rtl {
-class PackageModule;
-}
-
 namespace vcl {
 
 class MdiActivationTracker;
@@ -35,8 +33,14 @@ class TApplication : public QObject {
     Q_PROPERTY(rtl::AnsiString Title READ Title WRITE SetTitle)
 
 public:
-    TApplication();
+    // Frees the forms of each package `loader` unloads.
+    explicit TApplication(rtl::PackageLoader& loader = rtl::PackageLoader::instance());
     ~TApplication() override;
+
+    // The classes the application makes forms and their components of: Classes() unless it was
+    // given others, which must outlive their use.
+    const ClassRegistry& FormClasses() const { return *formClasses_; }
+    void SetFormClasses(const ClassRegistry& classes) { formClasses_ = &classes; }
 
     // Creates a form of the class: constructs it, applies its definitions (its base classes'
     // first), runs its OnCreate and only then shows it when its definition made it Visible.
@@ -48,13 +52,13 @@ public:
         static_assert(std::is_base_of_v<TForm, T>, "a form class derives from vcl::TForm");
         createInto(reference, [] { return std::unique_ptr<TForm>(new T()); });
     }
-    // The same for a class known by its meta-object: one registered in the class registry, or
+    // The same for a class known by its meta-object: one registered in FormClasses(), or
     // one with a Q_INVOKABLE constructor that takes no argument.
     template <typename T> void CreateForm(const QMetaObject& formClass, T*& reference)
     {
         static_assert(std::is_base_of_v<TForm, T>, "a form class derives from vcl::TForm");
         requireClass(formClass, T::staticMetaObject);
-        createInto(reference, [&formClass] { return ConstructForm(formClass); });
+        createInto(reference, [this, &formClass] { return ConstructForm(formClass); });
     }
     TForm* CreateForm(const QMetaObject& formClass);
 
@@ -110,7 +114,7 @@ private:
             throw;
         }
     }
-    static std::unique_ptr<TForm> ConstructForm(const QMetaObject& formClass);
+    std::unique_ptr<TForm> ConstructForm(const QMetaObject& formClass) const;
     static void requireClass(const QMetaObject& formClass, const QMetaObject& required);
     TForm* adopt(std::unique_ptr<TForm> form);
     void freeFormsOf(const rtl::PackageModule& package);
@@ -126,7 +130,9 @@ private:
     QPointer<QMdiArea> mdiArea_;
     QPointer<MdiActivationTracker> activation_;
     std::unique_ptr<QMdiArea> ownFrame_;
+    rtl::PackageLoader& loader_;
     int unloadListener_ = 0;
+    const ClassRegistry* formClasses_ = &Classes();
 };
 
 // The application while _vcl is loaded; null before its first initialisation and after its last

@@ -178,12 +178,12 @@ void TForm::Close()
     perform(action);
 }
 
-void TForm::Construct()
+void TForm::Construct(const ClassRegistry& classes)
 {
     const QScopedValueRollback constructing(constructing_, true);
     if (objectName().isEmpty())
         setObjectName(defaultName(metaObject()));
-    ReadComponentDefinitions(this);
+    ReadComponentDefinitions(this, classes);
     NameForAssistiveTechnology(*this);
     QObject* sender = this;
     Invoke(onCreate_, sender);

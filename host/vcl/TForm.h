@@ -11,6 +11,8 @@
 
 namespace vcl {
 
+class ClassRegistry;
+
 // A form: a window whose components its definitions make (base class's first) and whose
 // handlers they bind by name. An fsMDIChild form stands in an MDI child window of the host's
 // frame. Left, Top, Width and Height are the window's; ClientWidth and ClientHeight are the form's
@@ -99,8 +101,9 @@ public:
     void Close();
 
     // The making of the form: applies its definitions and runs OnCreate. A failure reaches the
-    // caller. TApplication::CreateForm calls it, then ShowIfVisible.
-    void Construct();
+    // caller. TApplication::CreateForm calls it with the classes it makes forms of, then
+    // ShowIfVisible.
+    void Construct(const ClassRegistry& classes);
     void ShowIfVisible();
     // Runs OnActivate; a failure reaches the caller.
     void DoActivate();

@@ -108,13 +108,12 @@ void tst_Pesqlista::aChoiceIsWrittenAsACodeList()
     QFETCH(QByteArray, list);
     RecordingChooser recorder;
     recorder.answer = picked;
-    const Pesqlista::ScopedChooser scoped(recorder.chooser());
     QVERIFY(!branches_->Active());
 
     AnsiString codes("_0002__0003_");
     const bool chose = Pesqlista::PesquisaLista(
         source_.get(), AnsiString("CDFILIAL"), AnsiString::fromUtf8("Filial|Filial não cadastrada"),
-        false, codes);
+        false, codes, recorder.chooser());
     QVERIFY(chose);
     QCOMPARE(codes, AnsiString(list.toStdString()));
     QCOMPARE(recorder.calls, 1);
@@ -130,10 +129,9 @@ void tst_Pesqlista::aChoiceIsWrittenAsACodeList()
 void tst_Pesqlista::cancellingKeepsTheList()
 {
     RecordingChooser recorder;
-    const Pesqlista::ScopedChooser scoped(recorder.chooser());
     AnsiString codes("_0001_");
     QVERIFY(!Pesqlista::PesquisaLista(source_.get(), AnsiString("CDFILIAL"), AnsiString("Filial|x"),
-                                      true, codes));
+                                      true, codes, recorder.chooser()));
     QCOMPARE(codes, AnsiString("_0001_"));
     QVERIFY(recorder.singleChoice);
 }
@@ -143,12 +141,11 @@ void tst_Pesqlista::anEmptyDataSetShowsTheNotRegisteredTextAndEnds()
     branches_->SetSQL({AnsiString("SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE 1 = 0")});
     RecordingChooser recorder;
     recorder.answer = codesOf({"0001"});
-    const Pesqlista::ScopedChooser scoped(recorder.chooser());
     AnsiString codes("_0001_");
     QVERIFY_THROWS_EXCEPTION(
         rtl::EAbort, Pesqlista::PesquisaLista(source_.get(), AnsiString("CDFILIAL"),
                                               AnsiString::fromUtf8("Filial|Filial não cadastrada"),
-                                              false, codes));
+                                              false, codes, recorder.chooser()));
     QCOMPARE(environment_.messages().texts(), QStringList{"Filial não cadastrada"});
     QCOMPARE(recorder.calls, 0);
     QCOMPARE(codes, AnsiString("_0001_"));
@@ -157,11 +154,11 @@ void tst_Pesqlista::anEmptyDataSetShowsTheNotRegisteredTextAndEnds()
 void tst_Pesqlista::aKeyFieldTheDataSetLacksIsAFault()
 {
     RecordingChooser recorder;
-    const Pesqlista::ScopedChooser scoped(recorder.chooser());
     AnsiString codes;
     QVERIFY_THROWS_EXCEPTION(db::EDatabaseError,
                              Pesqlista::PesquisaLista(source_.get(), AnsiString("CDEMPRESA"),
-                                                      AnsiString("Filial|x"), false, codes));
+                                                      AnsiString("Filial|x"), false, codes,
+                                                      recorder.chooser()));
     QCOMPARE(recorder.calls, 0);
 }
 

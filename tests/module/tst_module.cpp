@@ -4,7 +4,6 @@
 #include "ScreenTestEnvironment.h"
 
 #include "gul/Pesqlista.h"
-#include "gul/TBtnPesquisa.h"
 #include "gul/TDateEditPlus.h"
 #include "qr/TReportDesignerDialog.h"
 #include "rtl/PackageLoader.h"
@@ -15,6 +14,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -244,8 +244,12 @@ void ModuleTest::unloadFreesTheScreenAndEmptiesTheFilterState()
 
 void ModuleTest::failedCreationLeavesNoFlagNoBusyCursorAndTriesAgain()
 {
-    // The definition names a class nobody registered: the form factory fails.
-    vcl::UnregisterClass("TBtnPesquisa");
+    // The application makes forms of classes that lack one the definition names: the form
+    // factory fails.
+    vcl::ClassRegistry classes = vcl::Classes();
+    classes.Unregister("TBtnPesquisa");
+    vcl::Application()->SetFormClasses(classes);
+    auto restoreClasses = qScopeGuard([] { vcl::Application()->SetFormClasses(vcl::Classes()); });
     bool failed = false;
     try {
         environment_.open();
@@ -257,7 +261,8 @@ void ModuleTest::failedCreationLeavesNoFlagNoBusyCursorAndTriesAgain()
     QCOMPARE(vcl::Application()->Cursor(), vcl::crDefault);
     QCOMPARE(screensAlive(), 0);
 
-    vcl::RegisterClass<gul::TBtnPesquisa>("TBtnPesquisa");
+    restoreClasses.dismiss();
+    vcl::Application()->SetFormClasses(vcl::Classes());
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     QVERIFY(Cli_ksv71400::boIdCriado);

@@ -56,7 +56,8 @@ private slots:
     void packageKnowsItsOwnAddresses();
 
 private:
-    rtl::PackageLoader& loader = rtl::PackageLoader::instance();
+    // A loader of the test's own: what it loads and the listeners it calls are no one else's.
+    rtl::PackageLoader loader;
 };
 
 void tst_PackageLoader::initTestCase()
