@@ -22,6 +22,7 @@
 #include "vcl/TLabel.h"
 #include "vcl/TRadioButton.h"
 
+#include <array>
 #include <exception>
 
 namespace Cli_ksv71400 {
@@ -71,8 +72,17 @@ rtl::AnsiString joinTitle(const gul::TMessages& messages, const char* titleKey,
 // The status code of each item of the status combo, by index.
 const char* statusCode(int index)
 {
-    static const char* const codes[] = {"T", "B", "D", "A", "P"};
-    return index >= 0 && index < 5 ? codes[index] : nullptr;
+    static constexpr std::array codes{"T", "B", "D", "A", "P"};
+    return index >= 0 && index < std::ssize(codes) ? codes[index] : nullptr;
+}
+
+// Writes the parameter of that name when the report declares it: the list is asked first, and
+// only then is the parameter fetched by name and handed to `write`.
+template <typename Write> void writeIfDeclared(db::TParams& params, const char* name, Write write)
+{
+    const rtl::AnsiString paramName(name);
+    if (Qrddlgs::ExistParam(params, paramName))
+        write(params.ParamByName(paramName));
 }
 
 // Moves the focus to the control at fault and ends the operation with the keyed message.
@@ -262,35 +272,36 @@ void TfrmRatDespesa::rpddPadraoBeforeGetQueryParams(db::TParams* Params, bool&)
     Vd_Filial();
     Vd_CCusto();
 
-    const auto has = [Params](const char* name) {
-        return Qrddlgs::ExistParam(*Params, rtl::AnsiString(name));
-    };
-    const auto param = [Params](const char* name) -> db::TParam& {
-        return Params->ParamByName(rtl::AnsiString(name));
-    };
-
-    if (has("DATVENIN"))
-        param("DATVENIN").SetAsDateTime(depDtVenIni->GetDate());
-    if (has("DATVENFIN"))
-        param("DATVENFIN").SetAsDateTime(depDtVenFim->GetDate());
-    if (has("CDEMPRESA"))
-        param("CDEMPRESA").SetAsString(rbtTodasEmp->Checked() ? stEmpOper : stListaEmp);
-    if (has("CDFILILANC"))
-        param("CDFILILANC").SetAsString(rbtTodasFilialRat->Checked() ? kTodas : stListaFilial);
-    if (has("CENTCUST"))
-        param("CENTCUST").SetAsString(rbtTodasCCusto->Checked() ? kTodas : stListaCCusto);
-    if (has("STATUS")) {
+    db::TParams& params = *Params;
+    writeIfDeclared(params, "DATVENIN",
+                    [&](db::TParam& param) { param.SetAsDateTime(depDtVenIni->GetDate()); });
+    writeIfDeclared(params, "DATVENFIN",
+                    [&](db::TParam& param) { param.SetAsDateTime(depDtVenFim->GetDate()); });
+    writeIfDeclared(params, "CDEMPRESA", [&](db::TParam& param) {
+        param.SetAsString(rbtTodasEmp->Checked() ? stEmpOper : stListaEmp);
+    });
+    writeIfDeclared(params, "CDFILILANC", [&](db::TParam& param) {
+        param.SetAsString(rbtTodasFilialRat->Checked() ? kTodas : stListaFilial);
+    });
+    writeIfDeclared(params, "CENTCUST", [&](db::TParam& param) {
+        param.SetAsString(rbtTodasCCusto->Checked() ? kTodas : stListaCCusto);
+    });
+    writeIfDeclared(params, "STATUS", [&](db::TParam& param) {
         if (const char* code = statusCode(cbbStatus->ItemIndex()))
-            param("STATUS").SetAsString(rtl::AnsiString(code));
-    }
+            param.SetAsString(rtl::AnsiString(code));
+    });
 
+    // The end value is read only when the start value is 0.
     const bool noValueRange = nedValorIni->GetNumber() == 0 && nedValorFim->GetNumber() == 0;
-    if (has("TVALOR"))
-        param("TVALOR").SetAsString(noValueRange ? kTodas : rtl::AnsiString());
-    if (has("VALORINI"))
-        param("VALORINI").SetAsString(noValueRange ? rtl::AnsiString("0") : nedValorIni->Text());
-    if (has("VALORFIM"))
-        param("VALORFIM").SetAsString(noValueRange ? rtl::AnsiString("0") : nedValorFim->Text());
+    writeIfDeclared(params, "TVALOR", [&](db::TParam& param) {
+        param.SetAsString(noValueRange ? kTodas : rtl::AnsiString());
+    });
+    writeIfDeclared(params, "VALORINI", [&](db::TParam& param) {
+        param.SetAsString(noValueRange ? rtl::AnsiString("0") : nedValorIni->Text());
+    });
+    writeIfDeclared(params, "VALORFIM", [&](db::TParam& param) {
+        param.SetAsString(noValueRange ? rtl::AnsiString("0") : nedValorFim->Text());
+    });
 }
 
 // --- Launch and unit -------------------------------------------------------------------------
