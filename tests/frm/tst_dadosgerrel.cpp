@@ -104,6 +104,7 @@ private slots:
     void novoSavesACopyUnderTheTypedTitle();
     void closingHidesAndTheSameScreenShowsAgain_data();
     void closingHidesAndTheSameScreenShowsAgain();
+    void activationListsAChangedFileKeepingTheChoice_data();
     void activationListsAChangedFileKeepingTheChoice();
 
 private:
@@ -541,20 +542,29 @@ void TestDadosGerRel::closingHidesAndTheSameScreenShowsAgain()
     QCOMPARE(screen->events, (QStringList{"FormCreate 2", "FormActivate 2", "FormActivate 2"}));
 }
 
+void TestDadosGerRel::activationListsAChangedFileKeepingTheChoice_data()
+{
+    // The title the chosen report has in the changed file.
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the same") << kAllReport;
+    QTest::newRow("differing only in case") << kAllReport.toUpper();
+}
+
 void TestDadosGerRel::activationListsAChangedFileKeepingTheChoice()
 {
+    QFETCH(QString, title);
     TTestReportScreen* screen = createScreen();
     screen->cbbReportNames->SetItemIndex(1);
     screen->Close();
-    QJsonArray reports = twoReports();
-    reports.prepend(report("Despesas novas", kAllQuery));
+    const QJsonArray reports{report("Despesas novas", kAllQuery),
+                             report(kStatusReport, kStatusQuery), report(title, kAllQuery)};
     writeDefinition(definitionFile(reports));
 
     screen->Show();
 
     QCOMPARE(unicodeItems(screen->cbbReportNames),
-             (QStringList{"Despesas novas", kStatusReport, kAllReport}));
-    QCOMPARE(screen->ChosenReport()->title, kAllReport);
+             (QStringList{"Despesas novas", kStatusReport, title}));
+    QCOMPARE(screen->ChosenReport()->title, title);
     // The base's activation had listed the new file when the derived handler went on.
     QCOMPARE(screen->events.last(), QStringLiteral("FormActivate 3"));
 }

@@ -39,6 +39,15 @@ void TestExportFileName::titleBecomesAPlainFileName_data()
                                << "relatorio";
     QTest::newRow("blank") << "   "
                            << "relatorio";
+
+    // Names are cut to 240 bytes of the file system's encoding, at a whole character.
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units, four bytes
+    QTest::newRow("cut at 240 bytes") << QString(300, u'a') << QString(240, u'a');
+    QTest::newRow("cut inside a surrogate pair")
+        << QString(239, u'a') + face + QStringLiteral("b") << QString(239, u'a');
+    QTest::newRow("cut inside a four-byte character") << face.repeated(61) << face.repeated(60);
+    QTest::newRow("cut inside a two-byte character")
+        << QString::fromUtf8("ç").repeated(130) << QString::fromUtf8("ç").repeated(120);
 }
 
 void TestExportFileName::titleBecomesAPlainFileName()

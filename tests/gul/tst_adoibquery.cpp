@@ -49,6 +49,7 @@ private slots:
     void theAdoConnectionWinsWhenBothAreConnected();
     void withoutAConnectedConnectionOpenFails();
     void placeholdersOfEveryTextBecomeParameters();
+    void withoutParamCheckOnlyDeclaredParametersBind();
     void stringFieldsReadTheirColumns();
 
 private:
@@ -219,6 +220,27 @@ void tst_ADOIBQuery::placeholdersOfEveryTextBecomeParameters()
     query.setProperty("ParamCheck", false);
     query.SetSQL(companyquery::linesOf({"SELECT :P_NOVO"}));
     QCOMPARE(query.Params().Count(), 2);
+}
+
+void tst_ADOIBQuery::withoutParamCheckOnlyDeclaredParametersBind()
+{
+    gul::TADOConnection connection;
+    connection.Attach(sqlite_.connectionName(), SqlDialect::Sqlite);
+    TADOIBQuery query;
+    query.SetADOConnection(&connection);
+    query.setProperty("ParamCheck", false);
+    query.SetSQL(companyquery::general());
+    QCOMPARE(query.Params().Count(), 0);
+    QVERIFY_THROWS_EXCEPTION(db::EDatabaseError, query.ParamByName("P_CDEMPRESA"));
+
+    db::TParams declared;
+    declared.CreateParam(db::ftString, AnsiString("P_CDEMPRESA"), db::ptInput)
+        .SetAsString(AnsiString("_02__04_"));
+    query.SetParams(declared);
+    query.SetSQL_IB(companyquery::interBase());
+    QCOMPARE(query.Params().Count(), 1);
+    query.Open();
+    QCOMPARE(columnOf(*query.Query(), "CDEMPRESA"), (QStringList{"02", "04"}));
 }
 
 void tst_ADOIBQuery::stringFieldsReadTheirColumns()

@@ -224,8 +224,10 @@ void ModuleTest::unloadFreesTheScreenAndEmptiesTheFilterState()
         QCOMPARE(environment_.messages().texts().join(u"|"), QString());
         QTest::mouseClick(screen->rbtListaCCusto, Qt::LeftButton, {}, QPoint(6, 8));
         QTest::mouseClick(screen->btnCCusto, Qt::LeftButton);
+        QTest::mouseClick(screen->rbtListaEmp, Qt::LeftButton, {}, QPoint(6, 8));
+        QTest::mouseClick(screen->btnEmpresa, Qt::LeftButton);
     }
-    QCOMPARE(checksMessage(screen), QString()); // both lists hold a code
+    QCOMPARE(checksMessage(screen), QString()); // the three lists hold a code
 
     const QPointer<TfrmRatDespesa> old = screen;
     environment_.stop();
@@ -235,6 +237,18 @@ void ModuleTest::unloadFreesTheScreenAndEmptiesTheFilterState()
 
     screen = environment_.open();
     QVERIFY(screen);
+    // Clicking "Lista" empties the company list itself; its lookup, reached with "Todas" still
+    // checked, shows what the list holds.
+    QList<rtl::AnsiString> companiesHeld{rtl::AnsiString("(not asked)")};
+    {
+        Pesqlista::ScopedChooser chooser([&](const Pesqlista::Lookup& lookup) {
+            companiesHeld = lookup.chosen;
+            return std::optional<QList<rtl::AnsiString>>();
+        });
+        screen->btnEmpresa->SetEnabled(true);
+        QTest::mouseClick(screen->btnEmpresa, Qt::LeftButton);
+    }
+    QCOMPARE(companiesHeld, QList<rtl::AnsiString>{});
     screen->rbtListaFilialRat->SetChecked(true);
     QCOMPARE(checksMessage(screen), QStringLiteral("Filial deve ser informada"));
     screen->rbtTodasFilialRat->SetChecked(true);

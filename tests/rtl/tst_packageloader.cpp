@@ -41,6 +41,7 @@ private slots:
 
     void requiredPackagesLoadFirstAndOnce();
     void loadsAreCounted();
+    void requiredPackagesAreReleasedInReverseOrder();
     void unloadListenersRunOnTheLastUnloadBeforeFinalize();
     void loadingAgainStartsFresh();
     void sharedUnitInitialisesOnceAndFinalisesWithTheBalancingCall();
@@ -109,6 +110,17 @@ void tst_PackageLoader::loadsAreCounted()
     loader.unload(QStringLiteral("_chain_top"));
     QCOMPARE(loader.loadedPackages(), QStringList{});
     QCOMPARE(probe::events(), (QStringList{"ChainTop fin", "ChainMiddle fin", "ChainBase fin"}));
+}
+
+void tst_PackageLoader::requiredPackagesAreReleasedInReverseOrder()
+{
+    loader.load(QStringLiteral("_chain_wide"));
+    QCOMPARE(probe::events(), (QStringList{"ChainBase init", "ChainSide init", "ChainWide init"}));
+    probe::clear();
+
+    loader.unload(QStringLiteral("_chain_wide"));
+    QCOMPARE(probe::events(), (QStringList{"ChainWide fin", "ChainSide fin", "ChainBase fin"}));
+    QCOMPARE(loader.loadedPackages(), QStringList{});
 }
 
 void tst_PackageLoader::unloadListenersRunOnTheLastUnloadBeforeFinalize()
