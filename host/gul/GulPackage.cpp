@@ -1,6 +1,8 @@
 // The package information of _gul.
+#include "db/DbUnits.h"
 #include "gul/GulUnits.h"
 #include "rtl/PackageInfo.h"
+#include "rtl/RtlUnits.h"
 #include "vcl/VclUnits.h"
 
 #include <vector>
@@ -13,8 +15,10 @@ const char* const kContains[] = {"Consiste",    "Gulvira",      "Gul_msg",    "A
                                  "Dbgeral",     "Pesqlista",    "Numberedit", "Dateeditplus",
                                  "Btnpesquisa", "Netconnection"};
 
-// The toolkit's units start before ours: the classes we register go into its registry.
-const std::vector<rtl::UnitEntry> kUnits = rtl::JoinUnitTables({vcl::Units(), gul::Units()});
+// The required packages' units start before ours: the classes we register go into the toolkit's
+// registry.
+const std::vector<rtl::UnitEntry> kUnits =
+    rtl::JoinUnitTables({rtl::Units(), vcl::Units(), db::Units(), gul::Units()});
 
 const rtl::PackageInfo kInfo{rtl::pfRunOnly | rtl::pfNeverBuild | rtl::pfPackageModule, kRequires,
                              kContains, kUnits};

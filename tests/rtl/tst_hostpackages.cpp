@@ -1,6 +1,7 @@
 #include "rtl/PackageLoader.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -11,6 +12,8 @@ class tst_HostPackages : public QObject {
 
 private slots:
     void baseScreenPackageLoadsTheFrameworkFirst();
+    void unitTablesHoldTheRequiredPackagesUnitsFirst_data();
+    void unitTablesHoldTheRequiredPackagesUnitsFirst();
 
 private:
     rtl::PackageLoader& loader = rtl::PackageLoader::instance();
@@ -53,6 +56,39 @@ void tst_HostPackages::baseScreenPackageLoadsTheFrameworkFirst()
 
     loader.unload(QStringLiteral("_frm"));
     QCOMPARE(loader.loadedPackages(), QStringList{});
+}
+
+void tst_HostPackages::unitTablesHoldTheRequiredPackagesUnitsFirst_data()
+{
+    QTest::addColumn<QString>("package");
+    for (const char* package : {"_db", "_vcl", "_qr", "_gul", "_frm", "_ksv", "_lib"})
+        QTest::newRow(package) << QString::fromLatin1(package);
+}
+
+// Each table lists the units of every package the package requires, and those before its own.
+void tst_HostPackages::unitTablesHoldTheRequiredPackagesUnitsFirst()
+{
+    QFETCH(QString, package);
+    loader.setSearchPath({qEnvironmentVariable("KSV_PACKAGE_DIR")});
+    const auto unitsOf = [this](const QString& name) {
+        QStringList units;
+        for (const rtl::UnitEntry& unit : loader.find(name)->info().units)
+            units << QString::fromLatin1(unit.name);
+        return units;
+    };
+    loader.load(package);
+    const auto unload = qScopeGuard([&] { loader.unload(package); });
+
+    const QStringList units = unitsOf(package);
+    QStringList requiredUnits;
+    for (const char* required : loader.find(package)->info().requires_)
+        requiredUnits << unitsOf(QString::fromLatin1(required));
+    const auto own = std::find_if(units.begin(), units.end(), [&](const QString& unit) {
+        return !requiredUnits.contains(unit);
+    });
+    for (const QString& unit : requiredUnits)
+        QVERIFY2(units.indexOf(unit) >= 0 && units.indexOf(unit) < own - units.begin(),
+                 qPrintable(unit + " of a required package, in " + units.join(u' ')));
 }
 
 QTEST_MAIN(tst_HostPackages)
