@@ -6,33 +6,15 @@
 #include <QHash>
 #include <QSqlError>
 
-#include <atomic>
-
 namespace testsupport {
 
-namespace {
-
-QString nextConnectionName()
-{
-    static std::atomic<int> counter{0};
-    return QStringLiteral("ksv-test-firebird-%1").arg(++counter);
-}
-
-} // namespace
-
-FirebirdTestServer::FirebirdTestServer()
+FirebirdTestServer::FirebirdTestServer() : connections_(QStringLiteral("ksv-test-firebird"))
 {
     if (!readConnectionFile() && error_.isEmpty())
         error_ = QStringLiteral("The Firebird test server's connection file is incomplete");
 }
 
-FirebirdTestServer::~FirebirdTestServer()
-{
-    for (const QString& name : std::as_const(connections_)) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-}
+FirebirdTestServer::~FirebirdTestServer() = default;
 
 QString FirebirdTestServer::runDirectory()
 {
@@ -67,9 +49,7 @@ bool FirebirdTestServer::readConnectionFile()
 
 QSqlDatabase FirebirdTestServer::open()
 {
-    const QString name = nextConnectionName();
-    connections_.append(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    QSqlDatabase db = connections_.add(QStringLiteral("QIBASE"));
     db.setHostName(host_);
     db.setPort(port_);
     db.setDatabaseName(database_);

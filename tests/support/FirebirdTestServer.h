@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OwnConnections.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -57,7 +59,7 @@ private:
     QString user_;
     QString password_;
     QString error_;
-    QStringList connections_;
+    OwnConnections connections_;
 };
 
 } // namespace testsupport

@@ -8,33 +8,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <atomic>
-
 namespace testsupport {
 
-namespace {
-
-QString nextConnectionName()
-{
-    static std::atomic<int> counter{0};
-    return QStringLiteral("ksv-test-postgresql-%1").arg(++counter);
-}
-
-} // namespace
-
-PostgresTestServer::PostgresTestServer()
+PostgresTestServer::PostgresTestServer() : connections_(QStringLiteral("ksv-test-postgresql"))
 {
     if (!readConnectionFile() && error_.isEmpty())
         error_ = QStringLiteral("The PostgreSQL test server's connection file is incomplete");
 }
 
-PostgresTestServer::~PostgresTestServer()
-{
-    for (const QString& name : std::as_const(connections_)) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-}
+PostgresTestServer::~PostgresTestServer() = default;
 
 QString PostgresTestServer::runDirectory()
 {
@@ -112,9 +94,7 @@ bool PostgresTestServer::createDatabase(const QString& name, QString& error)
 
 QSqlDatabase PostgresTestServer::open()
 {
-    const QString name = nextConnectionName();
-    connections_.append(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    QSqlDatabase db = connections_.add(QStringLiteral("QODBC"));
     db.setDatabaseName(dsn_);
     db.setUserName(user_);
     db.setPassword(password_);

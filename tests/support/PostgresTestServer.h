@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OwnConnections.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -70,7 +72,7 @@ private:
     QString dsn_;
     QString driver_;
     QString error_;
-    QStringList connections_;
+    OwnConnections connections_;
 };
 
 } // namespace testsupport
