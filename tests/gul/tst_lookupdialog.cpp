@@ -1,3 +1,4 @@
+#include "CodeLists.h"
 #include "GulTestEnvironment.h"
 #include "SqliteTestDatabase.h"
 
@@ -26,16 +27,9 @@
 #include <functional>
 
 using rtl::AnsiString;
+using testsupport::codesOf;
 
 namespace {
-
-QList<AnsiString> codesOf(std::initializer_list<const char*> codes)
-{
-    QList<AnsiString> list;
-    for (const char* code : codes)
-        list.append(AnsiString(code));
-    return list;
-}
 
 // Keys as the keyboard gives them: through the window, to whichever part has the focus.
 void press(QWidget& window, Qt::Key key)

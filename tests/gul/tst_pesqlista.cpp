@@ -1,3 +1,4 @@
+#include "CodeLists.h"
 #include "GulTestEnvironment.h"
 #include "SqliteTestDatabase.h"
 
@@ -11,16 +12,9 @@
 #include <QTest>
 
 using rtl::AnsiString;
+using testsupport::codesOf;
 
 namespace {
-
-QList<AnsiString> codesOf(std::initializer_list<const char*> codes)
-{
-    QList<AnsiString> list;
-    for (const char* code : codes)
-        list.append(AnsiString(code));
-    return list;
-}
 
 // What the chooser was asked, and what it answers.
 struct RecordingChooser {

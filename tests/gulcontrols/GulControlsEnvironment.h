@@ -41,3 +41,19 @@ public:
 private:
     TGulControlsForm* form_ = nullptr;
 };
+
+// A test of the host controls: _gul loaded once for all its tests, the test window made afresh for
+// each one.
+class GulControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { environment_.start(); }
+    void cleanupTestCase() { environment_.stop(); }
+    void init() { QVERIFY((form_ = environment_.openForm())); }
+    void cleanup() { environment_.closeForm(); }
+
+protected:
+    GulControlsEnvironment environment_;
+    TGulControlsForm* form_ = nullptr;
+};

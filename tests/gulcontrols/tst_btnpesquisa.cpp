@@ -37,15 +37,10 @@ std::optional<QPoint> placeOfGlyph(const QImage& picture, const QImage& glyph,
 
 } // namespace
 
-class BtnPesquisaTest : public QObject {
+class BtnPesquisaTest : public GulControlsTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { environment_.start(); }
-    void cleanupTestCase() { environment_.stop(); }
-    void init() { QVERIFY((form_ = environment_.openForm())); }
-    void cleanup() { environment_.closeForm(); }
-
     void definitionSetsTheLookupSettingsByName();
     void showsTheGlyphHalfOfItsState_data();
     void showsTheGlyphHalfOfItsState();
@@ -54,10 +49,6 @@ private slots:
     void keysOnItsAssociateClickIt();
     void spaceStillChecksItsAssociate();
     void tellsTheChosenCodesOnItsAssociate();
-
-private:
-    GulControlsEnvironment environment_;
-    TGulControlsForm* form_ = nullptr;
 };
 
 void BtnPesquisaTest::definitionSetsTheLookupSettingsByName()

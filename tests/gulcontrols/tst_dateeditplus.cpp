@@ -58,15 +58,10 @@ QStringList shownPresets(const gul::DateCalendarPopup& popup)
 
 } // namespace
 
-class DateEditPlusTest : public QObject {
+class DateEditPlusTest : public GulControlsTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { environment_.start(); }
-    void cleanupTestCase() { environment_.stop(); }
-    void init() { QVERIFY((form_ = environment_.openForm())); }
-    void cleanup() { environment_.closeForm(); }
-
     void typedDigitsGiveTheDate();
     void impossibleDateEndsTheOperationOnLeaving_data();
     void impossibleDateEndsTheOperationOnLeaving();
@@ -90,9 +85,6 @@ private slots:
 private:
     void type(gul::TDateEditPlus* edit, const QString& digits);
     gul::DateCalendarPopup* dropDown(gul::TDateEditPlus* edit, const QDate& today);
-
-    GulControlsEnvironment environment_;
-    TGulControlsForm* form_ = nullptr;
 };
 
 void DateEditPlusTest::type(gul::TDateEditPlus* edit, const QString& digits)

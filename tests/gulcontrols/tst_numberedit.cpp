@@ -5,15 +5,10 @@
 
 using rtl::AnsiString;
 
-class NumberEditTest : public QObject {
+class NumberEditTest : public GulControlsTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { environment_.start(); }
-    void cleanupTestCase() { environment_.stop(); }
-    void init() { QVERIFY((form_ = environment_.openForm())); }
-    void cleanup() { environment_.closeForm(); }
-
     void typedTextGivesItsNumber_data();
     void typedTextGivesItsNumber();
     void leavingWritesTheNumberWithItsDecimals_data();
@@ -21,10 +16,6 @@ private slots:
     void definitionSetsTheNumberSettings();
     void negativeRoundedToZeroIsWrittenAsZero_data();
     void negativeRoundedToZeroIsWrittenAsZero();
-
-private:
-    GulControlsEnvironment environment_;
-    TGulControlsForm* form_ = nullptr;
 };
 
 void NumberEditTest::typedTextGivesItsNumber_data()
