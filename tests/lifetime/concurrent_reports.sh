@@ -132,7 +132,7 @@ path=$database
 directory=$KSV_REPORTS
 INI
     count() { count_sql "$1" | sqlite3 "$database"; }
-    written() { sqlite3 "$database" 'SELECT COUNT(*) FROM CARGA;'; }
+    written() { sqlite3 -cmd '.timeout 5000' "$database" 'SELECT COUNT(*) FROM CARGA;'; }
     write_forever() {
         while [[ ! -e "$work/stop-writer" ]]; do
             echo 'BEGIN; INSERT INTO CARGA VALUES (1); COMMIT;'
