@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using Cli_ksv71400::TfrmRatDespesa;
 
 namespace {
@@ -69,6 +71,11 @@ private:
         return texts;
     }
 
+    // The expense rows, added to the server's database (which outlives each test) once.
+    QString addExpenseRowsOnce(int rows);
+    // Once the run's dialog shows rows read, `act` runs with it, from the dialog's loop.
+    static void whenRowsRead(QTimer& watcher, const std::function<void(QProgressDialog&)>& act);
+
     std::unique_ptr<PrivateServer> server_;
     bool expenseRowsAdded_ = false; // to the server's database, which outlives each test
     ScreenTestEnvironment environment_;
@@ -101,6 +108,27 @@ void ServerRestartTest::cleanup()
 void ServerRestartTest::cleanupTestCase()
 {
     server_.reset();
+}
+
+QString ServerRestartTest::addExpenseRowsOnce(int rows)
+{
+    if (expenseRowsAdded_)
+        return {};
+    expenseRowsAdded_ = true;
+    return addExpenseRows(hostDatabase(), rows);
+}
+
+void ServerRestartTest::whenRowsRead(QTimer& watcher,
+                                     const std::function<void(QProgressDialog&)>& act)
+{
+    QObject::connect(&watcher, &QTimer::timeout, [&watcher, act] {
+        QProgressDialog* progress = ScreenDriver::runProgress();
+        if (!progress || !progress->labelText().contains(QStringLiteral("registros lidos")))
+            return;
+        watcher.stop();
+        act(*progress);
+    });
+    watcher.start(5);
 }
 
 void ServerRestartTest::lookupAndRunFailClearlyAndWorkAfterTheRestart()
@@ -154,8 +182,7 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
 {
     QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
     const int rows = faultRowCount(20000);
-    QCOMPARE(addExpenseRows(hostDatabase(), rows), QString());
-    expenseRowsAdded_ = true;
+    QCOMPARE(addExpenseRowsOnce(rows), QString());
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);
@@ -164,14 +191,7 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
     // The server goes once the run has read its first rows.
     QString stopError = QStringLiteral("never stopped");
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QProgressDialog* progress = ScreenDriver::runProgress();
-        if (!progress || !progress->labelText().contains(QStringLiteral("registros lidos")))
-            return;
-        watcher.stop();
-        stopError = server_->stop();
-    });
-    watcher.start(5);
+    whenRowsRead(watcher, [&](QProgressDialog&) { stopError = server_->stop(); });
     const qint64 cutOff = driver.exportTo(screen->btnPdf, output("cortado.pdf"));
     watcher.stop();
     QCOMPARE(stopError, QString());
@@ -205,9 +225,7 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
         QSKIP("a cancel reaches the statement on SQLite and Firebird only");
     QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
     const int rows = faultRowCount(20000);
-    if (!expenseRowsAdded_)
-        QCOMPARE(addExpenseRows(hostDatabase(), rows), QString());
-    expenseRowsAdded_ = true;
+    QCOMPARE(addExpenseRowsOnce(rows), QString());
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);
@@ -216,21 +234,16 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
     QString pauseError = QStringLiteral("never paused");
     QElapsedTimer sinceCancel;
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QProgressDialog* progress = ScreenDriver::runProgress();
-        if (!progress || !progress->labelText().contains(QStringLiteral("registros lidos")))
-            return;
-        watcher.stop();
+    whenRowsRead(watcher, [&](QProgressDialog& progress) {
         pauseError = server_->pause();
         // Whatever rows the client had already fetched are read by now: the run waits on the
         // server.
         QTest::qWait(300);
-        auto* cancel = progress->findChild<QPushButton*>();
+        auto* cancel = progress.findChild<QPushButton*>();
         QVERIFY(cancel);
         sinceCancel.start();
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    watcher.start(5);
     driver.exportTo(screen->btnCsv, output("parado.csv"));
     const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
     watcher.stop();
