@@ -16,8 +16,12 @@ namespace qr {
 // Writes a report's rows to a CSV file as they arrive: UTF-8 with a byte-order mark, ';' between
 // fields, CRLF line ends, quoting as RFC 4180 does (with ';' for ','), the column labels first,
 // the values in the pt-BR form of their columns. The rows come through the report's group engine
-// (its detail events), as they do for the pages. The file is written beside the target and takes
-// its place only when `end` succeeds.
+// (its detail events), as they do for the pages. Every row starts with its groups' columns (the
+// code and the name of each open group, outermost first), so that a row stands alone in a
+// spreadsheet. A text cell is written as data, never as a formula: control characters are
+// dropped and a text that a spreadsheet would run (it starts with "=", "+", "-", "@", a tab or a
+// carriage return) gets a leading apostrophe; amounts and dates are written as they are. The file
+// is written beside the target and takes its place only when `end` succeeds.
 class CsvWriter : public RowSink, private GroupEvents {
 public:
     CsvWriter(ReportDefinition report, QString targetPath);
@@ -29,6 +33,9 @@ public:
 
     // One field as it goes into the file.
     static QString quoted(const QString& field);
+    // A text as a spreadsheet reads it back as that text: no control character (a line feed stays,
+    // inside quotes; a tab becomes a blank), an apostrophe before one that would start a formula.
+    static QString inertText(const QString& text);
 
 private:
     void groupStarted(qsizetype, const QString&) override {}
@@ -42,8 +49,19 @@ private:
     void writeLine(const QStringList& cells);
     [[noreturn]] void fail() const;
 
+    // A group's cell at the start of every row: its code or its name.
+    struct GroupCell {
+        qsizetype level;
+        bool code;
+    };
+    // The code and the name of each group, outermost first, but for what a column already holds.
+    void planGroupCells();
+    bool isColumn(const QString& field) const;
+    QStringList groupCells() const;
+
     ReportDefinition report_;
     QSaveFile file_;
+    QList<GroupCell> groupCells_;
     ValueFormatter formatter_;
     std::unique_ptr<GroupEngine> engine_;
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <utility>
 
 using qrtest::expenseRow;
 
@@ -98,6 +100,71 @@ private slots:
         }
     }
 
+    // Texts a spreadsheet would run as formulas, and control characters, from a report grouped by
+    // cost centre: read back, every text is data, every amount a number, and every row says
+    // which centre it belongs to.
+    void cellsAreDataAndEveryRowNamesItsGroup()
+    {
+        qr::ReportDefinition report = qrtest::expensesByCompany();
+        report.groups = {qr::ReportGroup{QStringLiteral("CENTRO"),
+                                         QStringLiteral("Centro de Custo"),
+                                         qr::FieldFormat::Text,
+                                         {},
+                                         QStringLiteral("CDCENTCUST")}};
+        const QStringList histories{QStringLiteral("=HYPERLINK(\"http://x\")"),
+                                    QStringLiteral("+55 11 5555-0000"),
+                                    QStringLiteral("-2+3"),
+                                    QStringLiteral("@SUM(A1:A9)"),
+                                    QStringLiteral("\t=1+1"),
+                                    QStringLiteral("\r=1+1"),
+                                    QStringLiteral("nul") + QChar(0) + QStringLiteral("\x01ok"),
+                                    QStringLiteral("duas\nlinhas")};
+        const QStringList written{QStringLiteral("'=HYPERLINK(\"http://x\")"),
+                                  QStringLiteral("'+55 11 5555-0000"),
+                                  QStringLiteral("'-2+3"),
+                                  QStringLiteral("'@SUM(A1:A9)"),
+                                  QStringLiteral("' =1+1"),
+                                  QStringLiteral("'=1+1"),
+                                  QStringLiteral("nulok"),
+                                  QStringLiteral("duas\nlinhas")};
+        const QString path = folder_.filePath("formulas.csv");
+        {
+            qr::CsvWriter csv(report, path);
+            csv.begin(qrtest::expenseFields() + QStringList{"CENTRO", "CDCENTCUST"});
+            for (qsizetype i = 0; i < histories.size(); ++i) {
+                const bool second = i >= 4;
+                csv.row(expenseRow(i == 0 ? QStringLiteral("-1") : QStringLiteral("01"),
+                                   {2024, 1, 5}, histories[i], i % 2 ? -1234.5 : 10.0) +
+                        QVariantList{second ? "0300 - Comercial" : "0200 - Administrativo",
+                                     second ? "0300" : "0200"});
+            }
+            csv.end();
+        }
+
+        const QList<QStringList> rows = readCsv(path);
+        QCOMPARE(rows.size(), histories.size() + 1);
+        QCOMPARE(rows.first(),
+                 (QStringList{"Centro de Custo (código)", "Centro de Custo", "Empresa",
+                              "Vencimento", "Histórico", "Valor líquido"}));
+        static const QRegularExpression number(QStringLiteral("^-?\\d+,\\d\\d$"));
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const QStringList& row = rows[i];
+            QCOMPARE(row.size(), 6);
+            QCOMPARE(row.mid(0, 2), i <= 4 ? (QStringList{"0200", "Administrativo"})
+                                           : (QStringList{"0300", "Comercial"}));
+            QCOMPARE(row[4], written[i - 1]);
+            QCOMPARE(row[5], i % 2 ? QStringLiteral("10,00") : QStringLiteral("-1234,50"));
+            for (const QString& cell : row) {
+                QVERIFY2(
+                    !cell.contains(QRegularExpression(QStringLiteral("[\\x00-\\x09\\x0b-\\x1f]"))),
+                    qPrintable(cell));
+                const bool formula = !cell.isEmpty() && QStringLiteral("=+-@").contains(cell[0]);
+                QVERIFY2(!formula || number.match(cell).hasMatch(), qPrintable(cell));
+            }
+        }
+        QCOMPARE(rows[1][2], QStringLiteral("'-1")); // a code stays text, its zeros with it
+    }
+
     // A full disk: a file system of 64 KiB of its own (mounting needs root, else skipped). Qt
     // told the commit's failed flush as "Unknown error".
     void aFullDiskIsToldSo()
@@ -135,6 +202,43 @@ private slots:
     }
 
 private:
+    // The cells of a CSV file as a spreadsheet reads it: ';' between cells, quotes as RFC 4180.
+    static QList<QStringList> readCsv(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QList<QStringList> rows;
+        QStringList row;
+        QString cell;
+        bool inQuotes = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (inQuotes) {
+                if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                    cell += text[++i];
+                else if (c == u'"')
+                    inQuotes = false;
+                else
+                    cell += c;
+            } else if (c == u'"') {
+                inQuotes = true;
+            } else if (c == u';') {
+                row << std::exchange(cell, QString());
+            } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+                row << std::exchange(cell, QString());
+                rows << std::exchange(row, QStringList());
+            } else {
+                cell += c;
+            }
+        }
+        return rows;
+    }
+
     // The message of the failure that writing that many rows meets; empty when none.
     static QString failureWriting(const QString& path, int rows)
     {

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -117,9 +118,23 @@ private:
     QVariantList values_;
 };
 
+bool isColumn(const qr::ReportDefinition& report, const QString& field)
+{
+    return std::any_of(report.columns.begin(), report.columns.end(),
+                       [&](const qr::ReportColumn& column) { return column.field == field; });
+}
+
+// A row as the CSV writes it: each group's code and name first (but for what a column holds),
+// the columns after. `texts` holds a group's name under the group's field.
 QString lineOf(const qr::ReportDefinition& report, const QHash<QString, QString>& texts)
 {
     QStringList fields;
+    for (const qr::ReportGroup& group : report.groups) {
+        for (const QString& field : {group.key, group.field}) {
+            if (!field.isEmpty() && !isColumn(report, field))
+                fields << texts.value(field, QStringLiteral("<%1?>").arg(field));
+        }
+    }
     for (const qr::ReportColumn& column : report.columns)
         fields << texts.value(column.field, QStringLiteral("<%1?>").arg(column.field));
     return fields.join(QLatin1Char(';'));
@@ -185,8 +200,10 @@ Expected expectedShares(const QSqlDatabase& database, const qr::ReportDefinition
         QStringLiteral("SELECT T.CDEMPRESA, T.NRTITULO, T.DTVENC, T.DSHISTORICO, R.CDFILILANC, "
                        "R.CDCENTCUST, T.STATUS, CAST(ROUND(T.VLLIQUIDO * 100, 0) AS BIGINT), "
                        "CAST(ROUND(R.PCRATEIO * 100, 0) AS BIGINT), T.TPTITULO, "
-                       "CAST(ROUND(R.VLRATEIO * 100, 0) AS BIGINT) "
-                       "FROM RATEIO R JOIN TITULO T ON T.IDTITULO = R.IDTITULO ") +
+                       "CAST(ROUND(R.VLRATEIO * 100, 0) AS BIGINT), F.NMFILIAL, C.NMCENTCUST "
+                       "FROM RATEIO R JOIN TITULO T ON T.IDTITULO = R.IDTITULO "
+                       "JOIN FILIAL F ON F.CDFILIAL = R.CDFILILANC "
+                       "JOIN CENTCUST C ON C.CDCENTCUST = R.CDCENTCUST ") +
             conditions.where() + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
     Expected expected;
     while (query.next()) {
@@ -204,6 +221,8 @@ Expected expectedShares(const QSqlDatabase& database, const qr::ReportDefinition
             {"PCRATEIO", csvMoney(query.value(8).toLongLong())},
             {"VLDESPESA", expense ? csvMoney(share) : QString()},
             {"VLRECEITA", expense ? QString() : csvMoney(share)},
+            {"FILIAL", query.value(11).toString().trimmed()},
+            {"CENTRO", query.value(12).toString().trimmed()},
         };
         expected.rows << lineOf(report, texts);
         expected.totals[expense ? QStringLiteral("VLDESPESA") : QStringLiteral("VLRECEITA")] +=
@@ -218,9 +237,11 @@ Expected expectedSummary(const QSqlDatabase& database, const qr::ReportDefinitio
     const Conditions conditions(database, filter, false);
     QSqlQuery query = conditions.run(
         database, QStringLiteral("SELECT T.CDEMPRESA, T.STATUS, T.TPTITULO, "
-                                 "CAST(ROUND(T.VLLIQUIDO * 100, 0) AS BIGINT) FROM TITULO T ") +
+                                 "CAST(ROUND(T.VLLIQUIDO * 100, 0) AS BIGINT), E.NMEMPRESA "
+                                 "FROM TITULO T JOIN EMPRESA E ON E.CDEMPRESA = T.CDEMPRESA ") +
                       conditions.where());
     struct Sums {
+        QString name; // the company's
         qint64 titles = 0;
         qint64 expenses = 0;
         qint64 revenues = 0;
@@ -230,13 +251,16 @@ Expected expectedSummary(const QSqlDatabase& database, const qr::ReportDefinitio
     while (query.next()) {
         Sums& entry =
             sums[{query.value(0).toString().trimmed(), query.value(1).toString().trimmed()}];
+        entry.name = query.value(4).toString().trimmed();
         ++entry.titles;
         (query.value(2).toString().trimmed() == u"D" ? entry.expenses : entry.revenues) +=
             query.value(3).toLongLong();
     }
     Expected expected;
     for (const auto& [key, entry] : sums) {
-        expected.rows << lineOf(report, {{"SITUACAO", statusText(key.second)},
+        expected.rows << lineOf(report, {{"CDEMPRESA", key.first},
+                                         {"EMPRESA", entry.name},
+                                         {"SITUACAO", statusText(key.second)},
                                          {"QTTITULOS", QString::number(entry.titles)},
                                          {"VLDESPESA", csvMoney(entry.expenses)},
                                          {"VLRECEITA", csvMoney(entry.revenues)},
