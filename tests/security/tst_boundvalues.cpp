@@ -155,9 +155,10 @@ QStringList shares(const QString& path)
         return {QStringLiteral("no heading")};
     lines.removeFirst();
     QStringList found;
+    // Each row starts with its cost centre's code and name, then the report's columns.
     for (const QString& line : lines) {
         const QStringList fields = line.split(u';');
-        found.append(fields.value(0) + u'|' + fields.value(1) + u'|' + fields.value(4));
+        found.append(fields.value(2) + u'|' + fields.value(3) + u'|' + fields.value(6));
     }
     return found;
 }
