@@ -80,6 +80,9 @@ private:
     bool spoil(const QString& package, Damage how) const;
     QProcessEnvironment environment() const;
     QStringList messagesLogged() const;
+    // Runs the host signed in, with that settings file and that script, to its end: true when it
+    // ended well and printed the script's "echo aberto".
+    bool runsTheScript(const QString& config, const QString& script) const;
 
     testsupport::SqliteTestDatabase sqlite_;
     QTemporaryDir install_;
@@ -173,6 +176,24 @@ QStringList BadHostTest::messagesLogged() const
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+bool BadHostTest::runsTheScript(const QString& config, const QString& script) const
+{
+    const QString file = install_.filePath(QStringLiteral("script-%1.txt").arg(qHash(script)));
+    if (!writeFile(file, script.toUtf8()))
+        return false;
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+               {QStringLiteral("--config"), config, QStringLiteral("--branch"),
+                QStringLiteral("0001"), QStringLiteral("--script"), file});
+    if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit ||
+        host.exitCode() != 0) {
+        qWarning("%s", host.readAllStandardError().constData());
+        return false;
+    }
+    return QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("aberto"));
+}
+
 void BadHostTest::aBadSettingsFileStopsTheHost_data()
 {
     QTest::addColumn<QString>("name");
@@ -257,21 +278,9 @@ void BadHostTest::aSettingsFileAsEditorsWriteItIsTaken()
                                        "texto=uma nota \\\r\n  em duas linhas\r\n")
                             .arg(sqlite_.filePath(), install_.filePath(QStringLiteral("reports")))
                             .toUtf8()));
-    const QString script = install_.filePath(QStringLiteral("abrir.txt"));
-    QVERIFY(writeFile(script, QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
-                                             "echo aberto\nquit\n")
-                                  .arg(kModule)
-                                  .toUtf8()));
-    QProcess host;
-    host.setProcessEnvironment(environment());
-    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
-               {QStringLiteral("--config"), path, QStringLiteral("--branch"),
-                QStringLiteral("0001"), QStringLiteral("--script"), script});
-    QVERIFY(host.waitForFinished(60000));
-
-    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
-    QVERIFY(QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("aberto")));
+    QVERIFY(runsTheScript(path, QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
+                                               "echo aberto\nquit\n")
+                                    .arg(kModule)));
     QCOMPARE(messagesLogged(), QStringList());
 }
 
@@ -506,24 +515,13 @@ void BadHostTest::codesTheHostCannotHoldAreToldOnce()
     for (const QString& statement : added)
         QVERIFY2(QSqlQuery(sqlite_.database()).exec(statement), qPrintable(statement));
     // Opened twice: each opening activates the screen, which reads the operator's companies.
-    const QString script = install_.filePath(QStringLiteral("codigos.txt"));
-    QVERIFY(writeFile(script, QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
-                                             "click frmRatDespesa.rbtListaEmp\n"
-                                             "click frmRatDespesa.btnEmpresa\n"
-                                             "wait-window Empresa\nkey Escape\nopen %1\n"
-                                             "echo aberto\nquit\n")
-                                  .arg(kModule)
-                                  .toUtf8()));
-    QProcess host;
-    host.setProcessEnvironment(environment());
-    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
-               {QStringLiteral("--config"), goodConfig_, QStringLiteral("--branch"),
-                QStringLiteral("0001"), QStringLiteral("--script"), script});
-    QVERIFY(host.waitForFinished(60000));
-
-    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
-    QVERIFY(QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("aberto")));
+    QVERIFY(runsTheScript(goodConfig_,
+                          QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
+                                         "click frmRatDespesa.rbtListaEmp\n"
+                                         "click frmRatDespesa.btnEmpresa\n"
+                                         "wait-window Empresa\nkey Escape\nopen %1\n"
+                                         "echo aberto\nquit\n")
+                              .arg(kModule)));
     QCOMPARE(
         messagesLogged(),
         QStringList{QStringLiteral(
