@@ -1,4 +1,5 @@
 #include "ExpenseDatabase.h"
+#include "ReportDialogDefinition.h"
 #include "ReportFixtures.h"
 
 #include "qr/QrUnits.h"
@@ -8,8 +9,6 @@
 
 #include "rtl/TDateTime.h"
 #include "vcl/ClassRegistry.h"
-#include "vcl/Components.h"
-#include "vcl/FormReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,15 +104,7 @@ private slots:
 
         // Made and bound the way a report screen's definition makes and binds its dialog.
         screen_.emplace();
-        vcl::ReadDefinition(&*screen_,
-                            "<definition class=\"ScreenStandIn\">\n"
-                            "  <component class=\"TReportDesignerDialog\" name=\"rpddPadrao\">\n"
-                            "    <property name=\"BeforeGetQueryParams\">"
-                            "rpddPadraoBeforeGetQueryParams</property>\n"
-                            "  </component>\n"
-                            "</definition>\n",
-                            "ScreenStandIn");
-        dialog_ = qobject_cast<TReportDesignerDialog*>(vcl::FindComponent(&*screen_, "rpddPadrao"));
+        dialog_ = testsupport::ReadReportDialogDefinition(&*screen_);
         QVERIFY(dialog_);
         QVERIFY(dialog_->BeforeGetQueryParams().isAssigned());
         dialog_->SetConnectionName(database_->database().connectionName());

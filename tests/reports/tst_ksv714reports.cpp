@@ -8,14 +8,13 @@
 #include "Ksv714Check.h"
 
 #include "PdfText.h"
+#include "ReportDialogDefinition.h"
 #include "SampleDatabase.h"
 #include "SqlScript.h"
 
 #include "qr/QrUnits.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/TReportDesignerDialog.h"
-#include "vcl/Components.h"
-#include "vcl/FormReader.h"
 
 #ifdef KSV714_ON_FIREBIRD
 #include "FirebirdTestServer.h"
@@ -91,15 +90,7 @@ private slots:
         QVERIFY(openDatabase());
 
         screen_.emplace();
-        vcl::ReadDefinition(&*screen_,
-                            "<definition class=\"ScreenStandIn\">\n"
-                            "  <component class=\"TReportDesignerDialog\" name=\"rpddPadrao\">\n"
-                            "    <property name=\"BeforeGetQueryParams\">"
-                            "rpddPadraoBeforeGetQueryParams</property>\n"
-                            "  </component>\n"
-                            "</definition>\n",
-                            "ScreenStandIn");
-        dialog_ = qobject_cast<TReportDesignerDialog*>(vcl::FindComponent(&*screen_, "rpddPadrao"));
+        dialog_ = testsupport::ReadReportDialogDefinition(&*screen_);
         QVERIFY(dialog_);
         dialog_->SetConnectionName(database_.connectionName());
     }
