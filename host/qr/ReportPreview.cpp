@@ -206,27 +206,22 @@ void ReportPreview::buildWindow()
     layout->addWidget(status_);
 
     connect(print_, &QPushButton::clicked, this, &ReportPreview::print);
-    connect(pdf_, &QPushButton::clicked, this, [this] {
-        const QString path =
-            askFile(QStringLiteral("pdf"), QStringLiteral("Exportar o relatório para PDF"),
-                    QStringLiteral("Arquivos PDF (*.pdf)"));
-        if (!path.isEmpty())
-            exportPdf(path);
-    });
-    connect(csv_, &QPushButton::clicked, this, [this] {
-        const QString path =
-            askFile(QStringLiteral("csv"), QStringLiteral("Exportar o relatório para CSV"),
-                    QStringLiteral("Arquivos CSV (*.csv)"));
-        if (!path.isEmpty())
-            exportCsv(path);
-    });
-    connect(xlsx_, &QPushButton::clicked, this, [this] {
-        const QString path =
-            askFile(QStringLiteral("xlsx"), QStringLiteral("Exportar o relatório para XLSX"),
-                    QStringLiteral("Planilhas do Excel (*.xlsx)"));
-        if (!path.isEmpty())
-            exportXlsx(path);
-    });
+    const auto exportsTo = [this](QPushButton* output, const QString& extension,
+                                  const QString& kind, const QString& filter,
+                                  bool (ReportPreview::*write)(const QString&)) {
+        connect(output, &QPushButton::clicked, this, [=, this] {
+            const QString path = askFile(
+                extension, QStringLiteral("Exportar o relatório para %1").arg(kind), filter);
+            if (!path.isEmpty())
+                (this->*write)(path);
+        });
+    };
+    exportsTo(pdf_, QStringLiteral("pdf"), QStringLiteral("PDF"),
+              QStringLiteral("Arquivos PDF (*.pdf)"), &ReportPreview::exportPdf);
+    exportsTo(csv_, QStringLiteral("csv"), QStringLiteral("CSV"),
+              QStringLiteral("Arquivos CSV (*.csv)"), &ReportPreview::exportCsv);
+    exportsTo(xlsx_, QStringLiteral("xlsx"), QStringLiteral("XLSX"),
+              QStringLiteral("Planilhas do Excel (*.xlsx)"), &ReportPreview::exportXlsx);
     connect(smaller, &QPushButton::clicked, this, [this] { setZoom(zoom_ / kZoomStep); });
     connect(larger, &QPushButton::clicked, this, [this] { setZoom(zoom_ * kZoomStep); });
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int number) {

@@ -1,6 +1,7 @@
 // The report preview in its real window: the pages it shows against the PDF's, its keys and zoom,
 // several at once, the run cancelled with "Cancelar", the window closed during a run, a run that
 // fails. On SQLite files of the test's own.
+#include "DialogAnswerer.h"
 #include "ExpenseDatabase.h"
 #include "PdfText.h"
 #include "ReportFixtures.h"
@@ -185,6 +186,38 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().count("\r\n"), 121);
         QCOMPARE(qrtest::pdfPageCount(pdf), preview->pageCount());
+    }
+
+    // Each export button asks for its file and writes it.
+    void theExportButtonsAskForTheFileAndWriteIt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("PDF") << "btnPdf"
+                             << "botao.pdf" << QByteArray("%PDF");
+        QTest::newRow("CSV") << "btnCsv"
+                             << "botao.csv" << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("XLSX") << "btnXlsx"
+                              << "botao.xlsx" << QByteArray("PK\x03\x04");
+    }
+
+    void theExportButtonsAskForTheFileAndWriteIt()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, start);
+        QVERIFY2(database_->insertMany(12), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        DialogAnswerer answerer;
+        answerer.setFileName(folder_.filePath(file));
+        QTest::mouseClick(preview->findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(answerer.kinds(), QStringList{"file"});
+        QFile written(folder_.filePath(file));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.read(start.size()) == start);
+        preview->window()->close();
     }
 
 private:
