@@ -14,6 +14,9 @@
 //                                                                 first pass of a PDF, which
 //                                                                 learns the page count), then
 //                                                                 the kept rows read again
+//   ksv-report-bench --database FILE --report N --mode first-row the time to the first row
+//   ksv-report-bench --database FILE --report N --mode preview   the preview: first page shown,
+//                                                                 last page made, memory
 //   ksv-report-bench --mode pdf-floor --pages N --out FILE.pdf   the floor of the PDF rendering
 // Filter: --from / --to (ISO dates, default the whole sample: 2024-01-01 to 2025-12-31),
 // --companies (default every company of the database), --status (default T).
@@ -26,23 +29,29 @@
 #include "qr/PdfExport.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/ReportDocument.h"
+#include "qr/ReportPreview.h"
 #include "qr/ReportRun.h"
 #include "qr/XlsxExport.h"
 
 #include "db/TParams.h"
 #include "rtl/TDateTime.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -102,6 +111,72 @@ private:
     std::atomic<int>& pages_;
 };
 
+// Tells the first row and stops the run there: the query's own time to its first row.
+class FirstRow : public qr::RowSink {
+public:
+    explicit FirstRow(std::function<void()> arrived) : arrived_(std::move(arrived)) {}
+    void begin(const QStringList&) override {}
+    void row(const QVariantList&) override
+    {
+        if (arrived_)
+            std::exchange(arrived_, nullptr)();
+    }
+    void end() override {}
+
+private:
+    std::function<void()> arrived_;
+};
+
+// A figure of /proc/self/status ("VmRSS", "VmHWM"), in KiB.
+qint64 statusKiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The preview as the screen opens it: the time to the first page shown and to the last page
+// made, the peak memory meanwhile, and the memory before it opened and after it closed.
+int runPreview(const qr::ReportRequest& request, QTextStream& out)
+{
+    const qint64 before = statusKiB("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstPageMs = -1;
+    qint64 peak = 0;
+    auto* preview = new qr::ReportPreview(request);
+    preview->resize(1000, 800);
+    preview->show();
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        peak = std::max(peak, statusKiB("VmRSS:"));
+        if (firstPageMs < 0 && preview->currentPage() == 1)
+            firstPageMs = clock.elapsed();
+    });
+    sampler.start(5);
+    QEventLoop loop;
+    QObject::connect(preview, &qr::ReportPreview::runEnded, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 lastPageMs = clock.elapsed();
+    sampler.stop();
+    peak = std::max(peak, statusKiB("VmRSS:"));
+    const int pages = preview->pageCount();
+    const bool whole = preview->document().isWhole();
+    delete preview;
+    QCoreApplication::processEvents();
+    const qint64 after = statusKiB("VmRSS:");
+    out << "report=\"" << request.report.title << "\" whole=" << whole << " pages=" << pages
+        << " first_page_ms=" << firstPageMs << " last_page_ms=" << lastPageMs
+        << " rss_before_kib=" << before << " rss_peak_kib=" << peak
+        << " rss_after_close_kib=" << after << '\n';
+    return whole ? 0 : 1;
+}
+
 QString everyCompany(const QSqlDatabase& database)
 {
     QSqlQuery query(QStringLiteral("SELECT CDEMPRESA FROM EMPRESA ORDER BY CDEMPRESA"), database);
@@ -148,7 +223,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -238,13 +313,22 @@ int main(int argc, char* argv[])
             return 0;
         }
 
+        if (mode == u"preview")
+            return runPreview({report, settings.dialect(), settings, params}, out);
         const qint64 openingMs = connectionOpeningMs(settings);
         qr::ReportRun run(report, settings.dialect(), settings, params);
         std::atomic<int> pages = 0;
         const auto document =
             std::make_shared<qr::ReportDocument>(report, qr::FilterHeader::entries(report, params));
+        QElapsedTimer clock;
+        std::atomic<qint64> firstRowMs = -1;
         if (mode == u"layout")
             run.addSink(std::make_unique<qr::ReportDocumentSink>(document));
+        else if (mode == u"first-row")
+            run.addSink(std::make_unique<FirstRow>([&] {
+                firstRowMs = clock.elapsed();
+                run.cancel();
+            }));
         else if (mode == u"pdf")
             run.addSink(std::make_unique<CountedPdf>(
                 std::make_unique<qr::PdfExport>(report, qr::FilterHeader::entries(report, params),
@@ -257,11 +341,14 @@ int main(int argc, char* argv[])
                 report, qr::FilterHeader::entries(report, params), parser.value(outOption)));
         else
             run.addSink(std::make_unique<CountingSink>());
-        QElapsedTimer clock;
         clock.start();
         run.start();
         run.wait();
         const qint64 elapsed = clock.elapsed();
+        if (mode == u"first-row") {
+            out << "report=\"" << report.title << "\" first_row_ms=" << firstRowMs.load() << '\n';
+            return firstRowMs.load() < 0 ? 1 : 0;
+        }
         if (run.outcome() != qr::ReportRun::Outcome::Succeeded) {
             err << run.errorMessage() << '\n';
             return 1;
