@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes docs/preview.png: ksv-host under a private X server (Xvfb), the module PKG_KSV71400
 # opened, the due dates 01/01/2024 to 31/01/2024 typed into the screen, "Visualizar" pressed, and
-# the print preview of "Rateio de Despesas/Receitas por Centro de Custo" filling the display.
+# the preview of "Rateio de Despesas/Receitas por Centro de Custo" filling the display.
 #
 #   bench/preview-screenshot.sh [OUTPUT.png]     KSV_BUILD_DIR (default build); needs Xvfb,
 #                                                xdotool and ImageMagick's import
@@ -76,11 +76,10 @@ xdotool key Tab
 sleep 0.3
 xdotool mousemove 334 471 click 1
 
-preview=$(window_named "^Visualizar: ")
-xdotool windowmove "$preview" 0 0 windowsize "$preview" "$width" "$height"
-sleep 1
-# The preview's first tool button: fit the page to the width.
-xdotool mousemove 29 18 click 1
-sleep 1
+# The preview opens as a window of the frame, fitted to the page's width; its first page shows
+# while the run goes on.
+frame=$(window_named "Gestão Empresarial")
+xdotool windowmove "$frame" 0 0 windowsize "$frame" "$width" "$height"
+sleep 3
 import -window root "$out"
 echo "$out"
