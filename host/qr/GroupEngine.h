@@ -74,7 +74,7 @@ private:
     void add(Amount& sum, const Amount& amount, qsizetype column) const;
     QList<Amount> byColumn(const QList<Amount>& sums) const;
 
-    const ReportDefinition& report_;
+    const ReportDefinition report_;
     GroupEvents& events_;
     const ValueFormatter formatter_;
     QList<qsizetype> columnFields_;
