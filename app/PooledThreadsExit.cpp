@@ -11,14 +11,14 @@ namespace {
 // The name QThreadPool gives its threads, as the kernel keeps it (15 characters at most).
 const QByteArray kPooledThreadName = QByteArrayLiteral("Thread (pooled)");
 
-// The threads of this process with the pool's name; 0 where the system does not list them.
-int pooledThreadCount()
+// The threads of this process with one of the names; 0 where the system does not list them.
+int threadCount(const QByteArrayList& names)
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
     int count = 0;
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == kPooledThreadName)
+        if (name.open(QIODevice::ReadOnly) && names.contains(name.readAll().trimmed()))
             ++count;
     }
     return count;
@@ -26,9 +26,10 @@ int pooledThreadCount()
 
 } // namespace
 
-void WaitForPooledThreadsToLeave(std::chrono::milliseconds limit)
+void WaitForPooledThreadsToLeave(std::chrono::milliseconds limit, const QByteArrayList& otherNames)
 {
+    const QByteArrayList names = QByteArrayList{kPooledThreadName} + otherNames;
     const QDeadlineTimer deadline(limit);
-    while (pooledThreadCount() > 0 && !deadline.hasExpired())
+    while (threadCount(names) > 0 && !deadline.hasExpired())
         QThread::msleep(1);
 }

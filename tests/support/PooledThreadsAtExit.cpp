@@ -1,5 +1,6 @@
 // Linked into every test executable: once the test's application object is gone, the process
-// exits only after the thread pool's threads have left it (see PooledThreadsExit.h). Registered
+// exits only after the thread pool's threads and Qt Test's watchdog thread (a QThread, ended the
+// same way when the test functions are over) have left it (see PooledThreadsExit.h). Registered
 // while the executable starts, after Qt Core's own exit handlers, so it runs before them.
 #include "PooledThreadsExit.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 void waitForPooledThreads()
 {
-    WaitForPooledThreadsToLeave(std::chrono::seconds(2));
+    WaitForPooledThreadsToLeave(std::chrono::seconds(2), {QByteArrayLiteral("QtTest Watchdog")});
 }
 
 [[maybe_unused]] const int kRegistered = std::atexit(waitForPooledThreads);
