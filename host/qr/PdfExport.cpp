@@ -37,6 +37,7 @@ void PdfExport::begin(const QStringList& fields)
     writer_->setCreator(QStringLiteral("KSV"));
     ReportRenderer::preparePage(*writer_, report_.orientation);
     renderer_ = std::make_unique<ReportRenderer>(report_, filterEntries_, *writer_, printedAt_);
+    renderer_->watchCancel(cancelFlag());
     renderer_->begin(fields);
 }
 

@@ -22,6 +22,7 @@ PrintJob::~PrintJob()
 
 void PrintJob::begin(const QStringList& fields)
 {
+    renderer_->watchCancel(cancelFlag());
     renderer_->begin(fields);
 }
 

@@ -24,6 +24,7 @@ QTransform sharedToDevice(const QPaintDevice& device)
 class RenderTarget : public PageComposer::Target {
 public:
     virtual bool done() const = 0;
+    virtual bool cancelled() const { return false; }
 };
 
 // The run's side: the engine on the query's rows, the composer laying out without painting and
@@ -183,7 +184,10 @@ void ReportDocument::render(int first, RenderTarget& target) const
         if (!target.done() && state.whole)
             engine.finish();
     } catch (const ReportError&) {
-        // The row the run stopped at: the page ends where the run did.
+        // The row the run stopped at: the page ends where the run did; a cancelled painting
+        // of every page is told.
+        if (target.cancelled())
+            throw;
     }
 }
 
@@ -214,7 +218,8 @@ private:
 // Every page in turn onto a paged device.
 class EveryPage : public RenderTarget {
 public:
-    EveryPage(QPagedPaintDevice& device, int pages) : device_(device), pages_(pages)
+    EveryPage(QPagedPaintDevice& device, int pages, const std::atomic<bool>* cancel)
+        : device_(device), pages_(pages), cancel_(cancel)
     {
         if (!painter_.begin(&device_))
             throw ReportError(QStringLiteral("Não foi possível começar a imprimir o relatório."));
@@ -226,6 +231,10 @@ public:
             done_ = true;
             return nullptr;
         }
+        if (cancel_ && cancel_->load()) {
+            cancelled_ = true;
+            throw ReportError(QStringLiteral("O relatório foi cancelado."));
+        }
         if (number > 1 && !device_.newPage())
             throw ReportError(
                 QStringLiteral("Não foi possível começar a página %1 do relatório.").arg(number));
@@ -233,6 +242,7 @@ public:
         return &painter_;
     }
     bool done() const override { return done_; }
+    bool cancelled() const override { return cancelled_; }
 
     void finish()
     {
@@ -244,6 +254,8 @@ public:
 private:
     QPagedPaintDevice& device_;
     const int pages_;
+    const std::atomic<bool>* cancel_;
+    bool cancelled_ = false;
     QPainter painter_;
     bool done_ = false;
 };
@@ -259,10 +271,10 @@ bool ReportDocument::paintPage(int number, QPainter& painter) const
     return true;
 }
 
-void ReportDocument::paintAll(QPagedPaintDevice& device) const
+void ReportDocument::paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel) const
 {
     const int pages = pagesMade();
-    EveryPage target(device, pages);
+    EveryPage target(device, pages, cancel);
     if (pages > 0)
         render(1, target);
     target.finish();

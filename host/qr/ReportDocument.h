@@ -53,7 +53,8 @@ public:
     // resolution. False when there is no such page.
     bool paintPage(int number, QPainter& painter) const;
     // Every page made, onto a paged device set up as ReportRenderer::preparePage does.
-    void paintAll(QPagedPaintDevice& device) const;
+    // A cancel request stops it between two pages (ReportError).
+    void paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel = nullptr) const;
     // The rows kept, once more, to a sink (a CSV file), ended whether the run was whole or not:
     // the rows shown.
     void replay(RowSink& sink) const;

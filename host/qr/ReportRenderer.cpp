@@ -40,7 +40,7 @@ void ReportRenderer::end()
 {
     document_.end();
     painted_ = true;
-    document_.paintAll(device_);
+    document_.paintAll(device_, cancelFlag());
 }
 
 int ReportRenderer::pageCount() const

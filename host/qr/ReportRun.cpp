@@ -68,6 +68,7 @@ ReportRun::~ReportRun()
 void ReportRun::addSink(std::unique_ptr<RowSink> sink)
 {
     Q_ASSERT(outcome() == Outcome::NotStarted);
+    sink->watchCancel(&cancelRequested_);
     sinks_.push_back(std::move(sink));
 }
 

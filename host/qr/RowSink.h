@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
+
 namespace qr {
 
 // Where the rows of a report run go, one at a time, so nothing on the way holds them all.
@@ -16,6 +18,13 @@ public:
     virtual void begin(const QStringList& fields) = 0;
     virtual void row(const QVariantList& values) = 0;
     virtual void end() = 0;
+
+    // The run's cancel request, for a sink whose `end` takes long (a PDF painted page by page).
+    void watchCancel(const std::atomic<bool>* requested) { cancelRequested_ = requested; }
+    const std::atomic<bool>* cancelFlag() const { return cancelRequested_; }
+
+private:
+    const std::atomic<bool>* cancelRequested_ = nullptr;
 };
 
 } // namespace qr
