@@ -2,8 +2,6 @@
 
 #include "ConnectionFile.h"
 
-#include <QDir>
-#include <QHash>
 #include <QSqlError>
 
 namespace testsupport {
@@ -24,27 +22,15 @@ QString FirebirdTestServer::runDirectory()
 
 bool FirebirdTestServer::readConnectionFile()
 {
-    QHash<QString, QString> values;
-    if (!testsupport::readConnectionFile(
-            QDir(runDirectory()).filePath(QStringLiteral("connection")), values, error_)) {
-        error_.prepend(QStringLiteral("No Firebird test server: "));
-        return false;
-    }
-
-    host_ = values.value(QStringLiteral("host"));
-    bool portIsNumber = false;
-    port_ = values.value(QStringLiteral("port")).toInt(&portIsNumber);
-    database_ = values.value(QStringLiteral("database"));
-    user_ = values.value(QStringLiteral("user"));
-    password_ = qEnvironmentVariable("KSV_FB_PASSWORD");
-    if (password_.isEmpty())
-        password_ = values.value(QStringLiteral("password"));
-    if (password_.isEmpty()) {
-        error_ = QStringLiteral("The Firebird test server was started with the password in "
-                                "KSV_FB_PASSWORD, which this process does not have");
-        return false;
-    }
-    return !host_.isEmpty() && portIsNumber && !database_.isEmpty() && !user_.isEmpty();
+    ServerConnection connection;
+    const bool complete = readServerConnection(runDirectory(), QStringLiteral("Firebird"),
+                                               "KSV_FB_PASSWORD", connection, error_);
+    host_ = connection.host;
+    port_ = connection.port;
+    database_ = connection.database;
+    user_ = connection.user;
+    password_ = connection.password;
+    return complete;
 }
 
 QSqlDatabase FirebirdTestServer::open()

@@ -2,8 +2,6 @@
 
 #include "ConnectionFile.h"
 
-#include <QDir>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,31 +24,21 @@ QString PostgresTestServer::runDirectory()
 
 bool PostgresTestServer::readConnectionFile()
 {
-    QHash<QString, QString> values;
-    if (!testsupport::readConnectionFile(
-            QDir(runDirectory()).filePath(QStringLiteral("connection")), values, error_)) {
-        error_.prepend(QStringLiteral("No PostgreSQL test server: "));
+    ServerConnection connection;
+    const bool complete = readServerConnection(runDirectory(), QStringLiteral("PostgreSQL"),
+                                               "KSV_PG_PASSWORD", connection, error_);
+    host_ = connection.host;
+    port_ = connection.port;
+    database_ = connection.database;
+    user_ = connection.user;
+    password_ = connection.password;
+    if (!error_.isEmpty())
         return false;
-    }
-    host_ = values.value(QStringLiteral("host"));
-    bool portIsNumber = false;
-    port_ = values.value(QStringLiteral("port")).toInt(&portIsNumber);
-    database_ = values.value(QStringLiteral("database"));
-    user_ = values.value(QStringLiteral("user"));
-    dsn_ = values.value(QStringLiteral("dsn"));
-    driver_ = values.value(QStringLiteral("driver"));
-    password_ = qEnvironmentVariable("KSV_PG_PASSWORD");
-    if (password_.isEmpty())
-        password_ = values.value(QStringLiteral("password"));
-    if (password_.isEmpty()) {
-        error_ = QStringLiteral("The PostgreSQL test server was started with the password in "
-                                "KSV_PG_PASSWORD, which this process does not have");
-        return false;
-    }
-    qputenv("ODBCSYSINI", values.value(QStringLiteral("odbcsysini")).toLocal8Bit());
-    qputenv("ODBCINI", values.value(QStringLiteral("odbcini")).toLocal8Bit());
-    return !host_.isEmpty() && portIsNumber && !database_.isEmpty() && !user_.isEmpty() &&
-           !dsn_.isEmpty() && !driver_.isEmpty();
+    dsn_ = connection.values.value(QStringLiteral("dsn"));
+    driver_ = connection.values.value(QStringLiteral("driver"));
+    qputenv("ODBCSYSINI", connection.values.value(QStringLiteral("odbcsysini")).toLocal8Bit());
+    qputenv("ODBCINI", connection.values.value(QStringLiteral("odbcini")).toLocal8Bit());
+    return complete && !dsn_.isEmpty() && !driver_.isEmpty();
 }
 
 QString PostgresTestServer::connectionString(const QString& database) const
