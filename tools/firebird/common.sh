@@ -9,6 +9,8 @@
 
 # shellcheck disable=SC2034 # the names below are for the scripts that source this file
 fb_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../server-common.sh
+source "$fb_repo/tools/server-common.sh"
 fb_marker=.ksv-firebird-run
 fb_user=SYSDBA
 fb_database_name=ksvtest.fdb
@@ -48,15 +50,6 @@ fb_run_dir() {
         return 1
     fi
     echo "$dir"
-}
-
-# Refuses a folder that exists, is not empty and was not made by these scripts.
-fb_check_ours() {
-    local run=$1
-    if [[ -d "$run" && ! -e "$run/$fb_marker" && -n "$(ls -A -- "$run")" ]]; then
-        echo "Not a Firebird run folder of ours, left alone: $run" >&2
-        return 1
-    fi
 }
 
 # The pid of the server of this run folder, if it runs. A pid file alone proves nothing (the

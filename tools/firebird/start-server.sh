@@ -6,7 +6,7 @@
 #
 #   RUN_DIR          the server's folder (default: $KSV_FB_RUN_DIR, else build/firebird-run)
 #   KSV_FB_PASSWORD  the SYSDBA password; when unset a random one is made for this server
-#   KSV_FB_PORT      the port; when unset the first free one from 30500 on
+#   KSV_FB_PORT      the port; when unset a free one from 30500 to 30599
 #
 # Running it again while the server runs keeps the server and replaces the database. The tests
 # find host, port, database and user in RUN_DIR/connection (mode 0600); the password is written
@@ -16,28 +16,11 @@ set -euo pipefail
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-seeds=()
-run_arg=
-while (($#)); do
-    case "$1" in
-    --seed)
-        seeds+=("$(realpath -e -- "$2")")
-        shift 2
-        ;;
-    -*)
-        echo "Unknown option: $1" >&2
-        exit 2
-        ;;
-    *)
-        run_arg=$1
-        shift
-        ;;
-    esac
-done
+server_parse_arguments "$@"
 
 umask 077
 run=$(fb_run_dir "$run_arg")
-fb_check_ours "$run"
+server_check_ours "$run" "$fb_marker" Firebird
 isql=$(fb_find_program isql-fb "$fb_home/bin/isql")
 schema=$fb_repo/db/firebird/schema.sql
 database=$run/$fb_database_name
@@ -45,12 +28,6 @@ database=$run/$fb_database_name
 export FIREBIRD=$run/root FIREBIRD_LOCK=$run/lock FIREBIRD_TMP=$run/tmp
 export ISC_USER=$fb_user
 unset ISC_PASSWORD
-
-# The value of key $1 in the connection file of a running server.
-connection_value() {
-    [[ -r "$run/connection" ]] || return 0
-    sed -n "s/^$1=//p" "$run/connection" | head -n 1
-}
 
 # isql-fb over TCP as SYSDBA; -b makes a failing statement fail the call.
 isql_remote() {
@@ -60,14 +37,6 @@ isql_remote() {
 can_log_in() {
     [[ -e "$database" ]] &&
         isql_remote "127.0.0.1/$port:$database" <<<"SELECT 1 FROM RDB\$DATABASE;" >/dev/null 2>&1
-}
-
-# True when something already listens on the TCP port $1, on any address.
-port_in_use() {
-    local hex
-    hex=$(printf ':%04X ' "$1")
-    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk -v p="$hex" '
-        index($2 " ", p) && $4 == "0A" { found = 1 } END { exit !found }'
 }
 
 # True when process $1 owns the socket listening on 127.0.0.1:$2: the server is up, and it is
@@ -144,35 +113,25 @@ launch() {
 }
 
 start_server() {
-    local first=${KSV_FB_PORT:-30500} last=${KSV_FB_PORT:-30599}
+    local ports
+    ports=$(server_candidate_ports "${KSV_FB_PORT:-}" 30500 "$run")
     fresh_run_dir
-    port=$first
+    port=${ports%%$'\n'*}
     write_config
     create_security_database
-    for ((port = first; port <= last; port++)); do
-        port_in_use "$port" && continue
+    for port in $ports; do
+        server_port_in_use "$port" && continue
         write_config
         launch && return 0
     done
-    echo "The Firebird server did not start on 127.0.0.1 (ports $first-$last)." >&2
+    echo "The Firebird server did not start on 127.0.0.1 (ports ${KSV_FB_PORT:-30500-30599})." >&2
     cat "$run/server.out" >&2 || true
     return 1
 }
 
 write_connection_file() {
-    {
-        echo "# The test Firebird server; written by tools/firebird/start-server.sh."
-        echo "host=127.0.0.1"
-        echo "port=$port"
-        echo "database=$database"
-        echo "user=$fb_user"
-        if [[ "$password_origin" == generated ]]; then
-            printf 'password=%s\n' "$password"
-        else
-            echo "password_from=KSV_FB_PASSWORD"
-        fi
-    } >"$run/connection.new"
-    mv -f -- "$run/connection.new" "$run/connection"
+    server_write_connection_file "$run" Firebird tools/firebird/start-server.sh KSV_FB_PASSWORD \
+        host=127.0.0.1 "port=$port" "database=$database" "user=$fb_user"
 }
 
 recreate_database() {
@@ -187,21 +146,15 @@ recreate_database() {
     done
 }
 
-if [[ -n "${KSV_FB_PASSWORD:-}" ]]; then
-    password=$KSV_FB_PASSWORD
-    password_origin=environment
-else
-    password=$(connection_value password)
-    password_origin=generated
-fi
-port=$(connection_value port)
+server_choose_password KSV_FB_PASSWORD "$run"
+port=$(server_connection_value "$run" port)
 
 if [[ -n "$password" && -n "$port" && "$port" == "${KSV_FB_PORT:-$port}" ]] &&
     fb_server_pid "$run" >/dev/null && can_log_in; then
     : # the running server serves; only its database is replaced
 else
     if [[ "$password_origin" == generated ]]; then
-        password=$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')
+        password=$(server_new_password)
     fi
     start_server
 fi

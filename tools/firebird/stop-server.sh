@@ -9,6 +9,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 run=$(fb_run_dir "${1:-}")
 [[ -d "$run" ]] || exit 0
-fb_check_ours "$run"
+server_check_ours "$run" "$fb_marker" Firebird
 fb_stop_server "$run"
 rm -rf -- "$run"

@@ -15,6 +15,8 @@
 
 # shellcheck disable=SC2034 # the names below are for the scripts that source this file
 pg_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../server-common.sh
+source "$pg_repo/tools/server-common.sh"
 pg_marker=.ksv-postgresql-run
 pg_user=ksvtest
 pg_database_name=ksvtest
@@ -57,15 +59,6 @@ pg_run_dir() {
         return 1
     fi
     echo "$dir"
-}
-
-# Refuses a folder that exists, is not empty and was not made by these scripts.
-pg_check_ours() {
-    local run=$1
-    if [[ -d "$run" && ! -e "$run/$pg_marker" && -n "$(ls -A -- "$run")" ]]; then
-        echo "Not a PostgreSQL run folder of ours, left alone: $run" >&2
-        return 1
-    fi
 }
 
 # The user the server runs as: this one, unless this one is root.

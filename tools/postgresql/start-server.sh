@@ -6,7 +6,7 @@
 #
 #   RUN_DIR          the server's folder (default: $KSV_PG_RUN_DIR, else build/postgresql-run)
 #   KSV_PG_PASSWORD  the password of the database user; when unset a random one is made
-#   KSV_PG_PORT      the port; when unset the first free one from 30600 on
+#   KSV_PG_PORT      the port; when unset a free one from 30600 to 30699
 #
 # Running it again while the server runs keeps the server and replaces the database. The tests
 # find host, port, database, user and the ODBC data source in RUN_DIR/connection (mode 0600);
@@ -20,37 +20,14 @@ set -euo pipefail
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-seeds=()
-run_arg=
-while (($#)); do
-    case "$1" in
-    --seed)
-        seeds+=("$(realpath -e -- "$2")")
-        shift 2
-        ;;
-    -*)
-        echo "Unknown option: $1" >&2
-        exit 2
-        ;;
-    *)
-        run_arg=$1
-        shift
-        ;;
-    esac
-done
+server_parse_arguments "$@"
 
 umask 077
 run=$(pg_run_dir "$run_arg")
-pg_check_ours "$run"
+server_check_ours "$run" "$pg_marker" PostgreSQL
 driver=$(pg_find_odbc_driver)
 schema=$pg_repo/db/postgresql/schema.sql
 psql_program=$(command -v psql || echo "$pg_bin/psql")
-
-# The value of key $1 in the connection file of a running server.
-connection_value() {
-    [[ -r "$run/connection" ]] || return 0
-    sed -n "s/^$1=//p" "$run/connection" | head -n 1
-}
 
 # psql over TCP as the database user; a failing statement fails the call.
 psql_remote() {
@@ -60,14 +37,6 @@ psql_remote() {
 
 can_log_in() {
     psql_remote -d postgres -tAc 'SELECT 1' >/dev/null 2>&1
-}
-
-# True when something already listens on the TCP port $1, on any address.
-port_in_use() {
-    local hex
-    hex=$(printf ':%04X ' "$1")
-    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk -v p="$hex" '
-        index($2 " ", p) && $4 == "0A" { found = 1 } END { exit !found }'
 }
 
 # The cluster's folder: data/ in the run folder, unless the server's user cannot reach it there.
@@ -131,37 +100,22 @@ launch() {
 }
 
 start_server() {
-    local first=${KSV_PG_PORT:-30600} last=${KSV_PG_PORT:-30699}
     fresh_run_dir
     data=$(make_data_dir)
     init_cluster
-    for ((port = first; port <= last; port++)); do
-        port_in_use "$port" && continue
+    for port in $(server_candidate_ports "${KSV_PG_PORT:-}" 30600 "$run"); do
+        server_port_in_use "$port" && continue
         launch && return 0
     done
-    echo "The PostgreSQL server did not start on 127.0.0.1 (ports $first-$last)." >&2
+    echo "The PostgreSQL server did not start on 127.0.0.1 (ports ${KSV_PG_PORT:-30600-30699})." >&2
     cat "$log" >&2 || true
     return 1
 }
 
 write_connection_file() {
-    {
-        echo "# The test PostgreSQL server; written by tools/postgresql/start-server.sh."
-        echo "host=127.0.0.1"
-        echo "port=$port"
-        echo "database=$pg_database_name"
-        echo "user=$pg_user"
-        echo "dsn=$pg_dsn"
-        echo "odbcsysini=$run"
-        echo "odbcini=$run/odbc.ini"
-        echo "driver=$driver"
-        if [[ "$password_origin" == generated ]]; then
-            printf 'password=%s\n' "$password"
-        else
-            echo "password_from=KSV_PG_PASSWORD"
-        fi
-    } >"$run/connection.new"
-    mv -f -- "$run/connection.new" "$run/connection"
+    server_write_connection_file "$run" PostgreSQL tools/postgresql/start-server.sh \
+        KSV_PG_PASSWORD host=127.0.0.1 "port=$port" "database=$pg_database_name" "user=$pg_user" \
+        "dsn=$pg_dsn" "odbcsysini=$run" "odbcini=$run/odbc.ini" "driver=$driver"
 }
 
 # The driver and the data source, for unixODBC pointed here by ODBCSYSINI and ODBCINI.
@@ -195,21 +149,15 @@ recreate_database() {
     done
 }
 
-if [[ -n "${KSV_PG_PASSWORD:-}" ]]; then
-    password=$KSV_PG_PASSWORD
-    password_origin=environment
-else
-    password=$(connection_value password)
-    password_origin=generated
-fi
-port=$(connection_value port)
+server_choose_password KSV_PG_PASSWORD "$run"
+port=$(server_connection_value "$run" port)
 
 if [[ -n "$password" && -n "$port" && "$port" == "${KSV_PG_PORT:-$port}" ]] &&
     pg_running "$run" && can_log_in; then
     : # the running server serves; only its database is replaced
 else
     if [[ "$password_origin" == generated ]]; then
-        password=$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')
+        password=$(server_new_password)
     fi
     start_server
 fi

@@ -9,6 +9,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 run=$(pg_run_dir "${1:-}")
 [[ -d "$run" ]] || exit 0
-pg_check_ours "$run"
+server_check_ours "$run" "$pg_marker" PostgreSQL
 pg_stop_server "$run"
 pg_remove_run_dir "$run"
