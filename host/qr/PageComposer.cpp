@@ -96,7 +96,13 @@ void PageComposer::grandTotal(const QList<Amount>& sums)
         drawSums(QStringLiteral("Total geral"), report_.totals, sums, 0.0);
 }
 
-void PageComposer::startPage(int number)
+QPainter* PageComposer::startHeaderPage(int number)
+{
+    openPage(number);
+    return painter_;
+}
+
+void PageComposer::openPage(int number)
 {
     page_ = number;
     y_ = 0.0;
@@ -104,6 +110,11 @@ void PageComposer::startPage(int number)
     if (painter_)
         scaleFonts(painter_->device()->logicalDpiY());
     drawPageHeader();
+}
+
+void PageComposer::startPage(int number)
+{
+    openPage(number);
     drawColumnHeadings();
     if (!engine_)
         return;

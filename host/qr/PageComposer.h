@@ -37,6 +37,12 @@ public:
     // Starts page `number` (1, or where a page index takes up the report again).
     void begin(int number = 1);
     int page() const { return page_; }
+    // Starts page `number` with the page header alone (title, page number, time of printing,
+    // filter block), for a page whose body is not the report's rows (a chart): the page's
+    // painter, null when it is laid out unpainted. The body goes under bodyTop().
+    QPainter* startHeaderPage(int number);
+    qreal bodyTop() const { return y_; }
+    const ReportPageLayout& layout() const { return layout_; }
 
     void groupStarted(qsizetype level, const QString& shown) override;
     void detail(const QVariantList& values) override;
@@ -48,6 +54,7 @@ private:
     using Face = ReportPageLayout::Face;
 
     void startPage(int number);
+    void openPage(int number);
     void ensureRoom(qreal height);
     void drawPageHeader();
     void drawFilter();

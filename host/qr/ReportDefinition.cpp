@@ -26,4 +26,17 @@ qsizetype ReportDefinition::columnIndex(const QString& field) const
     return -1;
 }
 
+qsizetype ReportDefinition::chartGroup() const
+{
+    if (chart.isEmpty())
+        return -1;
+    for (qsizetype level = 0; level < groups.size(); ++level) {
+        const ReportGroup& group = groups[level];
+        if (group.field.compare(chart.category, Qt::CaseInsensitive) == 0 ||
+            group.key.compare(chart.category, Qt::CaseInsensitive) == 0)
+            return level;
+    }
+    return -1;
+}
+
 } // namespace qr

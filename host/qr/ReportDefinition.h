@@ -47,6 +47,21 @@ struct FilterItem {
     friend bool operator==(const FilterItem&, const FilterItem&) = default;
 };
 
+// A bar chart of one group's subtotals, one category (a company, a branch) per group, on pages of
+// its own after the report's last: `category` names the group (its key or its field), `values`
+// the columns its bars show, each one of that group's subtotals, side by side in that order.
+struct ReportChart {
+    // As many as the bars of a category can stand side by side and the legend tell apart.
+    static constexpr qsizetype kMaxValues = 4;
+
+    QString category;
+    QStringList values;
+    QString title{}; // empty: "<values' labels> por <group's label>"
+
+    bool isEmpty() const { return values.isEmpty(); }
+    friend bool operator==(const ReportChart&, const ReportChart&) = default;
+};
+
 struct ReportDefinition {
     // The dialect whose query serves every database without a query of its own.
     static inline const QString kDefaultDialect = QStringLiteral("default");
@@ -58,6 +73,10 @@ struct ReportDefinition {
     QList<ReportColumn> columns;
     QList<ReportGroup> groups; // outermost first
     QStringList totals;        // fields whose grand totals end the report
+    ReportChart chart{};       // none when empty
+
+    // The level of the group the chart draws, -1 when the report has no chart.
+    qsizetype chartGroup() const;
 
     // The query for that dialect, or the default one; throws ReportError when there is neither.
     QString queryFor(const QString& dialect) const;

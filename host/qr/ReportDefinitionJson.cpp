@@ -248,6 +248,36 @@ ReportGroup readGroup(const QJsonValue& value, const QString& where, const Repor
     return group;
 }
 
+ReportChart readChart(const QJsonValue& value, const QString& where, const ReportDefinition& report)
+{
+    const ObjectReader reader(value, where, {"category", "values", "title"});
+    ReportChart chart;
+    chart.category = reader.name("category");
+    chart.values = reader.names("values");
+    chart.title = reader.text("title", false).trimmed();
+    if (chart.values.isEmpty())
+        reader.fail(QStringLiteral("\"values\" deveria ter ao menos uma coluna"));
+    if (chart.values.size() > ReportChart::kMaxValues)
+        reader.fail(
+            QStringLiteral("\"values\" aceita até %1 colunas").arg(ReportChart::kMaxValues));
+    ReportDefinition charted = report;
+    charted.chart = chart;
+    const qsizetype level = charted.chartGroup();
+    if (level < 0)
+        reader.fail(QStringLiteral("\"%1\" não é o campo nem a chave de um grupo do relatório")
+                        .arg(chart.category));
+    const QStringList& subtotals = report.groups[level].subtotals;
+    for (const QString& field : chart.values) {
+        const bool summed = std::any_of(subtotals.begin(), subtotals.end(), [&](const QString& s) {
+            return s.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (!summed)
+            reader.fail(QStringLiteral("\"%1\" não é um subtotal do grupo \"%2\"")
+                            .arg(field, chart.category));
+    }
+    return chart;
+}
+
 FilterItem readFilterItem(const QJsonValue& value, const QString& where)
 {
     const ObjectReader reader(value, where, {"parameter", "label", "format", "all", "appliesWith"});
@@ -265,7 +295,7 @@ ReportDefinition readReport(const QJsonValue& value, qsizetype number)
 {
     const ObjectReader reader(
         value, QStringLiteral("relatório %1").arg(number),
-        {"title", "orientation", "query", "filter", "columns", "groups", "totals"});
+        {"title", "orientation", "query", "filter", "columns", "groups", "totals", "chart"});
     ReportDefinition report;
     report.title = reader.text("title", true).trimmed();
     if (report.title.isEmpty())
@@ -293,6 +323,9 @@ ReportDefinition readReport(const QJsonValue& value, qsizetype number)
 
     report.totals = reader.names("totals");
     checkSummed(reader, report, report.totals);
+    if (reader.has("chart"))
+        report.chart =
+            readChart(reader.value("chart"), QStringLiteral("%1, gráfico").arg(where), report);
     return report;
 }
 
@@ -301,6 +334,15 @@ QJsonValue queryText(const QString& sql)
     if (!sql.contains(QLatin1Char('\n')))
         return sql;
     return QJsonArray::fromStringList(sql.split(QLatin1Char('\n')));
+}
+
+QJsonObject writeChart(const ReportChart& chart)
+{
+    QJsonObject entry{{"category", chart.category},
+                      {"values", QJsonArray::fromStringList(chart.values)}};
+    if (!chart.title.isEmpty())
+        entry.insert(QStringLiteral("title"), chart.title);
+    return entry;
 }
 
 QJsonObject writeReport(const ReportDefinition& report)
@@ -338,13 +380,16 @@ QJsonObject writeReport(const ReportDefinition& report)
             entry.insert(QStringLiteral("key"), group.key);
         groups.append(entry);
     }
-    return QJsonObject{{"title", report.title},
-                       {"orientation", nameOf(kOrientations, report.orientation)},
-                       {"query", queries},
-                       {"filter", filter},
-                       {"columns", columns},
-                       {"groups", groups},
-                       {"totals", QJsonArray::fromStringList(report.totals)}};
+    QJsonObject written{{"title", report.title},
+                        {"orientation", nameOf(kOrientations, report.orientation)},
+                        {"query", queries},
+                        {"filter", filter},
+                        {"columns", columns},
+                        {"groups", groups},
+                        {"totals", QJsonArray::fromStringList(report.totals)}};
+    if (!report.chart.isEmpty())
+        written.insert(QStringLiteral("chart"), writeChart(report.chart));
+    return written;
 }
 
 } // namespace

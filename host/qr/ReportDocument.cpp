@@ -1,6 +1,8 @@
 #include "qr/ReportDocument.h"
 
+#include "qr/ChartDataCollector.h"
 #include "qr/PageComposer.h"
+#include "qr/ReportChartPages.h"
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
 
@@ -28,17 +30,19 @@ public:
 };
 
 // The run's side: the engine on the query's rows, the composer laying out without painting and
-// noting each page's start.
+// noting each page's start, the chart's sums noted on the way.
 class ReportDocument::Layout : public PageComposer::Target {
 public:
     Layout(const ReportDocument& document, const QStringList& fields)
         : composer_(document.report_, document.filterEntries_, document.printedAt_, *this),
-          engine_(document.report_, fields, composer_)
+          chart_(document.report_, composer_), engine_(document.report_, fields, chart_)
     {
         composer_.setEngine(engine_);
+        chart_.setEngine(engine_);
     }
 
     GroupEngine& engine() { return engine_; }
+    const ChartData& chartData() const { return chart_.data(); }
     PageComposer& composer() { return composer_; }
     void at(qint64 offset, bool finishing)
     {
@@ -56,6 +60,7 @@ public:
 
 private:
     PageComposer composer_;
+    ChartDataCollector chart_;
     GroupEngine engine_;
     qint64 offset_ = 0;
     bool finishing_ = false;
@@ -98,7 +103,11 @@ void ReportDocument::end()
     layout_->at(0, true);
     layout_->engine().finish();
     publish();
+    auto chart = std::make_shared<const ChartData>(layout_->chartData());
+    const int chartPages = ReportChartPages(report_, chart).pageCount();
     const QMutexLocker lock(&mutex_);
+    published_.chart = std::move(chart);
+    published_.chartPages = chartPages;
     published_.over = true;
     published_.whole = true;
 }
@@ -137,7 +146,7 @@ int ReportDocument::pagesMade() const
 {
     const QMutexLocker lock(&mutex_);
     const int started = static_cast<int>(published_.pages.size());
-    return published_.over ? started : std::max(0, started - 1);
+    return published_.over ? started + published_.chartPages : std::max(0, started - 1);
 }
 
 bool ReportDocument::isOver() const
@@ -156,38 +165,65 @@ ReportDocument::Resumption ReportDocument::resumption(int page) const
 {
     const QMutexLocker lock(&mutex_);
     Resumption taken;
-    taken.start = published_.pages.at(page - 1);
+    taken.rowPages = static_cast<int>(published_.pages.size());
+    taken.start = published_.pages.at(std::min(page, taken.rowPages) - 1);
     taken.bytes = published_.bytes;
     taken.whole = published_.whole;
-    taken.pageTotal = taken.whole ? static_cast<int>(published_.pages.size()) : 0;
+    taken.pageTotal = taken.whole ? taken.rowPages + published_.chartPages : 0;
+    taken.chart = published_.chart;
     return taken;
 }
 
 void ReportDocument::render(int first, RenderTarget& target) const
 {
     const Resumption state = resumption(first);
-    const PageStart& start = state.start;
     PageComposer composer(report_, filterEntries_, printedAt_, target);
     GroupEngine engine(report_, keptFields_, composer);
     composer.setEngine(engine);
     composer.setPageTotal(state.pageTotal);
-    engine.restore(start.state);
     try {
-        composer.begin(first);
-        if (!start.finishing) {
-            ReportSpool::Reader reader(spool_->path());
-            reader.seek(start.offset);
-            QVariantList values(keptFields_.size());
-            while (!target.done() && reader.next(values, state.bytes))
-                engine.row(values);
-        }
-        if (!target.done() && state.whole)
-            engine.finish();
+        if (first <= state.rowPages)
+            renderRows(first, state, engine, composer, target);
+        renderChart(std::max(first, state.rowPages + 1), state, composer, target);
     } catch (const ReportError&) {
         // The row the run stopped at: the page ends where the run did; a cancelled painting
         // of every page is told.
         if (target.cancelled())
             throw;
+    }
+}
+
+void ReportDocument::renderRows(int first, const Resumption& state, GroupEngine& engine,
+                                PageComposer& composer, RenderTarget& target) const
+{
+    const PageStart& start = state.start;
+    engine.restore(start.state);
+    composer.begin(first);
+    if (!start.finishing) {
+        ReportSpool::Reader reader(spool_->path());
+        reader.seek(start.offset);
+        QVariantList values(keptFields_.size());
+        while (!target.done() && reader.next(values, state.bytes))
+            engine.row(values);
+    }
+    if (!target.done() && state.whole)
+        engine.finish();
+}
+
+// The chart's pages from `first` on, each under the page header, until the target has enough.
+void ReportDocument::renderChart(int first, const Resumption& state, PageComposer& composer,
+                                 RenderTarget& target) const
+{
+    if (!state.chart)
+        return;
+    const ReportChartPages chart(report_, state.chart);
+    for (int page = first; page <= state.rowPages + chart.pageCount() && !target.done(); ++page) {
+        QPainter* painter = composer.startHeaderPage(page);
+        if (!painter)
+            continue;
+        const qreal top = composer.bodyTop() + composer.layout().mm(2.0);
+        chart.paint(page - state.rowPages, *painter,
+                    QRectF(0.0, top, composer.layout().width(), composer.layout().height() - top));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qr/ChartData.h"
 #include "qr/GroupEngine.h"
 #include "qr/ReportDefinition.h"
 #include "qr/ReportSpool.h"
@@ -27,7 +28,9 @@ class PageComposer;
 // the page index (a few hundred bytes a page).
 //
 // A page is made once the next one has started, or the run is over; a run that stopped before
-// its end keeps the pages it made, the last one as far as it went.
+// its end keeps the pages it made, the last one as far as it went. A report with a chart gets
+// its chart pages after the last page of rows once the run has ended well (never after a cancel
+// or a failure, whose sums are not whole), from the group sums noted during the run.
 class ReportDocument {
 public:
     ReportDocument(ReportDefinition report, QStringList filterEntries,
@@ -66,7 +69,9 @@ private:
         GroupEngine::State state;
     };
     struct Published {
-        std::vector<PageStart> pages;
+        std::vector<PageStart> pages; // of the rows; the chart's come after them
+        std::shared_ptr<const ChartData> chart;
+        int chartPages = 0;
         qint64 bytes = 0; // of the spool, readable
         qint64 rows = 0;
         bool over = false;
@@ -78,6 +83,8 @@ private:
         qint64 bytes = 0;
         bool whole = false;
         int pageTotal = 0; // known once the run is whole
+        int rowPages = 0;
+        std::shared_ptr<const ChartData> chart;
     };
     class Layout;
 
@@ -85,6 +92,10 @@ private:
     Resumption resumption(int page) const;
     // Takes the rows up again from the start of page `first`, until `target` has had enough.
     void render(int first, class RenderTarget& target) const;
+    void renderRows(int first, const Resumption& state, GroupEngine& engine, PageComposer& composer,
+                    RenderTarget& target) const;
+    void renderChart(int first, const Resumption& state, PageComposer& composer,
+                     RenderTarget& target) const;
 
     const ReportDefinition report_;
     const QStringList filterEntries_;

@@ -37,6 +37,9 @@ qr::ReportCatalog fullCatalog()
                       qr::FieldFormat::Text,
                       {QStringLiteral("VALOR")}}};
     report.totals = {QStringLiteral("VALOR")};
+    report.chart = {QStringLiteral("CDEMPRESA"),
+                    {QStringLiteral("VALOR")},
+                    QStringLiteral("Valores por empresa")};
     return {QStringLiteral("KSV714"), {report}};
 }
 
@@ -173,6 +176,22 @@ private slots:
         QTest::newRow("subtotal of text")
             << fileWith(minimalReport(R"(, "groups": [{"field": "A", "subtotals": ["A"]}])"))
             << Reason::Invalid << "grupo 1: a coluna \"A\" não é de valor";
+        const QByteArray money = R"({"title": "X", "query": {"sqlite": "SELECT 1"},
+            "columns": [{"field": "A"}, {"field": "V", "format": "money"},
+                        {"field": "W", "format": "money"}],
+            "groups": [{"field": "NOME", "key": "A", "subtotals": ["V"]}], "chart": )";
+        QTest::newRow("chart of no group")
+            << fileWith(money + R"({"category": "B", "values": ["V"]}})") << Reason::Invalid
+            << "gráfico: \"B\" não é o campo nem a chave de um grupo";
+        QTest::newRow("chart of a column the group does not sum")
+            << fileWith(money + R"({"category": "NOME", "values": ["V", "W"]}})") << Reason::Invalid
+            << "\"W\" não é um subtotal do grupo";
+        QTest::newRow("chart without values")
+            << fileWith(money + R"({"category": "A", "values": []}})") << Reason::Invalid
+            << "\"values\" deveria ter ao menos uma coluna";
+        QTest::newRow("chart with an unknown key")
+            << fileWith(money + R"({"category": "A", "values": ["V"], "kind": "pie"}})")
+            << Reason::Invalid << "gráfico: a chave \"kind\" não é conhecida";
         QTest::newRow("total of no column") << fileWith(minimalReport(R"(, "totals": ["VALOR"])"))
                                             << Reason::Invalid << "\"VALOR\" não é uma coluna";
     }

@@ -257,6 +257,52 @@ private slots:
         QVERIFY2(!totals.isEmpty(), qPrintable(pages.last()));
     }
 
+    // Only the summary by company ends with a chart page: its expenses and revenues per company
+    // as the direct query sums them, counted in "Página X de Y"; the other reports end with
+    // their grand totals.
+    void onlyTheSummaryEndsWithAChartPage()
+    {
+        for (const QString& title : {kByCostCentre, kByBranch, kSummary}) {
+            const qr::ReportDefinition* report = catalog_.find(title);
+            QVERIFY(report);
+            const ScreenFilter filter =
+                filterOf(QDate(2024, 1, 1), QDate(2024, 12, 31), "_01__03__05_");
+            screen_->filter = filter;
+            const QString pdf = output_.filePath("grafico.pdf");
+
+            QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Pdf, pdf));
+
+            const QStringList pages = qrtest::pdfPages(pdf);
+            QVERIFY2(!pages.isEmpty() && !pages.first().startsWith("pdftotext:"),
+                     qPrintable(pages.value(0)));
+            QCOMPARE(qrtest::pdfPageCount(pdf), pages.size());
+            const QString& last = pages.last();
+            QVERIFY(!qrtest::lineWith(last, {QStringLiteral("Página %1 de %1").arg(pages.size())})
+                         .isEmpty());
+            const bool chart = last.contains("Despesas e Receitas por Empresa");
+            QCOMPARE(chart, title == kSummary);
+            QCOMPARE(last.contains("Total geral"), title != kSummary);
+            if (title != kSummary)
+                continue;
+            QVERIFY(pages[pages.size() - 2].contains("Total geral"));
+            QVERIFY(!qrtest::lineWith(last, {"Despesas", "Receitas"}).isEmpty());
+            QSqlQuery companies(database_);
+            QVERIFY(companies.exec("SELECT CDEMPRESA FROM EMPRESA WHERE CDEMPRESA IN ('01', "
+                                   "'03', '05') ORDER BY CDEMPRESA"));
+            while (companies.next()) {
+                ScreenFilter one = filter;
+                one.companies = "_" + companies.value(0).toString() + "_";
+                const reportstest::Expected sums =
+                    reportstest::expectedSummary(database_, *report, one);
+                for (const char* field : {"VLDESPESA", "VLRECEITA"}) {
+                    const QString amount = reportstest::pageMoney(sums.totals.value(field));
+                    QVERIFY2(last.contains(amount), qPrintable(amount + "\n" + last));
+                }
+            }
+            QVERIFY(QFile::remove(pdf));
+        }
+    }
+
 #if defined(KSV714_ON_FIREBIRD) || defined(KSV714_ON_ODBC)
     // Amounts reach the server's NUMERIC columns exactly: the same seed gives the same titles and
     // shares, to the cent, as a SQLite file.

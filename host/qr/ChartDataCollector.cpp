@@ -1,0 +1,67 @@
+#include "qr/ChartDataCollector.h"
+
+#include <utility>
+
+namespace qr {
+
+namespace {
+
+// The group's shown text without the code before it ("01 - Empresa Um" is company 01's).
+QString nameOf(const QString& shown, const QString& code)
+{
+    const QString prefix = code + QStringLiteral(" - ");
+    if (!code.isEmpty() && shown.startsWith(prefix))
+        return shown.mid(prefix.size());
+    return shown;
+}
+
+} // namespace
+
+ChartDataCollector::ChartDataCollector(const ReportDefinition& report, GroupEvents& next)
+    : next_(next), level_(report.chartGroup())
+{
+    if (level_ < 0)
+        return;
+    for (const QString& field : report.chart.values)
+        columns_ << report.columnIndex(field);
+}
+
+void ChartDataCollector::groupStarted(qsizetype level, const QString& shown)
+{
+    next_.groupStarted(level, shown);
+}
+
+void ChartDataCollector::detail(const QVariantList& values)
+{
+    next_.detail(values);
+}
+
+void ChartDataCollector::groupEnded(qsizetype level, const QString& shown,
+                                    const QList<Amount>& sums)
+{
+    next_.groupEnded(level, shown, sums);
+    if (level != level_ || !engine_)
+        return;
+    // A closing group is still open while its end is told.
+    const QVariant key = engine_->state().open.value(level).key;
+    ChartCategory category;
+    category.code = formatter_.display(key, FieldFormat::Text);
+    category.name = nameOf(shown, category.code);
+    if (category.code.isEmpty())
+        category.code = std::exchange(category.name, QString());
+    for (const qsizetype column : columns_)
+        category.values << sums.value(column);
+    data_.categories << std::move(category);
+}
+
+void ChartDataCollector::noRows()
+{
+    next_.noRows();
+}
+
+void ChartDataCollector::grandTotal(const QList<Amount>& sums)
+{
+    next_.grandTotal(sums);
+}
+
+} // namespace qr
