@@ -39,17 +39,26 @@ QString firebirdLiteral(const db::TParam& param)
 
 } // namespace
 
+QVariantMap boundValues(const db::TParams& params)
+{
+    QVariantMap values;
+    for (const db::TParam& param : params) {
+        values.insert(param.Name().toUnicode(), param.DataType() == db::ftDateTime
+                                                    ? param.AsDateTime().toDateTime().toString(
+                                                          QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                                    : param.AsString().toUnicode());
+    }
+    return values;
+}
+
 QString sqliteShellScript(const QString& sql, const db::TParams& params)
 {
     QString script = QStringLiteral(".timer on\n");
-    for (const db::TParam& param : params) {
-        const QString value = param.DataType() == db::ftDateTime
-                                  ? param.AsDateTime().toDateTime().toString(
-                                        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-                                  : param.AsString().toUnicode();
+    const QVariantMap values = boundValues(params);
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
         // The shell evaluates the value as SQL: the double quotes keep the literal's quotes.
         script += QStringLiteral(".parameter set :%1 \"%2\"\n")
-                      .arg(param.Name().toUnicode(), quoted(value));
+                      .arg(value.key(), quoted(value.value().toString()));
     }
     return script + QStringLiteral(".output /dev/null\n") + sql + QStringLiteral(";\n");
 }

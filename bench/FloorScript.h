@@ -3,11 +3,16 @@
 #include "db/TParams.h"
 
 #include <QString>
+#include <QVariantMap>
 
 // The scripts with which the plainest programs run a report's query with the values the screen
 // binds, as the floors of the query phase: the sqlite3 shell and Firebird's isql. Each script
 // sends the rows to /dev/null and has the program time the statement itself.
 namespace bench {
+
+// The values as the kit binds them on SQLite, by placeholder name: date-times as ISO text, the
+// rest as their text.
+QVariantMap boundValues(const db::TParams& params);
 
 // sqlite3 -batch FILE <script: the values through `.parameter set`, bound as the kit binds them
 // (date-times as the ISO text it writes); `.timer on` prints "Run Time: real S ...".

@@ -17,7 +17,10 @@
 //   ksv-report-bench --database FILE --report N --mode first-row the time to the first row
 //   ksv-report-bench --database FILE --report N --mode preview   the preview: first page shown,
 //                                                                 last page made, memory
-//   ksv-report-bench --mode pdf-floor --pages N --out FILE.pdf   the floor of the PDF rendering
+//   ksv-report-bench --database FILE --report N --mode pdf-floor --pages N --out FILE.pdf
+//                                                                the floor of the PDF export: the
+//                                                                same query and rows painted by a
+//                                                                bare QPdfWriter program, "de N"
 // Filter: --from / --to (ISO dates, default the whole sample: 2024-01-01 to 2025-12-31),
 // --companies (default every company of the database), --status (default T).
 
@@ -217,6 +220,30 @@ qint64 connectionOpeningMs(const qr::ConnectionSettings& settings)
     return elapsed;
 }
 
+// The floor of the PDF export on the same query, values and rows; the page count for "de Y" is
+// the export's, given with --pages.
+int runPdfFloor(const qr::ReportDefinition& report, QSqlDatabase& database, const QString& sql,
+                const db::TParams& params, int pageTotal, const QString& path, QTextStream& out,
+                QTextStream& err)
+{
+    bench::FloorReport input;
+    input.report = report;
+    input.sql = sql;
+    input.values = bench::boundValues(params);
+    input.filterEntries = qr::FilterHeader::entries(report, params);
+    input.printedAt = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    input.pageTotal = pageTotal;
+    const bench::FloorResult result = bench::paintFloorPdf(input, database, path);
+    if (result.ms < 0) {
+        err << result.error << '\n';
+        return 1;
+    }
+    out << "report=\"" << report.title << "\" rows=" << result.rows << " ms=" << result.ms
+        << " pages=" << result.pages << " pages_per_s="
+        << QString::number(result.pages * 1000.0 / qMax<qint64>(result.ms, 1), 'f', 1) << '\n';
+    return result.pages == pageTotal || pageTotal <= 0 ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -239,7 +266,8 @@ int main(int argc, char* argv[])
                                           "0");
     const QCommandLineOption modeOption(
         "mode", "query, pdf, layout, csv, xlsx, floor or pdf-floor.", "mode", "query");
-    const QCommandLineOption pagesOption("pages", "Pages to paint (mode pdf-floor).", "n");
+    const QCommandLineOption pagesOption("pages",
+                                         "The page count the floor prints (mode pdf-floor).", "n");
     const QCommandLineOption outOption("out", "Output file (modes pdf, csv, xlsx).", "file");
     const QCommandLineOption fromOption("from", "First due date (ISO).", "date", "2024-01-01");
     const QCommandLineOption toOption("to", "Last due date (ISO).", "date", "2025-12-31");
@@ -251,19 +279,8 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     const QString mode = parser.value(modeOption);
-    if (mode == u"pdf-floor") {
-        const int pages = parser.value(pagesOption).toInt();
-        const qint64 elapsed = bench::paintFloorPdf(pages, parser.value(outOption));
-        if (pages <= 0 || elapsed < 0) {
-            err << "--pages N (N > 0) and a writable --out are required\n";
-            return 2;
-        }
-        out << "pages=" << pages << " ms=" << elapsed
-            << " pages_per_s=" << QString::number(pages * 1000.0 / qMax<qint64>(elapsed, 1), 'f', 1)
-            << '\n';
-        return 0;
-    }
-    const bool writesFile = mode == u"pdf" || mode == u"csv" || mode == u"xlsx";
+    const bool writesFile =
+        mode == u"pdf" || mode == u"pdf-floor" || mode == u"csv" || mode == u"xlsx";
     if (parser.isSet(databaseOption) == parser.isSet(firebirdOption) ||
         (writesFile && !parser.isSet(outOption))) {
         err << "--database or --firebird is required (one of them), and --out with --mode pdf, "
@@ -313,6 +330,9 @@ int main(int argc, char* argv[])
             return 0;
         }
 
+        if (mode == u"pdf-floor")
+            return runPdfFloor(report, database, sql, params, parser.value(pagesOption).toInt(),
+                               parser.value(outOption), out, err);
         if (mode == u"preview")
             return runPreview({report, settings.dialect(), settings, params}, out);
         const qint64 openingMs = connectionOpeningMs(settings);
