@@ -4,14 +4,14 @@
 #     sqlite3 shell and on Firebird against isql-fb, each floor running the same SQL with the same
 #     values and timing the statement itself (best and median of KSV_BENCH_REPEATS runs each, and
 #     the kit's time over the floor's);
-#   - the PDF rendering of the first report under `taskset -c 0,1` (two cores), in pages per
-#     second, against a bare QPdfWriter program painting as many pages with as many texts;
 #   - the peak memory (maximum resident set, /usr/bin/time -v) of every kit run, and how much
 #     more the largest size takes than the smallest.
 #
 #   bench/report.sh     KSV_BUILD_DIR (default build), KSV_BENCH_ROWS ("10000 1000000"),
 #                       KSV_BENCH_FB_ROWS (default KSV_BENCH_ROWS; "none" skips Firebird),
-#                       KSV_BENCH_REPEATS (5), KSV_BENCH_PDF_REPEATS (3)
+#                       KSV_BENCH_REPEATS (5)
+#
+# The PDF export against its floor is bench/pdf.sh.
 #
 # Firebird runs on a private server on 127.0.0.1 (tools/firebird/start-server.sh) in the
 # temporary folder, with a password made for it. Nothing here runs under ctest. The data goes to
@@ -23,7 +23,6 @@ build=${KSV_BUILD_DIR:-$root/build}
 sizes=${KSV_BENCH_ROWS:-"10000 1000000"}
 fb_sizes=${KSV_BENCH_FB_ROWS:-$sizes}
 repeats=${KSV_BENCH_REPEATS:-5}
-pdf_repeats=${KSV_BENCH_PDF_REPEATS:-3}
 [[ "$fb_sizes" == none ]] && fb_sizes=
 
 for tool in sqlite3 /usr/bin/time taskset; do
@@ -113,7 +112,7 @@ isql_floor() {
     done | best_median
 }
 
-declare -A peak_query peak_pdf
+declare -A peak_query
 header() {
     printf '\n%s\n' "$1"
     printf '%-10s %-48s %13s %13s %11s %8s %9s %8s\n' rows report "kit best/med" "$2 best/med" \
@@ -188,33 +187,6 @@ if [[ -n "$fb_sizes" ]]; then
     unset KSV_DB_PASSWORD ISC_PASSWORD
 fi
 
-printf '\nPDF of the first report under taskset -c 0,1: best and median of %s runs\n' "$pdf_repeats"
-printf '%-10s %7s %16s %16s %11s %9s %9s\n' rows pages "kit pages/s b/m" "floor b/m" \
-    "ratio b/m" "peak MiB" "PDF MiB"
-echo "(budget: at least 100 pages/s; the floor paints as many pages of plain texts, bench/PdfFloor.cpp)"
-for rows in $sizes; do
-    file=$work/bench-$rows.sqlite
-    pdf=$work/report-$rows.pdf
-    : >"$work/peak"
-    for ((i = 0; i < pdf_repeats; i++)); do
-        measured taskset -c 0,1 "$bench" --database "$file" --report 0 --mode pdf --out "$pdf"
-        field pages_per_s <"$work/out.txt"
-    done | best_median -r >"$work/rates.txt"
-    pages=$(field pages <"$work/out.txt")
-    size=$(du -m "$pdf" | cut -f1)
-    peak_pdf[$rows]=$(mib "$(<"$work/peak")")
-    for ((i = 0; i < pdf_repeats; i++)); do
-        taskset -c 0,1 "$bench" --mode pdf-floor --pages "$pages" --out "$pdf" 2>/dev/null |
-            field pages_per_s
-    done | best_median -r >"$work/floor.txt"
-    read -r kit_best kit_median <"$work/rates.txt"
-    read -r floor_best floor_median <"$work/floor.txt"
-    printf '%-10s %7s %16s %16s %11s %9s %9s\n' "$rows" "$pages" "$kit_best/$kit_median" \
-        "$floor_best/$floor_median" "$(ratio "$kit_best" "$floor_best")/$(ratio "$kit_median" "$floor_median")" \
-        "${peak_pdf[$rows]}" "$size"
-    rm -f -- "$pdf"
-done
-
 echo
 read -ra size_list <<<"$sizes"
 smallest=${size_list[0]}
@@ -225,8 +197,6 @@ for key in sqlite firebird; do
         "$largest rows ${peak_query[$key$largest]} MiB:" \
         "$((peak_query[$key$largest] - peak_query[$key$smallest])) MiB more (budget 50)"
 done
-echo "Peak memory, PDF: $smallest rows ${peak_pdf[$smallest]} MiB, $largest rows ${peak_pdf[$largest]} MiB:" \
-    "$((peak_pdf[$largest] - peak_pdf[$smallest])) MiB more (budget 50)"
 for rows in $sizes; do
     echo "Generation, SQLite, $rows rows: ${generated[$rows]}"
 done

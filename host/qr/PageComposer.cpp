@@ -270,6 +270,7 @@ void PageComposer::scaleFonts(int deviceDpi)
         return;
     fontsDpi_ = deviceDpi;
     paintFonts_.clear();
+    shapes_.clear();
     for (const Face face : {Face::Title, Face::Body, Face::Bold}) {
         QFont font = layout_.font(face);
         font.setPointSizeF(font.pointSizeF() * ReportPageLayout::kDotsPerInch / deviceDpi);
@@ -281,11 +282,25 @@ void PageComposer::use(Face face)
 {
     painter_->setFont(paintFonts_[static_cast<qsizetype>(face)]);
     metrics_ = &layout_.metrics(face);
+    face_ = face;
+}
+
+// A text that fits its box drawn from its kept shape, on a device at the layout's resolution,
+// whose fonts are the layout's own (on others the layout's measures decide what fits).
+bool PageComposer::drawShaped(const QRectF& box, Qt::Alignment alignment, const QString& text)
+{
+    if (fontsDpi_ != ReportPageLayout::kDotsPerInch)
+        return false;
+    const ShapedTextCache::Shaped& shaped =
+        shapes_.shaped(face_, text, painter_->font(), painter_->layoutDirection());
+    return shaped.width <= box.width() && shaped.drawIn(*painter_, box, alignment);
 }
 
 void PageComposer::drawElided(const QRectF& box, Qt::Alignment alignment, const QString& text)
 {
     if (!painter_ || text.isEmpty())
+        return;
+    if (drawShaped(box, alignment, text))
         return;
     painter_->drawText(box, alignment, metrics_->elidedText(text, Qt::ElideRight, box.width()));
 }
@@ -294,6 +309,8 @@ void PageComposer::drawElided(const QRectF& box, Qt::Alignment alignment, const 
 void PageComposer::drawWhole(const QRectF& box, Qt::Alignment alignment, const QString& text)
 {
     if (!painter_ || text.isEmpty() || box.width() <= 0.0)
+        return;
+    if (drawShaped(box, alignment, text))
         return;
     const qreal width = metrics_->horizontalAdvance(text);
     if (width <= box.width()) {

@@ -3,6 +3,7 @@
 #include "qr/GroupEngine.h"
 #include "qr/ReportDefinition.h"
 #include "qr/ReportPageLayout.h"
+#include "qr/ShapedTextCache.h"
 
 #include <QFont>
 #include <QList>
@@ -68,6 +69,7 @@ private:
     void use(Face face);
     void drawElided(const QRectF& box, Qt::Alignment alignment, const QString& text);
     void drawWhole(const QRectF& box, Qt::Alignment alignment, const QString& text);
+    bool drawShaped(const QRectF& box, Qt::Alignment alignment, const QString& text);
 
     const ReportDefinition& report_;
     const QStringList& filterEntries_;
@@ -78,6 +80,8 @@ private:
     const GroupEngine* engine_ = nullptr;
     QPainter* painter_ = nullptr; // of the page under way, when it is painted
     const QFontMetricsF* metrics_ = nullptr;
+    Face face_ = Face::Body; // the painter's
+    ShapedTextCache shapes_;
     QList<QFont> paintFonts_; // by Face, for the painter's device
     int fontsDpi_ = 0;
     qreal y_ = 0.0;

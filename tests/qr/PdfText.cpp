@@ -33,6 +33,26 @@ QStringList pdfPages(const QString& path, int first, int last)
                       QString::number(last), path});
 }
 
+QStringList pdfWordBoxes(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral(KSV_PDFTOTEXT),
+                  {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                   QStringLiteral("-")});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return {QStringLiteral("pdftotext: ") +
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    QStringList boxes;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QStringLiteral("<word ")))
+            boxes << trimmed;
+        else if (trimmed.startsWith(QStringLiteral("<page ")))
+            boxes << QStringLiteral("page");
+    }
+    return boxes;
+}
+
 int pdfPageCount(const QString& path)
 {
     QProcess process;

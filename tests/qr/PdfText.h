@@ -10,6 +10,9 @@ namespace qrtest {
 QStringList pdfPages(const QString& path);
 // Pages `first` to `last` (from 1) only: reading thousands of pages back takes a while.
 QStringList pdfPages(const QString& path, int first, int last);
+// Every word of the file with its box, as pdftotext -bbox gives them, page by page: lines
+// `<word xMin=".." yMin=".." xMax=".." yMax="..">text</word>` and one "page" line per page.
+QStringList pdfWordBoxes(const QString& path);
 // The page count pdfinfo reads from the file, -1 when it cannot.
 int pdfPageCount(const QString& path);
 
