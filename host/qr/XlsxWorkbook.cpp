@@ -2,11 +2,14 @@
 
 #include "qr/FileWriteError.h"
 #include "qr/ReportError.h"
+#include "qr/XlsxPackageCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <xlsxwriter.h>
+
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -47,17 +50,6 @@ bool isWriteFailure(int systemError)
 {
     return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG ||
            systemError == EIO;
-}
-
-// A package cut short lacks its end record, the last 22 bytes of a package with no comment.
-bool endsAsAPackage(const QString& path)
-{
-    constexpr qint64 kEndRecordSize = 22;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < kEndRecordSize ||
-        !file.seek(file.size() - kEndRecordSize))
-        return false;
-    return file.read(4) == QByteArray("PK\x05\x06", 4);
 }
 
 QByteArray utf8(const QString& text)
@@ -154,6 +146,7 @@ void XlsxWorkbook::startSheet()
         check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_),
                                      static_cast<lxw_col_t>(column),
                                      utf8(columns_[column].label).constData(), formats_.heading));
+    lastRows_ << row_ + 1;
     worksheet_freeze_panes(sheet_, static_cast<lxw_row_t>(headingRow_ + 1), 0);
 }
 
@@ -183,15 +176,15 @@ lxw_format* XlsxWorkbook::formatOf(qsizetype column) const
 
 void XlsxWorkbook::writeText(qsizetype column, const QString& text)
 {
-    check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_),
-                                 static_cast<lxw_col_t>(column), utf8(text).constData(),
-                                 formatOf(column)));
+    written(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_),
+                                   static_cast<lxw_col_t>(column), utf8(text).constData(),
+                                   formatOf(column)));
 }
 
 void XlsxWorkbook::writeNumber(qsizetype column, double value)
 {
-    check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row_),
-                                 static_cast<lxw_col_t>(column), value, formatOf(column)));
+    written(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row_),
+                                   static_cast<lxw_col_t>(column), value, formatOf(column)));
 }
 
 void XlsxWorkbook::writeDate(qsizetype column, const QDate& date)
@@ -201,8 +194,8 @@ void XlsxWorkbook::writeDate(qsizetype column, const QDate& date)
         return;
     }
     lxw_datetime day{date.year(), date.month(), date.day(), 0, 0, 0.0};
-    check(worksheet_write_datetime(sheet_, static_cast<lxw_row_t>(row_),
-                                   static_cast<lxw_col_t>(column), &day, formatOf(column)));
+    written(worksheet_write_datetime(sheet_, static_cast<lxw_row_t>(row_),
+                                     static_cast<lxw_col_t>(column), &day, formatOf(column)));
 }
 
 void XlsxWorkbook::commit()
@@ -213,8 +206,10 @@ void XlsxWorkbook::commit()
     const int systemError = errno;
     if (closed != LXW_NO_ERROR || isWriteFailure(systemError))
         failWriting(systemError, closed);
-    if (!endsAsAPackage(file_.fileName()))
-        failWriting(systemError, LXW_ERROR_ZIP_FILE_OPERATION);
+    // The library does not check its writes (its temporary files of rows, the package) and a
+    // failure may leave no trace in errno, which other calls change: the file is read back.
+    if (!XlsxPackageCheck(file_.fileName(), lastRows_).fault().isEmpty())
+        failIncomplete(systemError);
     // A new file is readable by all, as the other exports' are; a file replaced keeps its own.
     const QFileInfo target(targetPath_);
     file_.setPermissions(target.exists() ? target.permissions()
@@ -232,6 +227,27 @@ void XlsxWorkbook::check(int error) const
 {
     if (error != LXW_NO_ERROR)
         fail(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error))));
+}
+
+// A cell written: its row is the sheet's last one with a cell, so far.
+void XlsxWorkbook::written(int error)
+{
+    check(error);
+    lastRows_.last() = row_ + 1;
+}
+
+// The file came out incomplete, for a reason errno may no longer hold: the system's reason when
+// it is one of those told in Portuguese, a full disk, a limit on the size of a file when the
+// process has one, else that the file is incomplete.
+void XlsxWorkbook::failIncomplete(int systemError) const
+{
+    const QString reason = FileWriteReason(file_, systemError);
+    if (reason != file_.errorString())
+        fail(reason);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        fail(FileWriteReason(file_, EFBIG));
+    fail(QStringLiteral("o arquivo gravado ficou incompleto"));
 }
 
 // The system's reason when it is one of those told in Portuguese, else the library's.

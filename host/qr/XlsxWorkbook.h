@@ -24,8 +24,9 @@ namespace qr {
 // Cells take the format of their column: texts as text ("05" stays "05"), dates shown dd/mm/aaaa,
 // money with two decimals and integers, both with thousands grouping. Total rows are bold.
 //
-// The file is written beside the target and takes its place only in `commit`; a workbook
-// destroyed before that leaves nothing behind and the target as it was.
+// The file is written beside the target and takes its place only in `commit`, once it has been
+// read back whole (XlsxPackageCheck); a workbook destroyed before that, or whose file came out
+// incomplete, leaves nothing behind and the target as it was.
 class XlsxWorkbook {
 public:
     enum class RowKind { Detail, Total };
@@ -68,6 +69,8 @@ private:
     void finishSheet();
     lxw_format* formatOf(qsizetype column) const;
     void check(int error) const;
+    void written(int error);
+    [[noreturn]] void failIncomplete(int systemError) const;
     [[noreturn]] void failWriting(int systemError, int libraryError) const;
     [[noreturn]] void fail(const QString& reason) const;
 
@@ -83,6 +86,7 @@ private:
     int sheets_ = 0;
     qint64 row_ = -1; // in the current sheet
     qint64 headingRow_ = 0;
+    QList<qint64> lastRows_; // by sheet: the number (from 1) of the last row given a cell
     RowKind kind_ = RowKind::Detail;
 };
 

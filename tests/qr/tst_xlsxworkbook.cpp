@@ -3,6 +3,7 @@
 #include "XlsxReadBack.h"
 
 #include "qr/ReportError.h"
+#include "qr/XlsxPackageCheck.h"
 #include "qr/XlsxWorkbook.h"
 
 #include <QDir>
@@ -10,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -119,7 +125,143 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(qr::ReportError, qr::XlsxWorkbook(path, {}, {}, twoColumns()));
     }
 
+    // Under a limit on the size of a file (RLIMIT_FSIZE, with SIGXFSZ ignored, in a child process
+    // so that nothing else here meets it) the library's writes fail, its own temporary file of
+    // rows included, and it does not tell: errno alone shows it, until another call changes it
+    // (a database driver's file checks between two rows, here access(2) on a missing file). The
+    // workbook either fails with the reason, leaving the old file as it was, or it was written
+    // whole, every row in it.
+    void aSizeLimitEitherFailsOrWritesEveryRow_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("errnoChanged");
+        QTest::addColumn<bool>("fits");
+        constexpr qint64 kKiB = 1024;
+        QTest::newRow("the package passes the limit") << 64 * kKiB << false << false;
+        QTest::newRow("the rows' temporary file passes it") << 512 * kKiB << false << false;
+        QTest::newRow("the package passes it, errno changed") << 64 * kKiB << true << false;
+        QTest::newRow("the rows' temporary file passes it, errno changed")
+            << 512 * kKiB << true << false;
+        QTest::newRow("within the limit, errno changed") << 8192 * kKiB << true << true;
+    }
+
+    void aSizeLimitEitherFailsOrWritesEveryRow()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(bool, errnoChanged);
+        QFETCH(bool, fits);
+        constexpr int rows = 20000;
+        const QString path = folder_->filePath("limite.xlsx");
+        const QString told = folder_->filePath("mensagem.txt");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("anterior");
+        old.close();
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            ::_exit(writeUnderLimit(path, told, limit, rows, errnoChanged));
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), qPrintable(QString::number(status)));
+
+        if (WEXITSTATUS(status) == 0) {
+            QString error;
+            const auto counts = qrtest::xlsxRowCounts(path, &error);
+            QVERIFY2(!counts.isEmpty(), qPrintable(error));
+            // Title, blank and labels, then the rows.
+            QCOMPARE(counts.value(0).second, qint64(rows + 3));
+            QVERIFY(fits);
+            return;
+        }
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QVERIFY(!fits);
+        QFile message(told);
+        QVERIFY(message.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(message.readAll()),
+                 QStringLiteral("Não foi possível gravar o arquivo %1 (o arquivo passou do "
+                                "tamanho que o sistema permite).")
+                     .arg(path));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("anterior"));
+        QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"limite.xlsx", "mensagem.txt"}));
+    }
+
+    // The read-back that commit makes: a whole package passes; one cut anywhere, with a byte
+    // changed, or whose sheet does not end with the last row written, does not.
+    void aPackageReadBackFindsWhatIsMissing()
+    {
+        const QString path = folder_->filePath("inteiro.xlsx");
+        {
+            qr::XlsxWorkbook workbook(path, QStringLiteral("Título"), {}, twoColumns());
+            for (int i = 0; i < 3000; ++i) {
+                workbook.startRow(qr::XlsxWorkbook::RowKind::Detail);
+                workbook.writeText(0, QStringLiteral("Empresa São João %1").arg(i));
+                workbook.writeNumber(1, i * 1.25);
+            }
+            workbook.commit();
+        }
+        // Title, blank, labels: the labels are row 3, the last row 3003.
+        QCOMPARE(qr::XlsxPackageCheck(path, {3003}).fault(), QString());
+        QVERIFY(!qr::XlsxPackageCheck(path, {3002}).fault().isEmpty());
+        QVERIFY(!qr::XlsxPackageCheck(path, {3003, 3}).fault().isEmpty());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        const QString damaged = folder_->filePath("danificado.xlsx");
+        const auto faultOf = [&](const QByteArray& bytes) {
+            QFile out(damaged);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) < 0)
+                return QStringLiteral("not written");
+            out.close();
+            return qr::XlsxPackageCheck(damaged, {3003}).fault();
+        };
+        for (const qsizetype cut : {qsizetype(1), qsizetype(22), whole.size() / 2})
+            QVERIFY2(!faultOf(whole.left(whole.size() - cut)).isEmpty(),
+                     qPrintable(QString::number(cut)));
+        for (const qsizetype at : {qsizetype(100), whole.size() / 2}) {
+            QByteArray changed = whole;
+            changed[at] = static_cast<char>(changed[at] ^ 0x5A);
+            QVERIFY2(!faultOf(changed).isEmpty(), qPrintable(QString::number(at)));
+        }
+        QCOMPARE(faultOf(whole), QString());
+    }
+
 private:
+    // The child's side: 0 when the workbook was committed, 1 when it failed (its message in
+    // `told`), 2 when the limit could not be set.
+    static int writeUnderLimit(const QString& path, const QString& told, qint64 limit, int rows,
+                               bool errnoChanged)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        small.rlim_cur = static_cast<rlim_t>(limit);
+        small.rlim_max = static_cast<rlim_t>(limit);
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return 2;
+        try {
+            qr::XlsxWorkbook workbook(path, QStringLiteral("Título"), {}, twoColumns());
+            for (int i = 0; i < rows; ++i) {
+                workbook.startRow(qr::XlsxWorkbook::RowKind::Detail);
+                workbook.writeText(0, QStringLiteral("Empresa %1").arg(i));
+                workbook.writeNumber(1, i * 1.25);
+                if (errnoChanged)
+                    (void)::access("/nao/existe", F_OK);
+            }
+            workbook.commit();
+        } catch (const qr::ReportError& error) {
+            QFile message(told);
+            if (message.open(QIODevice::WriteOnly))
+                message.write(error.message().toUtf8());
+            return 1;
+        }
+        return 0;
+    }
+
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
