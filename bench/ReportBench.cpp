@@ -35,6 +35,7 @@
 #include "qr/ReportPreview.h"
 #include "qr/ReportRun.h"
 #include "qr/XlsxExport.h"
+#include "qr/XlsxPackageCheck.h"
 
 #include "db/TParams.h"
 #include "rtl/TDateTime.h"
@@ -381,6 +382,15 @@ int main(int argc, char* argv[])
             CountingSink reread;
             document->replay(reread);
             out << " pages=" << document->pagesMade() << " reread_ms=" << again.elapsed();
+        }
+        if (mode == u"xlsx") {
+            // The read-back that the workbook made before the file took its place, once more on
+            // its own: its share of the time above. Given no sheet's last row, it stops once the
+            // first sheet, nearly all of the package, has been inflated and its CRC compared.
+            QElapsedTimer again;
+            again.start();
+            (void)qr::XlsxPackageCheck(parser.value(outOption), {}).fault();
+            out << " readback_ms=" << again.elapsed();
         }
         if (mode == u"pdf")
             out << " pages=" << pages.load() << " pages_per_s="
