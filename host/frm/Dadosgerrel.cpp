@@ -1,10 +1,10 @@
 #include "frm/Dadosgerrel.h"
 
-#include "frm/ExportFileName.h"
 #include "frm/HostReportDatabase.h"
 #include "frm/ReportDirectory.h"
 #include "gul/Consiste.h"
 #include "qr/DefinitionFileError.h"
+#include "qr/ExportFileName.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/ReportOutput.h"
 #include "vcl/TApplication.h"
@@ -308,7 +308,7 @@ std::optional<TfrmDadosGerRel::ExportTarget>
 TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
 {
     const ExportKind kind = exportKind(output);
-    QFileDialog dialog(this, kind.caption, DefaultExportPath(reportTitle, kind.extension));
+    QFileDialog dialog(this, kind.caption, qr::DefaultExportPath(reportTitle, kind.extension));
     dialog.setObjectName(QStringLiteral("dlgExportar"));
     dialog.setNameFilters(kind.filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -1,6 +1,7 @@
 #include "qr/ReportPreview.h"
 
 #include "qr/CsvWriter.h"
+#include "qr/ExportFileName.h"
 #include "qr/FilterHeader.h"
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
@@ -65,18 +66,6 @@ QMdiSubWindow* subWindowOf(QWidget* widget)
 }
 
 // The title fit to be a file name.
-QString fileNameOf(const QString& title)
-{
-    QString name = title;
-    for (QChar& c : name) {
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
-            c == u'<' || c == u'>' || c == u'|' || c.category() == QChar::Other_Control)
-            c = u'-';
-    }
-    name = name.trimmed();
-    return name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("relatorio") : name;
-}
-
 } // namespace
 
 ReportPreview::ReportPreview(ReportRequest request, QWidget* parent)
@@ -480,10 +469,7 @@ void ReportPreview::updateControls()
 QString ReportPreview::askFile(const QString& extension, const QString& caption,
                                const QString& filter)
 {
-    QFileDialog dialog(
-        this, caption,
-        QDir::home().filePath(fileNameOf(request_.report.title) + QLatin1Char('.') + extension),
-        filter);
+    QFileDialog dialog(this, caption, DefaultExportPath(request_.report.title, extension), filter);
     dialog.setObjectName(QStringLiteral("dlgExportar"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

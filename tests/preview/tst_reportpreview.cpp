@@ -7,12 +7,14 @@
 #include "ReportFixtures.h"
 #include "XlsxReadBack.h"
 
+#include "qr/ExportFileName.h"
 #include "qr/ReportOutput.h"
 #include "qr/ReportPreview.h"
 #include "qr/ReportRenderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
@@ -214,6 +216,11 @@ private slots:
         answerer.setFileName(folder_.filePath(file));
         QTest::mouseClick(preview->findChild<QPushButton*>(button), Qt::LeftButton);
         QCOMPARE(answerer.kinds(), QStringList{"file"});
+        // The same first offer as the screen's own export buttons make.
+        const QString extension = QFileInfo(file).suffix();
+        QCOMPARE(QFileInfo(answerer.seen().value(0).offeredFile).absoluteFilePath(),
+                 QFileInfo(qr::DefaultExportPath(preview->document().report().title, extension))
+                     .absoluteFilePath());
         QFile written(folder_.filePath(file));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.read(start.size()) == start);

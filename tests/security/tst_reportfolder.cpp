@@ -7,9 +7,9 @@
 
 #include "DialogAnswerer.h"
 
-#include "frm/ExportFileName.h"
 #include "gul/TDateEditPlus.h"
 #include "qr/DefinitionFileError.h"
+#include "qr/ExportFileName.h"
 #include "qr/ReportDefinitionFile.h"
 #include "vcl/TSpeedButton.h"
 
@@ -284,8 +284,7 @@ void ReportFolderTest::novoKeepsAnyTitleInsideTheCodesFile()
     QCOMPARE(environment.messages().texts(), QStringList());
     QCOMPARE(answerer.kinds(), (QStringList{QStringLiteral("input"), QStringLiteral("file")}));
     const QFileInfo offered(answerer.seen().last().offeredFile);
-    QCOMPARE(offered.absolutePath(),
-             QFileInfo(frm::DefaultExportPath(title, "csv")).absolutePath());
+    QCOMPARE(offered.absolutePath(), QFileInfo(qr::DefaultExportPath(title, "csv")).absolutePath());
     QVERIFY2(offered.fileName().endsWith(QStringLiteral(".csv")), qPrintable(offered.fileName()));
     QVERIFY2(QFile::encodeName(offered.fileName()).size() <= 255, qPrintable(offered.fileName()));
     QFile made(sandbox_->filePath(offered.fileName()));

@@ -1,10 +1,11 @@
-#include "frm/ExportFileName.h"
+#include "qr/ExportFileName.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
-namespace frm {
+namespace qr {
 
 namespace {
 
@@ -29,10 +30,12 @@ QString fitted(QString name)
     return name;
 }
 
+// A documents folder that does not exist (a new account, a server) would make the file dialog
+// start in whatever folder the host was started from.
 QString documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return documents.isEmpty() || !QFileInfo(documents).isDir() ? QDir::homePath() : documents;
 }
 
 } // namespace
@@ -56,4 +59,4 @@ QString DefaultExportPath(const QString& reportTitle, const QString& extension)
         .filePath(FileNameOfTitle(reportTitle) + QLatin1Char('.') + extension);
 }
 
-} // namespace frm
+} // namespace qr

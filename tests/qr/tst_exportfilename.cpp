@@ -1,8 +1,9 @@
-#include "frm/ExportFileName.h"
+#include "qr/ExportFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The file an export offers first: a report's title comes from a definition file, so it must
@@ -13,8 +14,37 @@ class TestExportFileName : public QObject {
 private slots:
     void titleBecomesAPlainFileName_data();
     void titleBecomesAPlainFileName();
+    void offeredInTheDocumentsFolder_data();
     void offeredInTheDocumentsFolder();
 };
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedVariable()
+    {
+        if (wasSet_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    bool wasSet_;
+    QByteArray old_;
+};
+
+} // namespace
 
 void TestExportFileName::titleBecomesAPlainFileName_data()
 {
@@ -54,17 +84,31 @@ void TestExportFileName::titleBecomesAPlainFileName()
 {
     QFETCH(QString, title);
     QFETCH(QString, fileName);
-    QCOMPARE(frm::FileNameOfTitle(title), fileName);
+    QCOMPARE(qr::FileNameOfTitle(title), fileName);
+}
+
+void TestExportFileName::offeredInTheDocumentsFolder_data()
+{
+    QTest::addColumn<bool>("documentsExist");
+    QTest::newRow("documents folder") << true;
+    QTest::newRow("no documents folder: home") << false;
 }
 
 void TestExportFileName::offeredInTheDocumentsFolder()
 {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QDir::homePath();
-    const QFileInfo offered(frm::DefaultExportPath("Rateio de Despesas/Receitas", "pdf"));
+    QFETCH(bool, documentsExist);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const ScopedVariable homeVariable("HOME", home.path());
+    // The user's folder list (user-dirs.dirs) is read from the configuration folder.
+    const ScopedVariable configuration("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")));
+    if (documentsExist)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const QFileInfo offered(qr::DefaultExportPath("Rateio de Despesas/Receitas", "pdf"));
     QCOMPARE(offered.fileName(), QStringLiteral("Rateio de Despesas_Receitas.pdf"));
-    QCOMPARE(offered.absolutePath(), QDir(documents).absolutePath());
+    QCOMPARE(offered.absolutePath(),
+             documentsExist ? QDir(home.filePath(QStringLiteral("Documents"))).absolutePath()
+                            : QDir(home.path()).absolutePath());
 }
 
 QTEST_APPLESS_MAIN(TestExportFileName)
