@@ -110,12 +110,32 @@ private slots:
         QVERIFY(first->document().isWhole() && second->document().isWhole());
     }
 
+    // A report with a chart: its chart page is the preview's last, counted in the page total, as
+    // in the PDF.
+    void theChartIsTheLastPage()
+    {
+        QVERIFY2(database_->insertMany(300), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(chartRequest(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        const QString exported = folder_.filePath("grafico.pdf");
+        QVERIFY(qr::ReportOutput::exportPdf(chartRequest(), exported, nullptr));
+        const QStringList pdf = qrtest::pdfPages(exported);
+        QCOMPARE(preview->pageCount(), pdf.size());
+        const int last = preview->pageCount();
+        const QString chart = paintedPage(*preview, last);
+        QVERIFY2(chart.contains(kChartTitle), qPrintable(chart));
+        QVERIFY(!lineWith(chart, {QStringLiteral("Página %1 de %1").arg(last)}).isEmpty());
+        QVERIFY(paintedPage(*preview, last - 1).contains("Total geral"));
+        QVERIFY(pdf.constLast().contains(kChartTitle));
+    }
+
     // "Cancelar" once rows are counted: the run stops at once, the pages made stay on screen,
-    // the preview says the report is incomplete, and its pages can still be paged through.
+    // the preview says the report is incomplete, and its pages can still be paged through; a
+    // report with a chart has none, its sums not being whole.
     void cancelKeepsThePagesMade()
     {
         QVERIFY2(database_->insertMany(60000), qPrintable(database_->errorString()));
-        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        qr::ReportPreview* preview = qr::ReportPreview::open(chartRequest(), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(
             preview->statusText().contains("registros lidos") && preview->pageCount() > 0, 10000);
         auto* cancel = preview->findChild<QPushButton*>("btnCancelar");
@@ -134,6 +154,7 @@ private slots:
         const QString last = paintedPage(*preview, preview->pageCount());
         QVERIFY2(last.contains(QStringLiteral("de …")), qPrintable(last.left(200)));
         QVERIFY(!last.contains("Total geral"));
+        QVERIFY(!last.contains(kChartTitle));
     }
 
     // Closing the window during the run cancels it; the window goes at once and nothing crashes.
@@ -235,6 +256,15 @@ private:
         return {qrtest::expensesByCompany(), "sqlite",
                 qr::ConnectionSettings::of(database_->database()), params};
     }
+
+    // The same with a chart of each company's net value.
+    qr::ReportRequest chartRequest() const
+    {
+        qr::ReportRequest charted = request();
+        charted.report.chart = {"CDEMPRESA", {"VLLIQUIDO"}};
+        return charted;
+    }
+    static inline const QString kChartTitle = QStringLiteral("Valor líquido por Empresa");
 
     // The text of one page of the preview, painted into a PDF file and read back.
     QString paintedPage(const qr::ReportPreview& preview, int number)

@@ -57,7 +57,7 @@ QList<QVariantList> threeCompanies()
     return {summaryRow("01", "Comércio São João", 600, 500),
             summaryRow("01", "Comércio São João", 400, 0),
             summaryRow("02", "Indústria Açores Ltda", 250, 1500),
-            summaryRow("03", "Transportes Ônix", -200, 0)};
+            summaryRow("03", "Transportes Łódź Ônix", -200, 0)};
 }
 
 } // namespace
@@ -127,8 +127,8 @@ private slots:
         QVERIFY(chart.contains("Despesas e Receitas por Empresa"));
         QVERIFY(!lineWith(chart, {"Despesas", "Receitas"}).isEmpty());
         QVERIFY(!lineWith(chart, {"01", "02", "03"}).isEmpty());
-        for (const char* text : {"Comércio", "São João", "Indústria", "Transportes", "1.000,00",
-                                 "500,00", "250,00", "1.500,00", "-200,00", "0,00"})
+        for (const char* text : {"Comércio", "São João", "Indústria", "Łódź", "1.000,00", "500,00",
+                                 "250,00", "1.500,00", "-200,00", "0,00"})
             QVERIFY2(chart.contains(QString::fromUtf8(text)), text);
         // The rows and their totals are not on the chart's page.
         QVERIFY(!chart.contains("Total geral"));
