@@ -27,7 +27,11 @@
 namespace {
 
 constexpr double kListingBudgetMs = 100;
-constexpr double kKeyBudgetMs = 30;
+// A click that also opens the query, as the screen's first lookup does.
+constexpr double kFirstClickBudgetMs = 50;
+// One frame at 60 Hz at the 95th percentile of every key, and a bound on the slowest.
+constexpr double kKeyBudgetMs = 16;
+constexpr double kWorstKeyBudgetMs = 25;
 constexpr QChar kBackspace = u'<';
 
 struct Lookup {
@@ -40,6 +44,7 @@ struct Lookup {
     QWidget* button = nullptr;
     QString keys; // typed in order, '<' for Backspace
     std::function<void()> beforeClick;
+    bool closedBeforeClick = false;
 };
 
 QString sqlOf(const gul::TADOIBQuery& query)
@@ -92,7 +97,9 @@ public:
 
     void line(const QString& what, const Samples& samples, const QString& note = {})
     {
-        out_ << QStringLiteral("  %1 %2 ms").arg(what, -40).arg(samples.summary(), 22);
+        const QString figures =
+            samples.summary() + QStringLiteral(" / %1").arg(samples.max(), 0, 'f', 2);
+        out_ << QStringLiteral("  %1 %2 ms").arg(what, -40).arg(figures, 30);
         if (!note.isEmpty())
             out_ << "   " << note;
         out_ << '\n';
@@ -114,6 +121,32 @@ QString budgetNote(const Samples& samples, double budget)
     return QStringLiteral("budget %1 ms: %2")
         .arg(budget)
         .arg(samples.p95() <= budget ? QStringLiteral("met (p95)") : QStringLiteral("MISSED"));
+}
+
+QString worstNote(const Samples& samples, double budget)
+{
+    return QStringLiteral("budget %1 ms: %2")
+        .arg(budget)
+        .arg(samples.max() <= budget ? QStringLiteral("met (worst)") : QStringLiteral("MISSED"));
+}
+
+// The key whose 95th percentile is the highest, with its figures.
+void slowestKey(const LookupCase& lookupCase, const LookupTimes& times, Report& report)
+{
+    qsizetype slowest = 0;
+    for (qsizetype step = 1; step < lookupCase.keys.size(); ++step) {
+        if (times.keys[std::size_t(step)].p95() > times.keys[std::size_t(slowest)].p95())
+            slowest = step;
+    }
+    const Samples& samples = times.keys[std::size_t(slowest)];
+    report.line(QStringLiteral("slowest key, \"%1\" (step %2, %3 rows)")
+                    .arg(lookupCase.keys[slowest].label)
+                    .arg(slowest + 1)
+                    .arg(lookupCase.keys[slowest].expectedRows),
+                samples, budgetNote(samples, kKeyBudgetMs));
+    Samples worst;
+    worst.add(times.allKeys.max());
+    report.line(QStringLiteral("worst key of all"), worst, worstNote(worst, kWorstKeyBudgetMs));
 }
 
 void keyFloors(const Lookup& lookup, const PlainQueryFloor& plain, const QList<LookupRow>& rows,
@@ -171,13 +204,14 @@ bool measure(const Lookup& lookup, BenchHost& host, const QString& databaseFile,
         return false;
     }
 
-    report.text(QStringLiteral("%1: %2 rows, %3 repetitions (min / median / p95)")
+    report.text(QStringLiteral("%1: %2 rows, %3 repetitions (min / median / p95 / worst)")
                     .arg(lookup.name)
                     .arg(rows.size())
                     .arg(repetitions));
     report.line(QStringLiteral("click to listed and idle, 1st"), times.firstListing);
     report.line(QStringLiteral("click to listed and idle"), times.listing,
-                budgetNote(times.listing, kListingBudgetMs));
+                budgetNote(times.listing,
+                           lookup.closedBeforeClick ? kFirstClickBudgetMs : kListingBudgetMs));
     const SqliteShellFloor shell(databaseFile);
     if (floors) {
         report.floorLine(QStringLiteral("QSqlQuery, same SQL"),
@@ -191,6 +225,7 @@ bool measure(const Lookup& lookup, BenchHost& host, const QString& databaseFile,
         return true;
     report.line(QStringLiteral("each typed key to listed and idle"), times.allKeys,
                 budgetNote(times.allKeys, kKeyBudgetMs));
+    slowestKey(lookupCase, times, report);
     if (floors)
         keyFloors(lookup, plain, rows, texts, repetitions, times, shell, report);
     report.text(perKeyMedians(lookupCase, times));
@@ -275,9 +310,8 @@ int main(int argc, char* argv[])
          screen->rbtListaCCusto,
          screen->btnCCusto,
          QString(),
-         [screen] {
-             screen->qryCCusto->Close();
-         }},
+         [screen] { screen->qryCCusto->Close(); },
+         true},
     };
     IdleWatch idle;
     LookupDriver driver(idle);

@@ -11,15 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace gul {
 
 namespace {
-
-constexpr int kCodeRole = Qt::UserRole;
 
 bool movesInList(int key)
 {
@@ -36,20 +33,16 @@ bool editsText(const QKeyEvent& key)
     return !text.isEmpty() && text.at(0).isPrint() && key.key() != Qt::Key_Space;
 }
 
-QList<QStandardItem*> rowItems(const db::TDataSet& dataSet, const rtl::AnsiString& code,
-                               bool marked)
+// A cell as the field's text gives it (the text the host's code pages hold), without the
+// round trip for a value in ASCII, which every code page holds as it is.
+QString shownText(const db::TField& field)
 {
-    QList<QStandardItem*> items;
-    for (const db::TField* field : dataSet.Fields()) {
-        auto* item = new QStandardItem(field->AsString().toUnicode());
-        item->setEditable(false);
-        items.append(item);
+    QString text = field.Value().toString();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return rtl::AnsiString::fromUnicode(text).toUnicode();
     }
-    QStandardItem* first = items.first();
-    first->setCheckable(true);
-    first->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
-    first->setData(QVariant::fromValue(code), kCodeRole);
-    return items;
+    return text;
 }
 
 } // namespace
@@ -58,12 +51,11 @@ ListChooserDialog::ListChooserDialog(const Pesqlista::Lookup& lookup, QWidget* p
     : QDialog(parent), singleChoice_(lookup.singleChoice)
 {
     setWindowTitle(lookup.caption.toUnicode());
+    rows_.SetSingleChoice(singleChoice_);
     fillRows(lookup);
-    shown_.setSourceModel(&rows_);
     buildLayout();
     notRegistered_->setText(lookup.notRegistered.toUnicode());
     connect(filter_, &QLineEdit::textChanged, this, &ListChooserDialog::applyFilter);
-    connect(&rows_, &QStandardItemModel::itemChanged, this, &ListChooserDialog::keepOneMark);
     applyFilter({});
     filter_->setFocus();
 }
@@ -109,50 +101,56 @@ void ListChooserDialog::buildLayout()
 void ListChooserDialog::fillRows(const Pesqlista::Lookup& lookup)
 {
     db::TDataSet& dataSet = *lookup.dataSet;
+    const QList<db::TField*> fields = dataSet.Fields();
     QStringList labels;
-    for (const db::TField* field : dataSet.Fields())
+    for (const db::TField* field : fields)
         labels.append(field->DisplayLabel().toUnicode());
-    rows_.setHorizontalHeaderLabels(labels);
+    rows_.SetLabels(labels);
+    if (const int count = dataSet.RecordCount(); count > 0)
+        rows_.Reserve(count);
+    const db::TField* key = dataSet.FieldByName(lookup.keyField);
+    QStringList cells;
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
         // A code the text cannot hold would be written into the list as another code ("?4"):
         // such a row is not offered (the host tells of it at sign-in).
-        const db::TField* key = dataSet.FieldByName(lookup.keyField);
-        if (!rtl::AnsiString::canHold(key->Value().toString()))
+        const QString code = key->Value().toString();
+        if (!rtl::AnsiString::canHold(code))
             continue;
-        const rtl::AnsiString code = key->AsString();
-        rows_.appendRow(rowItems(dataSet, code, lookup.chosen.contains(code)));
+        cells.clear();
+        for (const db::TField* field : fields)
+            cells.append(shownText(*field));
+        const rtl::AnsiString held = rtl::AnsiString::fromUnicode(code);
+        rows_.Append(cells, held, lookup.chosen.contains(held));
     }
 }
 
 QList<rtl::AnsiString> ListChooserDialog::ChosenCodes() const
 {
     QList<rtl::AnsiString> codes;
-    for (int row = 0; row < rows_.rowCount(); ++row) {
-        const QStandardItem* mark = rows_.item(row);
-        if (mark->checkState() == Qt::Checked)
-            codes.append(mark->data(kCodeRole).value<rtl::AnsiString>());
+    for (int row = 0; row < rows_.RowCount(); ++row) {
+        if (rows_.Marked(row))
+            codes.append(rows_.Code(row));
     }
     return codes;
 }
 
+// The current row stays current while the filter shows it; otherwise the first row shown is.
 void ListChooserDialog::applyFilter(const QString& text)
 {
+    const QModelIndex current = shown_.mapToSource(grid_->currentIndex());
     shown_.SetTyped(text);
     notRegistered_->setVisible(shown_.rowCount() == 0 && !text.isEmpty());
-    if (shown_.rowCount() > 0 && !grid_->currentIndex().isValid())
-        grid_->setCurrentIndex(shown_.index(0, 0));
+    keepCurrentRow(current.isValid() ? current.row() : -1);
 }
 
-void ListChooserDialog::keepOneMark(QStandardItem* changed)
+void ListChooserDialog::keepCurrentRow(int sourceRow)
 {
-    if (!singleChoice_ || changed->column() != 0 || changed->checkState() != Qt::Checked)
+    if (shown_.rowCount() == 0)
         return;
-    const QSignalBlocker quiet(rows_);
-    for (int row = 0; row < rows_.rowCount(); ++row) {
-        if (row != changed->row())
-            rows_.item(row)->setCheckState(Qt::Unchecked);
-    }
-    grid_->viewport()->update();
+    QModelIndex current;
+    if (sourceRow >= 0)
+        current = shown_.mapFromSource(rows_.index(sourceRow, 0));
+    grid_->setCurrentIndex(current.isValid() ? current : shown_.index(0, 0));
 }
 
 void ListChooserDialog::toggleCurrentRow()
@@ -160,8 +158,8 @@ void ListChooserDialog::toggleCurrentRow()
     const QModelIndex current = grid_->currentIndex();
     if (!current.isValid())
         return;
-    QStandardItem* mark = rows_.item(shown_.mapToSource(current).row());
-    mark->setCheckState(mark->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    const int row = shown_.mapToSource(current).row();
+    rows_.SetMarked(row, !rows_.Marked(row));
 }
 
 bool ListChooserDialog::eventFilter(QObject* watched, QEvent* event)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gul/LookupFilter.h"
+#include "gul/LookupFilterModel.h"
+#include "gul/LookupRowsModel.h"
 #include "gul/Pesqlista.h"
 
 #include <QDialog>
-#include <QStandardItemModel>
 
 class QLabel;
 class QLineEdit;
@@ -42,13 +42,13 @@ private:
     void buildLayout();
     void fillRows(const Pesqlista::Lookup& lookup);
     void applyFilter(const QString& text);
-    void keepOneMark(QStandardItem* changed);
+    void keepCurrentRow(int sourceRow);
     void toggleCurrentRow();
     bool filterKey(QKeyEvent& key);
     bool gridKey(QKeyEvent& key);
 
-    QStandardItemModel rows_;
-    LookupFilterModel shown_;
+    LookupRowsModel rows_;
+    LookupFilterModel shown_{rows_};
     QLineEdit* filter_ = nullptr;
     QTableView* grid_ = nullptr;
     QLabel* notRegistered_ = nullptr;

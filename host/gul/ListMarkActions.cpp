@@ -1,12 +1,12 @@
 #include "gul/ListMarkActions.h"
 
-#include <QAbstractProxyModel>
+#include "gul/LookupFilterModel.h"
+#include "gul/LookupRowsModel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScopedValueRollback>
-#include <QStandardItemModel>
 
 namespace gul {
 
@@ -22,24 +22,24 @@ QPushButton* actionButton(const QString& name, const QString& text, QWidget* par
     return button;
 }
 
-Qt::CheckState markedState(Qt::CheckState)
+bool marked(bool)
 {
-    return Qt::Checked;
+    return true;
 }
 
-Qt::CheckState unmarkedState(Qt::CheckState)
+bool unmarked(bool)
 {
-    return Qt::Unchecked;
+    return false;
 }
 
-Qt::CheckState invertedState(Qt::CheckState state)
+bool inverted(bool marked)
 {
-    return state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    return !marked;
 }
 
 } // namespace
 
-ListMarkActions::ListMarkActions(QStandardItemModel& rows, const QAbstractProxyModel& shown,
+ListMarkActions::ListMarkActions(LookupRowsModel& rows, const LookupFilterModel& shown,
                                  QWidget* parent)
     : QWidget(parent), rows_(rows), shown_(shown)
 {
@@ -62,39 +62,28 @@ ListMarkActions::ListMarkActions(QStandardItemModel& rows, const QAbstractProxyM
     connect(markAll, &QPushButton::clicked, this, &ListMarkActions::MarkShown);
     connect(unmarkAll, &QPushButton::clicked, this, &ListMarkActions::UnmarkShown);
     connect(invert, &QPushButton::clicked, this, &ListMarkActions::InvertShown);
-    connect(&rows_, &QStandardItemModel::itemChanged, this, [this] {
-        if (!changingMany_)
-            updateCount();
-    });
-    connect(&rows_, &QAbstractItemModel::modelReset, this, &ListMarkActions::updateCount);
-    connect(&rows_, &QAbstractItemModel::rowsInserted, this, &ListMarkActions::updateCount);
-    connect(&rows_, &QAbstractItemModel::rowsRemoved, this, &ListMarkActions::updateCount);
+    connect(&rows_, &LookupRowsModel::marksChanged, this, &ListMarkActions::updateCount);
     updateCount();
 }
 
 void ListMarkActions::MarkShown()
 {
-    changeShown(markedState);
+    rows_.ChangeMarks(shown_.ShownRows(), marked);
 }
 
 void ListMarkActions::UnmarkShown()
 {
-    changeShown(unmarkedState);
+    rows_.ChangeMarks(shown_.ShownRows(), unmarked);
 }
 
 void ListMarkActions::InvertShown()
 {
-    changeShown(invertedState);
+    rows_.ChangeMarks(shown_.ShownRows(), inverted);
 }
 
 int ListMarkActions::MarkedCount() const
 {
-    int marked = 0;
-    for (int row = 0; row < rows_.rowCount(); ++row) {
-        if (rows_.item(row)->checkState() == Qt::Checked)
-            ++marked;
-    }
-    return marked;
+    return rows_.MarkedCount();
 }
 
 QString ListMarkActions::CountText() const
@@ -102,30 +91,12 @@ QString ListMarkActions::CountText() const
     return count_->text();
 }
 
-// The shown rows are taken first: a filter on the marks themselves must not move under the loop.
-void ListMarkActions::changeShown(NextState next)
-{
-    QList<QStandardItem*> marks;
-    marks.reserve(shown_.rowCount());
-    for (int row = 0; row < shown_.rowCount(); ++row)
-        marks.append(rows_.item(shown_.mapToSource(shown_.index(row, 0)).row()));
-    {
-        const QScopedValueRollback many(changingMany_, true);
-        for (QStandardItem* mark : marks) {
-            const Qt::CheckState state = next(mark->checkState());
-            if (mark->checkState() != state)
-                mark->setCheckState(state);
-        }
-    }
-    updateCount();
-}
-
 void ListMarkActions::updateCount()
 {
     const QLocale brazilian(QLocale::Portuguese, QLocale::Brazil);
     count_->setText(
         QStringLiteral("%1 de %2 marcados")
-            .arg(brazilian.toString(MarkedCount()), brazilian.toString(rows_.rowCount())));
+            .arg(brazilian.toString(MarkedCount()), brazilian.toString(rows_.RowCount())));
 }
 
 } // namespace gul

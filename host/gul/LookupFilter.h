@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+
+#include <span>
 
 namespace gul {
 
@@ -13,18 +14,8 @@ QString FoldedForLookup(const QString& text);
 // matches an empty text. The typed text is plain text, never a pattern.
 bool LookupRowMatches(const QStringList& cells, const QString& typed);
 
-// The rows of a list lookup that match what the user typed (LookupRowMatches), in every column.
-class LookupFilterModel : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-    void SetTyped(const QString& typed);
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
-private:
-    QString typed_;
-};
+// LookupRowMatches on cells and text already folded (FoldedForLookup), for a lookup that folds
+// each row once.
+bool FoldedRowMatches(std::span<const QString> foldedCells, const QString& foldedTyped);
 
 } // namespace gul

@@ -153,6 +153,7 @@ private slots:
     void typedTextIsOnlyText_data();
     void typedTextIsOnlyText();
     void typingInTheListGoesOnFiltering();
+    void theCurrentRowStaysWhileTheFilterShowsIt();
     void aRowHiddenByTheFilterStaysChosen();
     void aSingleChoiceKeepsOneMark();
     void listActionsActOnTheRowsTheFilterShows();
@@ -317,6 +318,10 @@ void tst_LookupDialog::matchingIgnoresAccentsAndCase_data()
                                                           << "ŁÓDŹ" << true;
     QTest::newRow("a letter of its own stays apart") << "Łódź"
                                                      << "lodz" << false;
+    QTest::newRow("a mark of its own after a letter")
+        << QString::fromUtf8("Bele\u0301m") << "BELEM" << true;
+    QTest::newRow("Latin-1 letters beyond Portuguese") << "Ñandú Ÿ"
+                                                       << "nandu ÿ" << true;
     QTest::newRow("nothing typed") << "Belém"
                                    << "" << true;
     QTest::newRow("another word") << "Belém"
@@ -385,6 +390,30 @@ void tst_LookupDialog::typingInTheListGoesOnFiltering()
     QCOMPARE(shownRows(*dialog), QStringList{QStringLiteral("[ ] 0002 | Filial Belém")});
     press(*dialog, Qt::Key_Backspace);
     QCOMPARE(filterOf(*dialog).text(), QStringLiteral("be"));
+}
+
+// The current row outlives a filter that keeps it; one that hides it makes the first row current.
+void tst_LookupDialog::theCurrentRowStaysWhileTheFilterShowsIt()
+{
+    const auto dialog = openDialog({});
+    QTableView& grid = gridOf(*dialog);
+    const auto currentCode = [&grid] {
+        return grid.currentIndex().data().toString();
+    };
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Down); // on 0002
+    type(*dialog, "filial");
+    QCOMPARE(shownRows(*dialog).size(), 2);
+    QCOMPARE(currentCode(), QStringLiteral("0002"));
+    type(*dialog, " f");
+    QCOMPARE(currentCode(), QStringLiteral("0003"));
+    for (int typed = 0; typed < 8; ++typed)
+        press(*dialog, Qt::Key_Backspace);
+    QCOMPARE(shownRows(*dialog).size(), 3);
+    QCOMPARE(currentCode(), QStringLiteral("0003"));
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_Space);
+    QCOMPARE(dialog->ChosenCodes(), codesOf({"0003"}));
 }
 
 void tst_LookupDialog::aRowHiddenByTheFilterStaysChosen()
