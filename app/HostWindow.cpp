@@ -3,6 +3,7 @@
 #include "HostStatusBar.h"
 
 #include "gul/TBtnPesquisa.h"
+#include "rtl/Exception.h"
 #include "vcl/TApplication.h"
 
 #include <QAction>
@@ -96,6 +97,16 @@ void HostWindow::openModule(const QString& package)
         launcher_.open(package);
     } catch (...) {
         vcl::Application()->HandleException(std::current_exception());
+    }
+}
+
+bool HostWindow::loadModule(const QString& package)
+{
+    try {
+        launcher_.load(package);
+        return true;
+    } catch (const rtl::Exception&) {
+        return false;
     }
 }
 

@@ -25,6 +25,9 @@ public:
     HostStatusBar* status() const { return status_; }
     // Opens a module's screen; a failure is shown by the application's error handler.
     void openModule(const QString& package);
+    // Loads a module's package without opening its screen; false (nothing loaded) when it cannot
+    // be loaded, which its opening then tells.
+    bool loadModule(const QString& package);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

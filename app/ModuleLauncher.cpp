@@ -9,13 +9,18 @@ ModuleLauncher::~ModuleLauncher()
     unloadAll();
 }
 
+void ModuleLauncher::load(const QString& package)
+{
+    if (loaded_.contains(package))
+        return;
+    rtl::PackageLoader::instance().load(package);
+    loaded_.append(package);
+}
+
 void ModuleLauncher::open(const QString& package)
 {
+    load(package);
     auto& loader = rtl::PackageLoader::instance();
-    if (!loaded_.contains(package)) {
-        loader.load(package);
-        loaded_.append(package);
-    }
     using Entry = void (*)();
     const auto iniProc = reinterpret_cast<Entry>(loader.entry(package, "IniProc"));
     if (!iniProc)

@@ -16,6 +16,9 @@ public:
     // Throws rtl::EPackageError when the package cannot be loaded or has no IniProc; failures
     // raised by IniProc pass through unchanged.
     void open(const QString& package);
+    // Loads the package (and what it requires) without calling IniProc: open then only calls
+    // it. Throws rtl::EPackageError as open does.
+    void load(const QString& package);
     void unloadAll();
 
 private:

@@ -18,13 +18,6 @@
 #include <thread>
 #include <utility>
 
-struct OperatorAuthenticator::Record {
-    bool found = false;
-    Operator account;
-    QByteArray hash;
-    int failures = 0;
-};
-
 namespace {
 
 // The host's program by its path, for a hint to run it: it is seldom on the PATH.
@@ -126,25 +119,33 @@ QString OperatorAuthenticator::normalizedCode(const QString& operatorCode)
     return operatorCode.trimmed().toUpper();
 }
 
-OperatorAuthenticator::Result OperatorAuthenticator::authenticate(const QString& operatorCode,
-                                                                  const QString& password) const
+OperatorAuthenticator::Attempt OperatorAuthenticator::begin(const QString& operatorCode) const
 {
-    const QString code = normalizedCode(operatorCode);
-    if (!rtl::AnsiString::canHold(code))
-        return failure(Status::CodeNotHeld, code);
-    Record record;
-    Result result = whileLocked([&] { return readOperator(code, record); });
-    if (result.status != Status::SignedIn)
-        return result;
-    if (!record.found) {
-        PasswordHash::spendVerifyWork(password);
-        return wrongPassword(record, code);
+    Attempt attempt;
+    attempt.code_ = normalizedCode(operatorCode);
+    if (!rtl::AnsiString::canHold(attempt.code_)) {
+        attempt.decided_ = failure(Status::CodeNotHeld, attempt.code_);
+        return attempt;
     }
-    if (record.hash.trimmed().isEmpty()) {
-        PasswordHash::spendVerifyWork(password);
+    Record& record = attempt.record_;
+    if (Result read = whileLocked([&] { return readOperator(attempt.code_, record); });
+        read.status != Status::SignedIn) {
+        attempt.decided_ = std::move(read);
+        return attempt;
+    }
+    const bool hasHash = record.found && !record.hash.trimmed().isEmpty();
+    attempt.hashToVerify_ = hasHash ? record.hash : PasswordHash::unmatchable();
+    return attempt;
+}
+
+OperatorAuthenticator::Result OperatorAuthenticator::finish(Attempt& attempt, bool matched) const
+{
+    Record& record = attempt.record_;
+    if (!record.found)
+        return wrongPassword(record, attempt.code_);
+    if (record.hash.trimmed().isEmpty())
         return failure(Status::NoPassword, record.account.code);
-    }
-    if (!PasswordHash::verify(record.hash, password))
+    if (!matched)
         return wrongPassword(record, record.account.code);
     if (record.failures > 0)
         resetFailures(record.account.code);
@@ -152,6 +153,15 @@ OperatorAuthenticator::Result OperatorAuthenticator::authenticate(const QString&
         record.account.branches.clear();
         return readBranches(record.account);
     });
+}
+
+OperatorAuthenticator::Result OperatorAuthenticator::authenticate(const QString& operatorCode,
+                                                                  const QString& password) const
+{
+    Attempt attempt = begin(operatorCode);
+    if (attempt.decided())
+        return *attempt.decided();
+    return finish(attempt, PasswordHash::verify(attempt.hashToVerify(), password));
 }
 
 // A read that meets a lock is tried again for a while, as the screens' queries are.

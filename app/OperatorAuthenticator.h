@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QSqlError;
 
@@ -54,6 +56,40 @@ public:
     // own, the thread sleeps.
     explicit OperatorAuthenticator(QString connectionName, Wait wait = {});
 
+    // The check in its three steps, for a caller that hashes the password on a thread of its
+    // own (OperatorCheck): begin reads the operator on this thread and says which hash the
+    // password is to be checked against; that hashing, PasswordHash::verify, may run on any
+    // thread; finish, on this thread again, counts a wrong password (and waits its delay), sets
+    // the count back after a right one and reads the branches. What an attempt holds is the
+    // authenticator's own.
+    class Attempt {
+    public:
+        // The answer when no hashing is needed (a code the host cannot hold, a database that
+        // could not be read); then there is nothing to finish.
+        const std::optional<Result>& decided() const { return decided_; }
+        // The hash text the password is checked against: the operator's, or one no password
+        // matches (an unknown operator, an operator without a password), so that every answer
+        // costs the same work.
+        const QByteArray& hashToVerify() const { return hashToVerify_; }
+
+    private:
+        friend class OperatorAuthenticator;
+        struct Record {
+            bool found = false;
+            Operator account;
+            QByteArray hash;
+            int failures = 0;
+        };
+        std::optional<Result> decided_;
+        QString code_;
+        Record record_;
+        QByteArray hashToVerify_;
+    };
+    Attempt begin(const QString& operatorCode) const;
+    // matched: whether the password matched the attempt's hashToVerify.
+    Result finish(Attempt& attempt, bool matched) const;
+
+    // The three steps on this thread.
     Result authenticate(const QString& operatorCode, const QString& password) const;
 
     // Signs the operator in (Gulvira) in that branch, one of theirs.
@@ -71,7 +107,7 @@ public:
     static std::chrono::milliseconds failureDelay(int failures);
 
 private:
-    struct Record;
+    using Record = Attempt::Record;
 
     Result readOperator(const QString& code, Record& record) const;
     Result readBranches(Operator& account) const;

@@ -48,17 +48,12 @@ bool PasswordHash::verify(const QByteArray& hash, const QString& password)
     return crypto_pwhash_str_verify(text.constData(), secret.data(), secret.size()) == 0;
 }
 
-void PasswordHash::spendVerifyWork(const QString& password)
-{
-    verify(unmatchableHash(), password);
-}
-
 bool PasswordHash::isArgon2id(const QByteArray& hash)
 {
     return hash.startsWith(crypto_pwhash_argon2id_STRPREFIX);
 }
 
-const QByteArray& PasswordHash::unmatchableHash()
+const QByteArray& PasswordHash::unmatchable()
 {
     // A hash text of the same limits whose salt and digest are random bytes nobody knows:
     // checking a password against it does the whole work and matches none, and writing it down

@@ -1,5 +1,7 @@
 #include "ScriptedSignIn.h"
 
+#include "OperatorCheck.h"
+
 #include <QStringList>
 
 namespace {
@@ -15,9 +17,13 @@ QString branchCodes(const OperatorAuthenticator::Operator& account)
 } // namespace
 
 QString ScriptedSignIn::run(const OperatorAuthenticator& authenticator, const QString& operatorCode,
-                            const QString& password, const QString& branch)
+                            const QString& password, const QString& branch,
+                            const std::function<void()>& whileChecking)
 {
-    const OperatorAuthenticator::Result result = authenticator.authenticate(operatorCode, password);
+    OperatorCheck check(authenticator, operatorCode, password);
+    if (whileChecking)
+        whileChecking();
+    const OperatorAuthenticator::Result result = check.result();
     if (!result.signedIn())
         return result.message;
     QString error;

@@ -1,13 +1,17 @@
 #include "SignInDialog.h"
 
+#include "OperatorCheck.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +45,7 @@ SignInDialog::SignInDialog(const OperatorAuthenticator& authenticator,
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(operatorEdit_, &QLineEdit::textEdited, this, &SignInDialog::forgetVerified);
     connect(passwordEdit_, &QLineEdit::textEdited, this, &SignInDialog::forgetVerified);
+    connect(this, &QDialog::finished, this, [this] { leftDuringCheck_ = isChecking_; });
 }
 
 void SignInDialog::buildLayout()
@@ -83,8 +88,15 @@ QString SignInDialog::message() const
     return messageLabel_->text();
 }
 
+void SignInDialog::setWhileChecking(std::function<void()> work)
+{
+    whileChecking_ = std::move(work);
+}
+
 void SignInDialog::enter()
 {
+    if (isChecking_)
+        return;
     if (isVerified_) {
         signIn();
         return;
@@ -102,7 +114,14 @@ void SignInDialog::checkCredentials()
     OperatorAuthenticator::Result result;
     {
         const BusyCursor busy;
-        result = authenticator_.authenticate(operatorEdit_->text(), passwordEdit_->text());
+        setChecking(true);
+        const auto checked = qScopeGuard([this] { setChecking(false); });
+        OperatorCheck check(authenticator_, operatorEdit_->text(), passwordEdit_->text());
+        if (whileChecking_)
+            whileChecking_();
+        if (!waitForHashing(check))
+            return; // left during the check: its answer is not asked for
+        result = check.result();
     }
     if (!result.signedIn()) {
         showMessage(result.message);
@@ -115,6 +134,28 @@ void SignInDialog::checkCredentials()
     offerBranches();
     if (verified_.branches.size() == 1)
         signIn();
+}
+
+bool SignInDialog::waitForHashing(const OperatorCheck& check)
+{
+    // The person may still leave ("Cancelar", Esc, closing the window); nothing else is taken.
+    if (!check.isHashed() && !leftDuringCheck_) {
+        QEventLoop loop;
+        connect(&check, &OperatorCheck::hashed, &loop, &QEventLoop::quit);
+        connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+        if (!check.isHashed())
+            loop.exec();
+    }
+    return !leftDuringCheck_;
+}
+
+// While a check runs, what was typed stays as it is and Enter does nothing more.
+void SignInDialog::setChecking(bool checking)
+{
+    isChecking_ = checking;
+    leftDuringCheck_ = false;
+    operatorEdit_->setReadOnly(checking);
+    passwordEdit_->setReadOnly(checking);
 }
 
 void SignInDialog::offerBranches()

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -12,13 +14,18 @@ class QPushButton;
 // The host's sign-in: operator code and password, then the branch among the operator's. The
 // branches show only once the password is right, so the list never tells whether a code exists.
 // "Entrar" (Enter) checks; with one branch, or with the branch chosen, it signs in (Gulvira) and
-// accepts. "Cancelar" (Esc) rejects.
+// accepts. "Cancelar" (Esc) rejects, during a check as well: the password's hashing runs on a
+// thread of its own while the dialog stays open, and a check the person left signs nobody in.
 class SignInDialog : public QDialog {
     Q_OBJECT
 
 public:
     SignInDialog(const OperatorAuthenticator& authenticator, const QString& proposedOperator,
                  const QString& proposedBranch, QWidget* parent = nullptr);
+
+    // Work for this thread while a password is being hashed (the host prepares its frame),
+    // called at each check; it must not sign anyone in or show anything of the signed-in host.
+    void setWhileChecking(std::function<void()> work);
 
     // The operator signed in, once accepted.
     const OperatorAuthenticator::Operator& signedInOperator() const { return verified_; }
@@ -29,6 +36,9 @@ private:
     void buildLayout();
     void enter();
     void checkCredentials();
+    // False when the dialog was closed before the hashing ended.
+    bool waitForHashing(const class OperatorCheck& check);
+    void setChecking(bool checking);
     void offerBranches();
     void signIn();
     void forgetVerified();
@@ -44,4 +54,7 @@ private:
     QPushButton* cancelButton_;
     OperatorAuthenticator::Operator verified_;
     bool isVerified_ = false;
+    bool isChecking_ = false;
+    bool leftDuringCheck_ = false;
+    std::function<void()> whileChecking_;
 };

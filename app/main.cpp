@@ -9,6 +9,7 @@
 #include "OperatorAuthenticator.h"
 #include "OperatorPasswordWriter.h"
 #include "PooledThreadsExit.h"
+#include "PreparedFrame.h"
 #include "QtTranslations.h"
 #include "ScriptRunner.h"
 #include "ScriptedSignIn.h"
@@ -141,14 +142,18 @@ int setPassword(const HostSettings& settings, const QString& operatorCode,
 
 // Signs an operator in: from the environment when it names one with a password, else through
 // the dialog. False when the person cancels; throws rtl::Exception when a scripted one fails.
+// The frame is prepared while the password is hashed.
 bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
-            const HostOptions& options, const EnvironmentSecrets& secrets)
+            const HostOptions& options, const EnvironmentSecrets& secrets, PreparedFrame& frame)
 {
+    const auto prepareFrame = [&frame] {
+        frame.prepare();
+    };
     const OperatorAuthenticator authenticator(connectionNameOf(dataModule));
     const QString branch = options.branch.isEmpty() ? settings.proposedBranch : options.branch;
     if (!options.operatorCode.isEmpty() && secrets.operatorPassword()) {
-        const QString error = ScriptedSignIn::run(authenticator, options.operatorCode,
-                                                  *secrets.operatorPassword(), branch);
+        const QString error = ScriptedSignIn::run(
+            authenticator, options.operatorCode, *secrets.operatorPassword(), branch, prepareFrame);
         if (!error.isEmpty())
             throw rtl::Exception(error);
         return true;
@@ -160,6 +165,7 @@ bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
     const QString proposed =
         options.operatorCode.isEmpty() ? settings.proposedOperator : options.operatorCode;
     SignInDialog dialog(authenticator, proposed, branch);
+    dialog.setWhileChecking(prepareFrame);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -193,8 +199,11 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
         options.script.isEmpty() ? QList<ScriptAction>() : ReadActionScript(options.script);
     MessageLog::installFromEnvironment();
     gul::TdtmDBGeral dataModule;
+    // Unshown, with the module loaded but not opened, until the operator is signed in; when
+    // nobody is, it goes as it came.
+    PreparedFrame frame(options.module);
     if (!connect(dataModule, settings, secrets, options) ||
-        !signIn(dataModule, settings, options, secrets))
+        !signIn(dataModule, settings, options, secrets, frame))
         return 0;
     secrets.forgetOperatorPassword();
     // A server's password stays with the connections (each report run opens its own) for the
@@ -213,7 +222,8 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
         QApplication::closeAllWindows();
         QCoreApplication::exit(128 + signalNumber);
     });
-    HostWindow window;
+    const std::unique_ptr<HostWindow> frameWindow = frame.take();
+    HostWindow& window = *frameWindow;
     window.status()->ShowSession(Gulvira::Operador().toUnicode(), Gulvira::FiliProc().toUnicode(),
                                  settings.database);
     vcl::Application()->SetMdiArea(window.mdiArea());

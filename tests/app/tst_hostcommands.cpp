@@ -175,12 +175,17 @@ void tst_HostCommands::aScriptedSignInIsChecked_data()
 {
     QTest::addColumn<bool>("rightPassword");
     QTest::addColumn<QString>("branch");
+    QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("wrong password") << false << "0001"
-                                    << "Operador ou senha inválidos.";
+    const QStringList open{QStringLiteral("--open"), QStringLiteral("PKG_KSV71400")};
+    QTest::newRow("wrong password")
+        << false << "0001" << QStringList() << "Operador ou senha inválidos.";
+    // The frame and the module are made ready while the password is hashed; nothing shows.
+    QTest::newRow("wrong password, a module to open")
+        << false << "0001" << open << "Operador ou senha inválidos.";
     QTest::newRow("a branch not hers")
-        << true << "0009"
+        << true << "0009" << open
         << "A filial 0009 não é uma das filiais do operador (0001, 0002, 0003).";
 }
 
@@ -188,18 +193,27 @@ void tst_HostCommands::aScriptedSignInIsChecked()
 {
     QFETCH(bool, rightPassword);
     QFETCH(QString, branch);
+    QFETCH(QStringList, extra);
     QFETCH(QString, error);
 
     const QString password = testpasswords::generate();
     QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("ANA"), password));
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0")));
     const Run run = runHost(
-        {QStringLiteral("-c"), configFile_, QStringLiteral("--operator"), QStringLiteral("ANA"),
-         QStringLiteral("--branch"), branch},
+        QStringList{QStringLiteral("-c"), configFile_, QStringLiteral("--operator"),
+                    QStringLiteral("ANA"), QStringLiteral("--branch"), branch} +
+            extra,
         {{QStringLiteral("KSV_PASSWORD"), rightPassword ? password : testpasswords::generate()},
          {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(error), qPrintable(run.err));
     QVERIFY(!run.err.contains(password));
+    QSqlQuery failures(sqlite_.database());
+    QVERIFY(failures.exec(
+        QStringLiteral("SELECT NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = 'ANA'")));
+    QVERIFY(failures.next());
+    QCOMPARE(failures.value(0).toInt(), rightPassword ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(tst_HostCommands)

@@ -2,6 +2,7 @@
 #include "TestPasswords.h"
 
 #include "OperatorAuthenticator.h"
+#include "OperatorCheck.h"
 #include "OperatorPasswordWriter.h"
 #include "PasswordHash.h"
 #include "ScriptedSignIn.h"
@@ -10,9 +11,11 @@
 #include "rtl/Exception.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +67,10 @@ private slots:
     void anUnreachableDatabaseHasItsOwnMessage();
     void scriptedSignInChoosesTheBranch_data();
     void scriptedSignInChoosesTheBranch();
+    void aCheckHashingOnItsOwnThreadAnswersAsTheAuthenticator_data();
+    void aCheckHashingOnItsOwnThreadAnswersAsTheAuthenticator();
+    void aCheckLeftUnaskedSignsNobodyInAndCountsNothing_data();
+    void aCheckLeftUnaskedSignsNobodyInAndCountsNothing();
     void theStoredHashIsArgon2idAndNotThePassword();
     void settingAPasswordRefuses_data();
     void settingAPasswordRefuses();
@@ -421,6 +428,82 @@ void tst_OperatorAuthenticator::scriptedSignInChoosesTheBranch()
 
     QCOMPARE(ScriptedSignIn::run(authenticator, operatorCode, testpasswords::generate(), branch),
              QStringLiteral("Operador ou senha inválidos."));
+}
+
+void tst_OperatorAuthenticator::aCheckHashingOnItsOwnThreadAnswersAsTheAuthenticator_data()
+{
+    QTest::addColumn<QString>("operatorCode");
+    QTest::addColumn<int>("password"); // 0 ANA's, 1 JOAO's, 2 a wrong one
+    QTest::addColumn<OperatorAuthenticator::Status>("status");
+    QTest::addColumn<int>("failures"); // the count afterwards; -1: no row
+    QTest::addColumn<bool>("hashes");
+
+    using Status = OperatorAuthenticator::Status;
+    QTest::newRow("right") << "ANA" << 0 << Status::SignedIn << 0 << true;
+    QTest::newRow("wrong, counted") << "ANA" << 2 << Status::InvalidCredentials << 2 << true;
+    QTest::newRow("another's password") << "JOAO" << 0 << Status::InvalidCredentials << 2 << true;
+    QTest::newRow("unknown operator") << "NINGUEM" << 0 << Status::InvalidCredentials << -1 << true;
+    QTest::newRow("no password") << "SEMSENHA" << 2 << Status::NoPassword << 0 << true;
+    QTest::newRow("code not held, no hashing")
+        << QStringLiteral("ANA\u0100") << 0 << Status::CodeNotHeld << -1 << false;
+}
+
+void tst_OperatorAuthenticator::aCheckHashingOnItsOwnThreadAnswersAsTheAuthenticator()
+{
+    QFETCH(QString, operatorCode);
+    QFETCH(int, password);
+    QFETCH(OperatorAuthenticator::Status, status);
+    QFETCH(int, failures);
+    QFETCH(bool, hashes);
+
+    const QString typed = password == 0   ? anaPassword_
+                          : password == 1 ? joaoPassword_
+                                          : testpasswords::generate();
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), noWait);
+    OperatorCheck check(authenticator, operatorCode, typed);
+    QSignalSpy hashed(&check, &OperatorCheck::hashed);
+    // The caller's thread is free meanwhile and the notice comes to it.
+    if (hashes)
+        QVERIFY(hashed.wait(10000));
+    QVERIFY(check.isHashed());
+    const OperatorAuthenticator::Result result = check.result();
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.message,
+             authenticator.authenticate(operatorCode, typed).message); // the same answer
+    QCOMPARE(hashed.count(), hashes ? 1 : 0);
+    if (status == OperatorAuthenticator::Status::SignedIn)
+        QCOMPARE(result.account.branches.size(), 3);
+    // A wrong one is counted once by the check and once more by the authenticator's answer.
+    QCOMPARE(failuresOf(sqlite_.database(), OperatorAuthenticator::normalizedCode(operatorCode)),
+             failures);
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+}
+
+void tst_OperatorAuthenticator::aCheckLeftUnaskedSignsNobodyInAndCountsNothing_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::newRow("right password") << true;
+    QTest::newRow("wrong password") << false;
+}
+
+void tst_OperatorAuthenticator::aCheckLeftUnaskedSignsNobodyInAndCountsNothing()
+{
+    QFETCH(bool, rightPassword);
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 3 "
+                                              "WHERE CDOPERADOR = 'ANA'")));
+    std::vector<std::chrono::milliseconds> waits;
+    const OperatorAuthenticator authenticator(
+        sqlite_.connectionName(),
+        [&waits](std::chrono::milliseconds delay) { waits.push_back(delay); });
+    {
+        // Left while the hashing runs: its end is waited for, its answer never read.
+        OperatorCheck check(authenticator, QStringLiteral("ANA"),
+                            rightPassword ? anaPassword_ : testpasswords::generate());
+    }
+    QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 3);
+    QVERIFY(waits.empty());
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
 }
 
 void tst_OperatorAuthenticator::theStoredHashIsArgon2idAndNotThePassword()

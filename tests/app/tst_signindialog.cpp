@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 // The sign-in dialog driven by keys, as a person types, over a real SQLite file.
 class tst_SignInDialog : public QObject {
@@ -27,6 +29,10 @@ private slots:
     void refusedSignInsTellTheSame();
     void editingTheOperatorForgetsTheBranches();
     void escapeCancels();
+    void theHostsWorkRunsWhileThePasswordIsHashed_data();
+    void theHostsWorkRunsWhileThePasswordIsHashed();
+    void leavingDuringTheCheckSignsNobodyIn_data();
+    void leavingDuringTheCheckSignsNobodyIn();
     void theLabelsAndButtonsArePortuguese();
 
 private:
@@ -217,6 +223,83 @@ void tst_SignInDialog::escapeCancels()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+}
+
+void tst_SignInDialog::theHostsWorkRunsWhileThePasswordIsHashed_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::newRow("wrong password") << false;
+    QTest::newRow("right password") << true;
+}
+
+void tst_SignInDialog::theHostsWorkRunsWhileThePasswordIsHashed()
+{
+    QFETCH(bool, rightPassword);
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QStringLiteral("JOAO"), QString());
+    int calls = 0;
+    bool signedInMeanwhile = true;
+    bool typingTaken = true;
+    dialog.setWhileChecking([&] {
+        ++calls;
+        signedInMeanwhile = !Gulvira::Operador().isEmpty();
+        typingTaken = !partsOf(dialog).passwordEdit->isReadOnly();
+    });
+    show(dialog);
+    typeIntoFocus(rightPassword ? joaoPassword_ : testpasswords::generate());
+    pressInFocus(Qt::Key_Return);
+
+    QCOMPARE(calls, 1);
+    QVERIFY(!signedInMeanwhile);
+    QVERIFY(!typingTaken);
+    QCOMPARE(dialog.result(), int(rightPassword ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(dialog.isVisible(), !rightPassword);
+    QCOMPARE(Gulvira::Operador().toUnicode(), rightPassword ? QStringLiteral("JOAO") : QString());
+    QCOMPARE(partsOf(dialog).message->text(),
+             rightPassword ? QString() : QStringLiteral("Operador ou senha inválidos."));
+    QVERIFY(!partsOf(dialog).passwordEdit->isReadOnly());
+}
+
+void tst_SignInDialog::leavingDuringTheCheckSignsNobodyIn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("rightPassword");
+    QTest::newRow("Esc while waiting, right password") << "escape" << true;
+    QTest::newRow("Esc while waiting, wrong password") << "escape" << false;
+    QTest::newRow("Cancelar at once") << "cancel" << true;
+    QTest::newRow("window closed while waiting") << "close" << true;
+}
+
+void tst_SignInDialog::leavingDuringTheCheckSignsNobodyIn()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, rightPassword);
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0")));
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QStringLiteral("JOAO"), QString());
+    dialog.setWhileChecking([&] {
+        auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("btnCancelar"));
+        if (how == u"cancel")
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else if (how == u"escape") // comes while the dialog waits for the hashing
+            QTimer::singleShot(0, &dialog, [] { pressInFocus(Qt::Key_Escape); });
+        else
+            QTimer::singleShot(0, &dialog, &QWidget::close);
+    });
+    show(dialog);
+    typeIntoFocus(rightPassword ? joaoPassword_ : testpasswords::generate());
+    pressInFocus(Qt::Key_Return);
+
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+    QCOMPARE(partsOf(dialog).message->text(), QString());
+    QSqlQuery failures(sqlite_.database());
+    QVERIFY(failures.exec(
+        QStringLiteral("SELECT NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = 'JOAO'")));
+    QVERIFY(failures.next());
+    QCOMPARE(failures.value(0).toInt(), 0);
 }
 
 void tst_SignInDialog::theLabelsAndButtonsArePortuguese()
