@@ -63,7 +63,7 @@ BarChartPainter::Face BarChartPainter::face(qreal pointSize, bool bold) const
     QFont font = layout_.font(ReportPageLayout::Face::Body);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
-    return {font, QFontMetricsF(font, const_cast<QImage*>(&measuring_))};
+    return {font, QFontMetricsF(font, &measuring_)};
 }
 
 // The painter maps the layout's units onto the device, so the font is sized for the layout's

@@ -244,7 +244,7 @@ private:
     // "xl/worksheets/sheet3.xml" is the third sheet (2); -1 for any other entry.
     static qsizetype sheetIndex(const QByteArray& name)
     {
-        static const QByteArray prefix = QByteArrayLiteral("xl/worksheets/sheet");
+        constexpr QByteArrayView prefix("xl/worksheets/sheet");
         if (!name.startsWith(prefix) || !name.endsWith(".xml"))
             return -1;
         bool ok = false;
