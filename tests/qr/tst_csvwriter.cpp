@@ -3,6 +3,10 @@
 #include "qr/CsvWriter.h"
 #include "qr/ReportError.h"
 
+#include "rtl/AnsiString.h"
+#include "rtl/TDateTime.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -13,7 +17,10 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <utility>
 
 using qrtest::expenseRow;
@@ -42,6 +49,36 @@ private slots:
                                     "01;10/01/2024;\"Água; esgoto\";-0,50\r\n"
                                     "02;29/02/2024;\"Nota \"\"fria\"\"\nsegunda linha\";\r\n";
         QCOMPARE(file.readAll(), expected);
+    }
+
+    // Every kind of value a query gives, in every format, against the bytes the writer has
+    // always written for them (tests/qr/data/every-value.csv): the file a spreadsheet already
+    // reads must not change when the writing is made faster.
+    void everyKindOfValueIsWrittenAsItAlwaysWas()
+    {
+        const QString path = folder_.filePath("valores.csv");
+        {
+            qr::CsvWriter csv(everyValueReport(), path);
+            csv.begin(everyValueFields());
+            for (const QVariantList& row : everyValueRows())
+                csv.row(row);
+            csv.end();
+        }
+        const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile expected(QStringLiteral(KSV_CSV_EVERY_VALUE));
+        QVERIFY2(expected.open(QIODevice::ReadOnly), KSV_CSV_EVERY_VALUE);
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        const QList<QByteArray> wanted = expected.readAll().split('\n');
+        for (qsizetype i = 0; i < std::min(lines.size(), wanted.size()); ++i)
+            QVERIFY2(
+                lines[i] == wanted[i],
+                qPrintable(QStringLiteral("line %1: %2 instead of %3")
+                               .arg(i + 1)
+                               .arg(QString::fromLatin1(lines[i].toPercentEncoding(" ;,'")),
+                                    QString::fromLatin1(wanted[i].toPercentEncoding(" ;,'")))));
+        QCOMPARE(lines.size(), wanted.size());
     }
 
     void quotesOnlyWhatNeedsIt_data()
@@ -235,6 +272,157 @@ private:
             } else {
                 cell += c;
             }
+        }
+        return rows;
+    }
+
+    // A report with a column of each format and two groups: one kept by a code that is no
+    // column, one by its own text.
+    static qr::ReportDefinition everyValueReport()
+    {
+        using qr::FieldFormat;
+        qr::ReportDefinition report;
+        report.title = QStringLiteral("Valores");
+        report.columns = {
+            {"CODIGO", "Código", 20, qr::ColumnAlignment::Left, FieldFormat::Text},
+            {"HIST", "Histórico; obs.", 60, qr::ColumnAlignment::Left, FieldFormat::Text},
+            {"DATA", "Data", 25, qr::ColumnAlignment::Left, FieldFormat::Date},
+            {"VALOR", "Valor \"R$\"", 30, qr::ColumnAlignment::Right, FieldFormat::Money},
+            {"QTD", "Qtd.", 15, qr::ColumnAlignment::Right, FieldFormat::Integer},
+            {"LISTA", "Lista", 20, qr::ColumnAlignment::Left, FieldFormat::Codes}};
+        report.groups = {{"GRUPO", "Grupo", FieldFormat::Text, {}, "CDGRUPO"},
+                         {"SUB", "=Sub", FieldFormat::Text, {}, {}}};
+        return report;
+    }
+
+    static QStringList everyValueFields()
+    {
+        return {"QTD", "GRUPO", "CDGRUPO", "SUB", "CODIGO", "HIST", "DATA", "VALOR", "LISTA"};
+    }
+
+    // Each column's values, taken in turn and combined into rows.
+    static QList<QVariantList> everyValueRows()
+    {
+        const QVariant null = QVariant(QMetaType(QMetaType::QString));
+        const QVariantList texts{
+            "Aluguel",
+            "São Paulo – ação ÇÃÉ",
+            QString::fromUtf8("Ω 中文 😀 ő"),
+            null,
+            "",
+            "a;b",
+            "12\" tela",
+            "\"",
+            ";",
+            "duas\nlinhas",
+            "com\r\nCRLF",
+            "tab\taqui",
+            "007",
+            "=1+1",
+            "+55 11",
+            "-2",
+            "@SUM(A1)",
+            "\t=x",
+            "\r=x",
+            QStringLiteral("x\x01y\x7Fz") + QChar(0x85) + QStringLiteral("w") + QChar(0x9F) +
+                QChar(0),
+            QChar(0xA0) + QStringLiteral("nbsp") + QChar(0x2028) + QStringLiteral("ls"),
+            QString(QChar(0xD800)) + QStringLiteral("só"),
+            QStringLiteral("'já"),
+            QVariant(qlonglong(42)),
+            QVariant(3.5),
+            QVariant(QDate(2024, 1, 5)),
+            QVariant::fromValue(rtl::AnsiString::fromUnicode(QStringLiteral("Ação; x"))),
+            QStringLiteral(" =espaço"),
+        };
+        const QVariantList dates{
+            "2024-02-29",
+            "2024-02-30",
+            "2024-01-05 10:30:00",
+            "2024-01-05T10:30:00.000",
+            "05/01/2024",
+            " 2024-03-01",
+            "",
+            null,
+            QDate(2024, 12, 31),
+            QDateTime(QDate(2025, 1, 2), QTime(23, 59)),
+            QVariant(45292.0),
+            QVariant(qlonglong(45292)),
+            "0999-01-01",
+            "1000-01-01",
+            "abc",
+            "=HOJE()",
+            QVariant::fromValue(rtl::TDateTime::fromDate(QDate(2023, 7, 14))),
+            "2024-1-5",
+            QDate(),
+        };
+        const QVariantList amounts{
+            1234.56,
+            -0.5,
+            0.005,
+            1.005,
+            2.675,
+            -0.004,
+            -0.0,
+            0.0,
+            0.1 + 0.2,
+            1e-7,
+            99999999999999.99,
+            999999999999999.0,
+            123456789012345678.0,
+            1e29,
+            1e300,
+            std::nan(""),
+            std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(),
+            QVariant(qlonglong(15)),
+            QVariant(qlonglong(-7)),
+            QVariant(3),
+            QVariant(std::numeric_limits<qlonglong>::min()),
+            "1234.56",
+            "1.234,56",
+            "  12.5 ",
+            "abc",
+            "",
+            null,
+            QVariant::fromValue(rtl::AnsiString("7,5")),
+            QVariant(float(0.1f)),
+            -1234567.891,
+        };
+        const QVariantList counts{QVariant(qlonglong(0)),
+                                  QVariant(qlonglong(-12)),
+                                  2.5,
+                                  -2.5,
+                                  1e20,
+                                  "12",
+                                  "1.234",
+                                  null,
+                                  "x",
+                                  7.49999,
+                                  0.5};
+        const QVariantList codes{"_01__02_", "01", "", null, "_=1_", "__", "_a;b_", "=_1_"};
+        const QList<QVariantList> groups{{"0100 - Administração", "0100"},
+                                         {null, "0200"},
+                                         {"Outro nome", "0300"},
+                                         {"0400 - =Fórmula", "0400"},
+                                         {"0500 - a;b \"c\"", "0500"},
+                                         {"600 - Seiscentos", QVariant(qlonglong(600))},
+                                         {"0700 - ", "0700"}};
+        const QVariantList subs{"Sub A", null, "=sub", "Sub; B"};
+
+        QList<QVariantList> rows;
+        const qsizetype count = 2 * std::max({texts.size(), dates.size(), amounts.size()});
+        for (qsizetype i = 0; i < count; ++i) {
+            const QVariantList& group = groups[(i / 9) % groups.size()];
+            rows << QVariantList{counts[i % counts.size()],
+                                 group[0],
+                                 group[1],
+                                 subs[(i / 3) % subs.size()],
+                                 texts[(i * 5) % texts.size()],
+                                 texts[i % texts.size()],
+                                 dates[i % dates.size()],
+                                 amounts[i % amounts.size()],
+                                 codes[i % codes.size()]};
         }
         return rows;
     }
