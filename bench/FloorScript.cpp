@@ -51,16 +51,61 @@ QVariantMap boundValues(const db::TParams& params)
     return values;
 }
 
-QString sqliteShellScript(const QString& sql, const db::TParams& params)
+namespace {
+
+// The values through `.parameter set`, bound as the kit binds them.
+QString sqliteParameters(const db::TParams& params)
 {
-    QString script = QStringLiteral(".timer on\n");
+    QString script;
     const QVariantMap values = boundValues(params);
     for (auto value = values.cbegin(); value != values.cend(); ++value) {
         // The shell evaluates the value as SQL: the double quotes keep the literal's quotes.
         script += QStringLiteral(".parameter set :%1 \"%2\"\n")
                       .arg(value.key(), quoted(value.value().toString()));
     }
-    return script + QStringLiteral(".output /dev/null\n") + sql + QStringLiteral(";\n");
+    return script;
+}
+
+bool isColumn(const qr::ReportDefinition& report, const QString& field)
+{
+    return report.columnIndex(field) >= 0;
+}
+
+// The CSV's cells as expressions over the report's result: a group's code, unless a column shows
+// it, and its name (the text after "code - "), unless a column shows it; then the columns.
+QStringList csvCells(const qr::ReportDefinition& report)
+{
+    QStringList cells;
+    for (const qr::ReportGroup& group : report.groups) {
+        if (!group.key.isEmpty() && !isColumn(report, group.key))
+            cells << group.key;
+        if (isColumn(report, group.field))
+            continue;
+        cells << (group.key.isEmpty()
+                      ? group.field
+                      : QStringLiteral("substr(%1, length(%2) + 4)").arg(group.field, group.key));
+    }
+    for (const qr::ReportColumn& column : report.columns)
+        cells << column.field;
+    return cells;
+}
+
+} // namespace
+
+QString sqliteShellScript(const QString& sql, const db::TParams& params)
+{
+    return QStringLiteral(".timer on\n") + sqliteParameters(params) +
+           QStringLiteral(".output /dev/null\n") + sql + QStringLiteral(";\n");
+}
+
+QString sqliteCsvScript(const qr::ReportDefinition& report, const QString& sql,
+                        const db::TParams& params, const QString& outPath)
+{
+    return sqliteParameters(params) +
+           QStringLiteral(".mode csv\n.separator \";\" \"\\r\\n\"\n.headers on\n") +
+           QStringLiteral(".output %1\n").arg(outPath) + QStringLiteral("SELECT ") +
+           csvCells(report).join(QStringLiteral(", ")) + QStringLiteral(" FROM (\n") + sql +
+           QStringLiteral("\n);\n");
 }
 
 QString isqlScript(const QString& sql, const db::TParams& params)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/TParams.h"
+#include "qr/ReportDefinition.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -17,6 +18,12 @@ QVariantMap boundValues(const db::TParams& params);
 // sqlite3 -batch FILE <script: the values through `.parameter set`, bound as the kit binds them
 // (date-times as the ISO text it writes); `.timer on` prints "Run Time: real S ...".
 QString sqliteShellScript(const QString& sql, const db::TParams& params);
+
+// sqlite3 -csv -batch FILE <script: the report's query narrowed to the cells the CSV export
+// writes (each group's code and name, then the columns, in its order), every row written to
+// `outPath` with a header line, ';' between fields.
+QString sqliteCsvScript(const qr::ReportDefinition& report, const QString& sql,
+                        const db::TParams& params, const QString& outPath);
 
 // isql-fb -q -i script DSN: isql binds nothing, so each placeholder becomes the literal of its
 // value (date-times as TIMESTAMP literals); `SET STATS ON` prints "Elapsed time= S sec".

@@ -8,6 +8,9 @@
 //   ksv-report-bench --database FILE --report N --mode floor     the script with which the
 //                                                                plainest program runs the same
 //                                                                query and values, on stdout
+//   ksv-report-bench --database FILE --report N --mode csv-floor --out FILE.csv   the script
+//                                                                with which sqlite3 -csv writes
+//                                                                the CSV export's cells to FILE
 //   ksv-report-bench --firebird HOST[:PORT]/PATH [--user NAME] ...   the same on Firebird, the
 //                                                                password from KSV_DB_PASSWORD
 //   ksv-report-bench --database FILE --report N --mode layout    rows kept and laid out (the
@@ -266,7 +269,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption reportOption("report", "Report index in KSV714.json (from 0).", "n",
                                           "0");
     const QCommandLineOption modeOption(
-        "mode", "query, pdf, layout, csv, xlsx, floor or pdf-floor.", "mode", "query");
+        "mode", "query, pdf, layout, csv, xlsx, floor, csv-floor or pdf-floor.", "mode", "query");
     const QCommandLineOption pagesOption("pages",
                                          "The page count the floor prints (mode pdf-floor).", "n");
     const QCommandLineOption outOption("out", "Output file (modes pdf, csv, xlsx).", "file");
@@ -280,8 +283,8 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     const QString mode = parser.value(modeOption);
-    const bool writesFile =
-        mode == u"pdf" || mode == u"pdf-floor" || mode == u"csv" || mode == u"xlsx";
+    const bool writesFile = mode == u"pdf" || mode == u"pdf-floor" || mode == u"csv" ||
+                            mode == u"xlsx" || mode == u"csv-floor";
     if (parser.isSet(databaseOption) == parser.isSet(firebirdOption) ||
         (writesFile && !parser.isSet(outOption))) {
         err << "--database or --firebird is required (one of them), and --out with --mode pdf, "
@@ -328,6 +331,10 @@ int main(int argc, char* argv[])
         if (mode == u"floor") {
             out << (firebird ? bench::isqlScript(sql, params)
                              : bench::sqliteShellScript(sql, params));
+            return 0;
+        }
+        if (mode == u"csv-floor") {
+            out << bench::sqliteCsvScript(report, sql, params, parser.value(outOption));
             return 0;
         }
 
