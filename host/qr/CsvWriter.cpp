@@ -22,6 +22,12 @@ bool startsAFormula(const QString& text)
     return !text.isEmpty() && kFormulaStarts.contains(text.front());
 }
 
+// The value of a variant known to hold a T, without a copy.
+template <typename T> const T& held(const QVariant& value)
+{
+    return *static_cast<const T*>(value.constData());
+}
+
 bool isFormatOfText(FieldFormat format)
 {
     return format == FieldFormat::Text || format == FieldFormat::Codes;
@@ -95,19 +101,25 @@ void CsvWriter::planGroupCells()
 void CsvWriter::begin(const QStringList& fields)
 {
     engine_ = std::make_unique<GroupEngine>(report_, fields, static_cast<GroupEvents&>(*this));
-    if (!file_.open(QIODevice::WriteOnly))
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
-    if (file_.write(kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark - 1) < 0)
-        fail();
+    buffer_.appendBytes(QByteArray(kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark - 1));
     planGroupCells();
     QStringList labels;
     for (const GroupCell& cell : std::as_const(groupCells_)) {
         const QString& label = report_.groups[cell.level].label;
-        labels << quoted(inertText(cell.code ? label + QStringLiteral(" (código)") : label));
+        labels << (cell.code ? label + QStringLiteral(" (código)") : label);
     }
     for (const ReportColumn& column : report_.columns)
-        labels << quoted(inertText(column.label));
+        labels << column.label;
     writeLine(labels);
+    columnFields_.clear();
+    columnFormats_.clear();
+    for (qsizetype column = 0; column < report_.columns.size(); ++column) {
+        columnFields_ << engine_->columnField(column);
+        columnFormats_ << report_.columns[column].format;
+    }
+    groupsChanged_ = true;
 }
 
 void CsvWriter::row(const QVariantList& values)
@@ -118,52 +130,112 @@ void CsvWriter::row(const QVariantList& values)
 void CsvWriter::end()
 {
     engine_->finish();
+    flush(true);
     if (!file_.commit())
         fail();
 }
 
-QStringList CsvWriter::groupCells() const
+QByteArray CsvWriter::groupCells() const
 {
-    QStringList cells;
+    CsvBuffer cells;
     const QList<GroupEngine::OpenGroup>& open = engine_->state().open;
     for (const GroupCell& cell : groupCells_) {
-        if (cell.level >= open.size()) {
-            cells << QString();
+        cells.nextField();
+        if (cell.level >= open.size())
             continue;
-        }
         const GroupEngine::OpenGroup& group = open[cell.level];
         const QString code = report_.groups[cell.level].key.isEmpty()
                                  ? QString()
                                  : formatter_.csv(group.key, FieldFormat::Text);
-        cells << quoted(inertText(cell.code ? code : nameOf(group.shown, code)));
+        cells.appendText(cell.code ? code : nameOf(group.shown, code));
     }
-    return cells;
+    return cells.bytes();
 }
 
 void CsvWriter::detail(const QVariantList& values)
 {
-    QStringList cells = groupCells();
-    for (qsizetype column = 0; column < report_.columns.size(); ++column) {
-        const qsizetype index = engine_->columnField(column);
-        cells << cell(index < values.size() ? values[index] : QVariant(),
-                      report_.columns[column].format);
+    if (groupsChanged_) {
+        groupBytes_ = groupCells();
+        groupsChanged_ = false;
     }
-    writeLine(cells);
+    if (!groupCells_.isEmpty()) {
+        buffer_.nextField();
+        buffer_.appendBytes(groupBytes_);
+    }
+    for (qsizetype column = 0; column < columnFields_.size(); ++column) {
+        const qsizetype index = columnFields_[column];
+        buffer_.nextField();
+        if (index < values.size())
+            cell(values[index], columnFormats_[column]);
+    }
+    buffer_.endLine();
+    flush(false);
 }
 
-QString CsvWriter::cell(const QVariant& value, FieldFormat format) const
+void CsvWriter::cell(const QVariant& value, FieldFormat format)
+{
+    if (value.isNull())
+        return;
+    const int type = value.typeId();
+    switch (format) {
+    case FieldFormat::Text:
+        if (type == QMetaType::QString)
+            return buffer_.appendText(held<QString>(value));
+        break;
+    case FieldFormat::Codes:
+        // A list of codes is shown apart ("_01__02_" as "01, 02"); a single code as it is.
+        if (type == QMetaType::QString && !held<QString>(value).contains(QLatin1Char('_')))
+            return buffer_.appendText(held<QString>(value));
+        break;
+    case FieldFormat::Money:
+    case FieldFormat::Integer: {
+        const int places = format == FieldFormat::Money ? 2 : 0;
+        if (type == QMetaType::Double && buffer_.appendDecimal(held<double>(value), places))
+            return;
+        if (type == QMetaType::LongLong)
+            return buffer_.appendWhole(held<qlonglong>(value), places);
+        if (type == QMetaType::Int)
+            return buffer_.appendWhole(held<int>(value), places);
+        break;
+    }
+    case FieldFormat::Date:
+        if (type == QMetaType::QString && buffer_.appendIsoDate(held<QString>(value)))
+            return;
+        if (type == QMetaType::QDate && buffer_.appendDate(held<QDate>(value)))
+            return;
+        break;
+    }
+    formattedCell(value, format);
+}
+
+void CsvWriter::formattedCell(const QVariant& value, FieldFormat format)
 {
     const QString written = formatter_.csv(value, format);
     // An amount or a date is the formatter's own text (a negative amount stays a number).
-    return quoted(isFormatOfText(format) ? inertText(written) : written);
+    if (isFormatOfText(format))
+        buffer_.appendText(written);
+    else
+        buffer_.appendVerbatim(written);
 }
 
-void CsvWriter::writeLine(const QStringList& cells)
+void CsvWriter::writeLine(const QStringList& texts)
 {
-    QString line = cells.join(QLatin1Char(';'));
-    line += QStringLiteral("\r\n");
-    if (file_.write(line.toUtf8()) < 0)
+    for (const QString& text : texts) {
+        buffer_.nextField();
+        buffer_.appendText(text);
+    }
+    buffer_.endLine();
+}
+
+void CsvWriter::flush(bool all)
+{
+    // Half the buffer's room: the file is written in pieces of about 512 KiB.
+    constexpr qsizetype kPiece = 512 * 1024;
+    if (buffer_.size() == 0 || (!all && buffer_.size() < kPiece))
+        return;
+    if (file_.write(buffer_.bytes()) != buffer_.size())
         fail();
+    buffer_.clear();
 }
 
 void CsvWriter::fail() const

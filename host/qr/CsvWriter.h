@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qr/CsvBuffer.h"
 #include "qr/GroupEngine.h"
 #include "qr/ReportDefinition.h"
 #include "qr/RowSink.h"
@@ -22,6 +23,10 @@ namespace qr {
 // dropped and a text that a spreadsheet would run (it starts with "=", "+", "-", "@", a tab or a
 // carriage return) gets a leading apostrophe; amounts and dates are written as they are. The file
 // is written beside the target and takes its place only when `end` succeeds.
+//
+// The rows are written straight into a buffer of UTF-8 bytes, each value read once in the way its
+// type allows (a text, a double, a whole number, an ISO date); a value of any other type goes
+// through the formatter. The file gets the buffer in large pieces.
 class CsvWriter : public RowSink, private GroupEvents {
 public:
     CsvWriter(ReportDefinition report, QString targetPath);
@@ -38,15 +43,20 @@ public:
     static QString inertText(const QString& text);
 
 private:
-    void groupStarted(qsizetype, const QString&) override {}
     void detail(const QVariantList& values) override;
     void groupEnded(qsizetype, const QString&, const QList<Amount>&) override {}
     void noRows() override {}
     void grandTotal(const QList<Amount>&) override {}
 
+    void groupStarted(qsizetype, const QString&) override { groupsChanged_ = true; }
     // The one place a value becomes a cell.
-    QString cell(const QVariant& value, FieldFormat format) const;
-    void writeLine(const QStringList& cells);
+    void cell(const QVariant& value, FieldFormat format);
+    // The formatter's text of a value no fast way takes.
+    void formattedCell(const QVariant& value, FieldFormat format);
+    // A line of texts (the labels).
+    void writeLine(const QStringList& texts);
+    // Hands the buffer to the file once it holds a large piece, or at once when `all`.
+    void flush(bool all);
     [[noreturn]] void fail() const;
 
     // A group's cell at the start of every row: its code or its name.
@@ -57,13 +67,21 @@ private:
     // The code and the name of each group, outermost first, but for what a column already holds.
     void planGroupCells();
     bool isColumn(const QString& field) const;
-    QStringList groupCells() const;
+    // The bytes of the groups' cells for the groups open now, ';' between them.
+    QByteArray groupCells() const;
 
     ReportDefinition report_;
     QSaveFile file_;
     QList<GroupCell> groupCells_;
     ValueFormatter formatter_;
     std::unique_ptr<GroupEngine> engine_;
+    // Per column: where its value is in a row, and its format.
+    QList<qsizetype> columnFields_;
+    QList<FieldFormat> columnFormats_;
+    CsvBuffer buffer_;
+    // The groups' cells of the rows, made again only when a group opens.
+    QByteArray groupBytes_;
+    bool groupsChanged_ = true;
 };
 
 } // namespace qr

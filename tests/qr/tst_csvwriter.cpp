@@ -2,6 +2,7 @@
 
 #include "qr/CsvWriter.h"
 #include "qr/ReportError.h"
+#include "qr/ValueFormatter.h"
 
 #include "rtl/AnsiString.h"
 #include "rtl/TDateTime.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -79,6 +82,52 @@ private slots:
                                .arg(QString::fromLatin1(lines[i].toPercentEncoding(" ;,'")),
                                     QString::fromLatin1(wanted[i].toPercentEncoding(" ;,'")))));
         QCOMPARE(lines.size(), wanted.size());
+    }
+
+    // Random texts, amounts, counts and dates, each cell against what the formatter and the
+    // text rules make of its value: the writer's own ways of reading each type must agree.
+    void everyCellIsTheFormattersText()
+    {
+        using qr::FieldFormat;
+        qr::ReportDefinition report;
+        report.columns = {{"T", "T", 20, qr::ColumnAlignment::Left, FieldFormat::Text},
+                          {"M", "M", 20, qr::ColumnAlignment::Left, FieldFormat::Money},
+                          {"I", "I", 20, qr::ColumnAlignment::Left, FieldFormat::Integer},
+                          {"D", "D", 20, qr::ColumnAlignment::Left, FieldFormat::Date}};
+        const qr::ValueFormatter formatter;
+        QRandomGenerator random(20);
+        QList<QVariantList> rows;
+        QByteArray expected = "\xEF\xBB\xBFT;M;I;D\r\n";
+        for (int i = 0; i < 50000; ++i) {
+            const QVariantList row{randomText(random), randomAmount(random), randomAmount(random),
+                                   randomDate(random)};
+            const QStringList cells{
+                qr::CsvWriter::quoted(qr::CsvWriter::inertText(row[0].toString())),
+                qr::CsvWriter::quoted(formatter.csv(row[1], FieldFormat::Money)),
+                qr::CsvWriter::quoted(formatter.csv(row[2], FieldFormat::Integer)),
+                qr::CsvWriter::quoted(formatter.csv(row[3], FieldFormat::Date))};
+            expected += cells.join(u';').toUtf8() + "\r\n";
+            rows << row;
+        }
+        const QString path = folder_.filePath("aleatorio.csv");
+        const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
+        {
+            qr::CsvWriter csv(report, path);
+            csv.begin({"T", "M", "I", "D"});
+            for (const QVariantList& row : std::as_const(rows))
+                csv.row(row);
+            csv.end();
+        }
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        const QList<QByteArray> wanted = expected.split('\n');
+        QCOMPARE(lines.size(), wanted.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(lines[i] == wanted[i],
+                     qPrintable(QStringLiteral("%1 instead of %2")
+                                    .arg(QString::fromLatin1(lines[i].toHex(' ')),
+                                         QString::fromLatin1(wanted[i].toHex(' ')))));
     }
 
     void quotesOnlyWhatNeedsIt_data()
@@ -274,6 +323,59 @@ private:
             }
         }
         return rows;
+    }
+
+    // A text of the characters the rules treat apart: separators, quotes, formula starts, control
+    // characters (C0 and C1), characters of two, three and four UTF-8 bytes, lone surrogates.
+    static QString randomText(QRandomGenerator& random)
+    {
+        static const char16_t kUnits[] = {
+            u'a',  u'Z',  u'0',  u' ',    u';',    u'"',    u'=',   u'+',   u'-',   u'@',
+            u'\t', u'\r', u'\n', u'\x01', u'\x1F', u'\x7F', 0x85,   0x9F,   0xA0,   u'é',
+            0x7FF, 0x800, u'中', 0x2028,  0xD83D,  0xDE00,  0xDBFF, 0xDC00, 0xFEFF, 0xFFFF};
+        QString text;
+        const int length = random.bounded(12);
+        for (int i = 0; i < length; ++i)
+            text += QChar(kUnits[random.bounded(int(std::size(kUnits)))]);
+        return text;
+    }
+
+    // Amounts as databases give them: cents, thousandths (the halves that round away from
+    // zero), any double up to the largest a cent count holds and past it, whole numbers.
+    static QVariant randomAmount(QRandomGenerator& random)
+    {
+        const double sign = random.bounded(2) ? -1.0 : 1.0;
+        switch (random.bounded(6)) {
+        case 0:
+            return sign * double(random.bounded(100000000)) / 100.0;
+        case 1:
+            return sign * double(random.bounded(10000000)) / 1000.0;
+        case 2:
+            return sign * random.bounded(1.0) * std::pow(10.0, random.bounded(-12, 17));
+        case 3:
+            return sign * double(random.bounded(1000)) / 2.0;
+        case 4:
+            return QVariant(qlonglong(random.generate64()));
+        default:
+            return sign * (1e15 - double(random.bounded(1000)) / 8.0);
+        }
+    }
+
+    // ISO date texts, right and wrong, with and without a time; dates of every year.
+    static QVariant randomDate(QRandomGenerator& random)
+    {
+        const int year = random.bounded(900, 10100);
+        const int month = random.bounded(14);
+        const int day = random.bounded(33);
+        if (random.bounded(4) == 0)
+            return QDate(year, month, day);
+        QString text = QStringLiteral("%1-%2-%3")
+                           .arg(year, 4, 10, QLatin1Char('0'))
+                           .arg(month, 2, 10, QLatin1Char('0'))
+                           .arg(day, 2, 10, QLatin1Char('0'));
+        if (random.bounded(3) == 0)
+            text += QStringLiteral(" 10:30:00");
+        return text;
     }
 
     // A report with a column of each format and two groups: one kept by a code that is no
