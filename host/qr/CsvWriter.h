@@ -36,7 +36,8 @@ public:
     void row(const QVariantList& values) override;
     void end() override;
 
-    // One field as it goes into the file.
+    // The rules in their plain form, text to text; the writer's buffer makes the same bytes in one
+    // pass. One field as it goes into the file:
     static QString quoted(const QString& field);
     // A text as a spreadsheet reads it back as that text: no control character (a line feed stays,
     // inside quotes; a tab becomes a blank), an apostrophe before one that would start a formula.

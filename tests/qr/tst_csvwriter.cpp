@@ -99,7 +99,10 @@ private slots:
         QList<QVariantList> rows;
         QByteArray expected = "\xEF\xBB\xBFT;M;I;D\r\n";
         for (int i = 0; i < 50000; ++i) {
-            const QVariantList row{randomText(random), randomAmount(random), randomAmount(random),
+            // One text larger than the writer's buffer, quotes in it, among the first rows.
+            const QVariant text = i == 3 ? QVariant(QStringLiteral("ç\"").repeated(700000))
+                                         : QVariant(randomText(random));
+            const QVariantList row{text, randomAmount(random), randomAmount(random),
                                    randomDate(random)};
             const QStringList cells{
                 qr::CsvWriter::quoted(qr::CsvWriter::inertText(row[0].toString())),
@@ -126,8 +129,8 @@ private slots:
         for (qsizetype i = 0; i < lines.size(); ++i)
             QVERIFY2(lines[i] == wanted[i],
                      qPrintable(QStringLiteral("%1 instead of %2")
-                                    .arg(QString::fromLatin1(lines[i].toHex(' ')),
-                                         QString::fromLatin1(wanted[i].toHex(' ')))));
+                                    .arg(QString::fromLatin1(lines[i].left(400).toHex(' ')),
+                                         QString::fromLatin1(wanted[i].left(400).toHex(' ')))));
     }
 
     void quotesOnlyWhatNeedsIt_data()
