@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTest>
 
 ScreenDriver::ScreenDriver(Cli_ksv71400::TfrmRatDespesa& screen) : screen_(screen)
@@ -77,6 +78,18 @@ QProgressDialog* ScreenDriver::runProgress()
             return progress;
     }
     return nullptr;
+}
+
+qint64 ScreenDriver::rowsShown(const QProgressDialog& progress)
+{
+    static const QRegularExpression rowsLine(QStringLiteral("^([\\d.]+) registros lidos$"),
+                                             QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = rowsLine.match(progress.labelText());
+    if (!match.hasMatch())
+        return -1;
+    bool ok = false;
+    const qint64 rows = match.captured(1).remove(u'.').toLongLong(&ok);
+    return ok ? rows : -1;
 }
 
 QStringList ScreenDriver::firstColumn(const QString& csvPath)

@@ -37,6 +37,9 @@ public:
 
     // The run's progress dialog while it is shown, else null.
     static QProgressDialog* runProgress();
+    // The rows the progress dialog says were read ("1.000 registros lidos"), -1 when it says none.
+    // It says 0 from the moment it shows, which may be before the run's query has even started.
+    static qint64 rowsShown(const QProgressDialog& progress);
 
     // The first field of every data line of a CSV export (its header line left out).
     static QStringList firstColumn(const QString& csvPath);

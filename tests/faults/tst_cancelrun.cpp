@@ -70,8 +70,7 @@ void CancelRunTest::aCancelledRunStopsAndLeavesNoFile()
             toldFirst = progress->labelText();
             cancelFirst = cancel->geometry();
         }
-        const QString rowsLine = progress->labelText().section(u'\n', 1, 1);
-        if (!rowsLine.endsWith(QStringLiteral("registros lidos")) || rowsLine.startsWith(u'0'))
+        if (ScreenDriver::rowsShown(*progress) <= 0)
             return;
         toldWhenCancelled = progress->labelText();
         QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));

@@ -123,7 +123,7 @@ void ServerRestartTest::whenRowsRead(QTimer& watcher,
 {
     QObject::connect(&watcher, &QTimer::timeout, [&watcher, act] {
         QProgressDialog* progress = ScreenDriver::runProgress();
-        if (!progress || !progress->labelText().contains(QStringLiteral("registros lidos")))
+        if (!progress || ScreenDriver::rowsShown(*progress) <= 0)
             return;
         watcher.stop();
         act(*progress);
