@@ -69,6 +69,25 @@ int portIn(const QSettings& file, const QString& fileName)
     return port;
 }
 
+// How long a connection may wait for its server, in whole seconds: the default when the file
+// gives none.
+int connectTimeoutIn(const QSettings& file, const QString& fileName)
+{
+    constexpr int kLongest = 600;
+    const QString text =
+        file.value(QStringLiteral("database/connect-timeout")).toString().trimmed();
+    if (text.isEmpty())
+        return db::kDefaultConnectTimeoutSeconds;
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 1 || seconds > kLongest)
+        throw rtl::Exception(QStringLiteral("Configuração inválida em '%1': o tempo de espera pela "
+                                            "conexão '%2' não é um número de segundos de 1 a %3.")
+                                 .arg(fileName, text)
+                                 .arg(kLongest));
+    return seconds;
+}
+
 // The value of `section/name` as the file's line gives it, from the "=" to the line end.
 QString lineValue(const QString& fileName, const QString& key)
 {
@@ -156,6 +175,7 @@ HostSettings HostSettings::read(const QString& fileName)
     settings.database.hostName = textIn(file, fileName, QStringLiteral("database/host"));
     settings.database.port = portIn(file, fileName);
     settings.database.userName = textIn(file, fileName, QStringLiteral("database/user"));
+    settings.database.connectTimeoutSeconds = connectTimeoutIn(file, fileName);
     // A file that names a server user is kept to its owner, however it was made.
     if (!settings.database.userName.isEmpty())
         OwnerOnlyFile::keepToOwner(
@@ -178,6 +198,7 @@ void HostSettings::writeNew(const QString& fileName) const
     file.setValue(QStringLiteral("database/host"), database.hostName);
     file.setValue(QStringLiteral("database/port"), database.port);
     file.setValue(QStringLiteral("database/user"), database.userName);
+    file.setValue(QStringLiteral("database/connect-timeout"), database.connectTimeoutSeconds);
     file.setValue(QStringLiteral("reports/directory"), reportDirectory);
     file.setValue(QStringLiteral("packages/directory"), packageDirectory);
     file.setValue(QStringLiteral("session/operator"), proposedOperator);

@@ -51,6 +51,14 @@ QString ConnectionFailureMessage(const QString& databaseName, const QSqlError& e
     return ConnectionFailureMessage(databaseName, reason);
 }
 
+QString ConnectTimeoutReason(int seconds, const QString& driverText)
+{
+    const QString reason =
+        QStringLiteral("o servidor do banco de dados não respondeu em %1 s.").arg(seconds);
+    const QString detail = driverText.trimmed();
+    return detail.isEmpty() ? reason : QStringLiteral("%1 Detalhe: %2").arg(reason, detail);
+}
+
 QString ConnectionFailureMessage(const QString& databaseName, const QString& reason)
 {
     return QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")

@@ -13,6 +13,10 @@ QString ConnectionFailureMessage(const QString& databaseName, const QSqlError& e
 // The same with a reason of the caller's own.
 QString ConnectionFailureMessage(const QString& databaseName, const QString& reason);
 
+// A server that did not answer within the connect timeout: "o servidor do banco de dados não
+// respondeu em N s", the driver's words after it as the detail.
+QString ConnectTimeoutReason(int seconds, const QString& driverText);
+
 // The database's name as it may be shown: an ODBC connection string loses the value of its
 // password attribute (PWD=...), which a settings file may hold.
 QString ShownDatabaseName(const QString& databaseName);

@@ -2,6 +2,8 @@
 
 #include "gul/SqlDialect.h"
 
+#include "db/ConnectTimeout.h"
+
 #include <QString>
 
 namespace gul {
@@ -17,6 +19,9 @@ struct DatabaseSettings {
     QString hostName;
     int port = -1;
     QString userName;
+    // How long opening a connection may wait for a server (Firebird, ODBC), in seconds; the
+    // connection carries it in its connect options, so a report run's own connection has it too.
+    int connectTimeoutSeconds = db::kDefaultConnectTimeoutSeconds;
 };
 
 } // namespace gul

@@ -1,5 +1,6 @@
 #include "gul/SqlConnectionLink.h"
 
+#include "db/ConnectTimeout.h"
 #include "db/ConnectionFailure.h"
 #include "db/DatabaseLock.h"
 #include "db/EDatabaseError.h"
@@ -8,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <utility>
 
@@ -18,11 +20,6 @@ namespace {
 [[noreturn]] void failToConnect(const QString& database, const QString& reason)
 {
     throw db::EDatabaseError(db::ConnectionFailureMessage(database, reason));
-}
-
-[[noreturn]] void failToConnect(const QString& database, const QSqlError& error)
-{
-    throw db::EDatabaseError(db::ConnectionFailureMessage(database, error));
 }
 
 // Asks the server of a connection on which a statement failed for a trivial query. Firebird tells
@@ -40,20 +37,29 @@ bool serverIsGone(const QSqlDatabase& database)
     return !probe.exec(oracle ? QStringLiteral("SELECT 1 FROM DUAL") : QStringLiteral("SELECT 1"));
 }
 
+QString connectOptions(const DatabaseSettings& settings, const QString& driver)
+{
+    if (settings.dialect == SqlDialect::Sqlite)
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(db::kSqliteBusyTimeoutMs);
+    QStringList options;
+    if (settings.dialect == SqlDialect::InterBase)
+        options.append(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    options.append(db::ConnectTimeoutOption(driver, settings.connectTimeoutSeconds));
+    options.removeAll(QString());
+    return options.join(u';');
+}
+
 void configure(QSqlDatabase& database, const DatabaseSettings& settings, const QString& password)
 {
     database.setDatabaseName(settings.database);
     database.setUserName(settings.userName);
     // Qt keeps it in memory only, where a report run finds it to open a connection of its own.
     database.setPassword(password);
-    if (settings.dialect == SqlDialect::Sqlite)
-        database.setConnectOptions(
-            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(db::kSqliteBusyTimeoutMs));
+    database.setConnectOptions(connectOptions(settings, database.driverName()));
     if (settings.dialect != SqlDialect::InterBase)
         return;
     database.setHostName(settings.hostName);
     database.setPort(settings.port);
-    database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
 } // namespace
@@ -85,12 +91,12 @@ void SqlConnectionLink::Open(const DatabaseSettings& settings, const QString& pa
                           QStringLiteral("o driver %1 não está disponível.").arg(driver));
         }
         configure(database, settings, password);
-        if (database.open())
+        const QString failure = db::OpenWithinConnectTimeout(database);
+        if (failure.isEmpty())
             return;
-        const QSqlError reason = database.lastError();
         database = QSqlDatabase();
         Release();
-        failToConnect(settings.database, reason);
+        throw db::EDatabaseError(failure);
     }
 }
 
@@ -129,8 +135,8 @@ void SqlConnectionLink::Reconnect()
     if (!lost_)
         return;
     QSqlDatabase database = Database();
-    if (!database.open())
-        failToConnect(database.databaseName(), database.lastError());
+    if (const QString failure = db::OpenWithinConnectTimeout(database); !failure.isEmpty())
+        throw db::EDatabaseError(failure);
     lost_ = false;
 }
 

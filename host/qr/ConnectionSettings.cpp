@@ -2,10 +2,9 @@
 
 #include "qr/ReportError.h"
 
-#include "db/ConnectionFailure.h"
+#include "db/ConnectTimeout.h"
 
 #include <QSqlDriver>
-#include <QSqlError>
 
 namespace qr {
 
@@ -70,8 +69,9 @@ QSqlDatabase ConnectionSettings::open(const QString& connectionName) const
     if (!database.isValid())
         throw ReportError(QStringLiteral("O driver de banco de dados \"%1\" não está disponível.")
                               .arg(driverName_));
-    if (!database.open())
-        throw ReportError(db::ConnectionFailureMessage(databaseName_, database.lastError()));
+    // The host's connection carries its connect timeout in its options, and so this one.
+    if (const QString failure = db::OpenWithinConnectTimeout(database); !failure.isEmpty())
+        throw ReportError(failure);
     return database;
 }
 

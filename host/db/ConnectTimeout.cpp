@@ -1,0 +1,109 @@
+#include "db/ConnectTimeout.h"
+
+#include "db/ConnectionFailure.h"
+#include "db/NewServerSockets.h"
+#include "db/Watchdog.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+#include <chrono>
+
+namespace db {
+
+namespace {
+
+const QLatin1String kFirebirdDriver("QIBASE");
+const QLatin1String kOdbcDriver("QODBC");
+const QLatin1String kFirebirdOption("ISC_DPB_CONNECT_TIMEOUT");
+const QLatin1String kOdbcOption("SQL_ATTR_LOGIN_TIMEOUT");
+constexpr int kFirebirdDefaultPort = 3050;
+
+QLatin1String optionOfDriver(const QString& driverName)
+{
+    if (driverName == kFirebirdDriver)
+        return kFirebirdOption;
+    if (driverName == kOdbcDriver)
+        return kOdbcOption;
+    return {};
+}
+
+// The port of a Firebird connection's server: the connection's own, else the one a database
+// name of the form "host/port:path" gives, else Firebird's.
+int firebirdPort(const QSqlDatabase& connection)
+{
+    if (connection.port() > 0)
+        return connection.port();
+    static const QRegularExpression hostAndPort(QStringLiteral("^[^:/\\\\]+/(\\d+):"));
+    const QRegularExpressionMatch match = hostAndPort.match(connection.databaseName());
+    const int named = match.hasMatch() ? match.captured(1).toInt() : 0;
+    return named > 0 ? named : kFirebirdDefaultPort;
+}
+
+// What ODBC drivers say when their login timeout ends the wait (libpq through psqlODBC:
+// "timeout expired"; SQL Server's: "Login timeout expired").
+bool isDriverTimeout(const QSqlError& error)
+{
+    return error.databaseText().contains(QLatin1String("timeout expired"), Qt::CaseInsensitive);
+}
+
+QString driverWords(const QSqlError& error)
+{
+    const QString words = error.databaseText().trimmed();
+    return words.isEmpty() ? error.text() : words;
+}
+
+} // namespace
+
+QString ConnectTimeoutOption(const QString& driverName, int seconds)
+{
+    const QLatin1String option = optionOfDriver(driverName);
+    if (option.isEmpty() || seconds <= 0)
+        return {};
+    return QStringLiteral("%1=%2").arg(option).arg(seconds);
+}
+
+int ConnectTimeoutOf(const QSqlDatabase& connection)
+{
+    const QLatin1String option = optionOfDriver(connection.driverName());
+    if (option.isEmpty())
+        return 0;
+    for (const QString& each : connection.connectOptions().split(u';', Qt::SkipEmptyParts)) {
+        const QString name = each.section(u'=', 0, 0).trimmed();
+        if (name.compare(option, Qt::CaseInsensitive) != 0)
+            continue;
+        const int seconds = each.section(u'=', 1).trimmed().toInt();
+        return seconds > 0 ? seconds : 0;
+    }
+    return 0;
+}
+
+QString OpenWithinConnectTimeout(QSqlDatabase& connection)
+{
+    const int seconds = ConnectTimeoutOf(connection);
+    bool cut = false;
+    bool opened = false;
+    if (seconds > 0 && connection.driverName() == kFirebirdDriver) {
+        const int port = firebirdPort(connection);
+        const NewServerSockets sockets;
+        Watchdog watchdog(std::chrono::seconds(seconds),
+                          [&sockets, port] { sockets.shutDown(port); });
+        opened = connection.open();
+        watchdog.dismiss();
+        cut = watchdog.expired();
+    } else {
+        opened = connection.open();
+    }
+    // A connection whose socket was cut as it opened would fail at its first use.
+    if (opened && cut)
+        connection.close();
+    if (opened && !cut)
+        return {};
+    const QSqlError error = connection.lastError();
+    if (cut || (seconds > 0 && isDriverTimeout(error)))
+        return ConnectionFailureMessage(connection.databaseName(),
+                                        ConnectTimeoutReason(seconds, driverWords(error)));
+    return ConnectionFailureMessage(connection.databaseName(), error);
+}
+
+} // namespace db
