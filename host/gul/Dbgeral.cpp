@@ -1,28 +1,47 @@
 #include "gul/Dbgeral.h"
 
+#include "db/ConnectTimeout.h"
+#include "db/ConnectionFailure.h"
+#include "db/EDatabaseError.h"
+#include "db/StatementDeadline.h"
 #include "db/TField.h"
 #include "gul/CodeList.h"
 #include "gul/TADOIBQuery.h"
 #include "rtl/Exception.h"
 #include "vcl/Components.h"
 
+#include <QSqlDatabase>
+
+#include <chrono>
+#include <optional>
+
 namespace Dbgeral {
 
-gul::TdtmDBGeral* dtmDBGeral()
+namespace {
+
+// The connection the module's queries read through (as TADOIBQuery routes them), opened again
+// first when it was lost; invalid when none is connected (the query then says so).
+QSqlDatabase readingConnection(const gul::TdtmDBGeral& module)
 {
-    return qobject_cast<gul::TdtmDBGeral*>(vcl::FindGlobalRoot(QStringLiteral("dtmDBGeral")));
+    if (gul::TADOConnection* general = module.adcGeral(); general->Connected()) {
+        general->Reconnect();
+        return QSqlDatabase::database(general->ConnectionName(), false);
+    }
+    if (gul::TIBDatabase* interBase = module.dtbGeral(); interBase->Connected()) {
+        interBase->Reconnect();
+        return interBase->Database();
+    }
+    return {};
 }
 
-void ListaEmpresaOper(const rtl::AnsiString& operador, rtl::AnsiString& lista)
+QList<rtl::AnsiString> readCompanies(const gul::TdtmDBGeral& module,
+                                     const rtl::AnsiString& operador)
 {
-    gul::TdtmDBGeral* module = dtmDBGeral();
-    if (!module)
-        throw rtl::Exception(QStringLiteral("O módulo de dados dtmDBGeral não foi criado."));
     gul::TADOIBQuery query;
     query.setObjectName(QStringLiteral("qryEmpresaOper"));
-    query.SetADOConnection(module->adcGeral());
-    query.SetDataBase(module->dtbGeral());
-    query.SetTransaction(module->ibtGeral());
+    query.SetADOConnection(module.adcGeral());
+    query.SetDataBase(module.dtbGeral());
+    query.SetTransaction(module.ibtGeral());
     query.SetSQL({rtl::AnsiString("SELECT CDEMPRESA FROM OPERADOR_EMPRESA"),
                   rtl::AnsiString("WHERE CDOPERADOR = :CDOPERADOR"),
                   rtl::AnsiString("ORDER BY CDEMPRESA")});
@@ -35,6 +54,42 @@ void ListaEmpresaOper(const rtl::AnsiString& operador, rtl::AnsiString& lista)
         const QString code = records->FieldByName(QStringLiteral("CDEMPRESA"))->Value().toString();
         if (rtl::AnsiString::canHold(code))
             codes.append(rtl::AnsiString::fromUnicode(code));
+    }
+    return codes;
+}
+
+} // namespace
+
+gul::TdtmDBGeral* dtmDBGeral()
+{
+    return qobject_cast<gul::TdtmDBGeral*>(vcl::FindGlobalRoot(QStringLiteral("dtmDBGeral")));
+}
+
+void ListaEmpresaOper(const rtl::AnsiString& operador, rtl::AnsiString& lista)
+{
+    gul::TdtmDBGeral* module = dtmDBGeral();
+    if (!module)
+        throw rtl::Exception(QStringLiteral("O módulo de dados dtmDBGeral não foi criado."));
+    // Read at each activation of a screen, on the window's thread: a server that stopped answering
+    // holds the window no longer than the connection's connect timeout, then the read is
+    // cancelled (on Firebird the connection is cut, and the next use connects again).
+    const QSqlDatabase connection = readingConnection(*module);
+    const int seconds = db::ConnectTimeoutOf(connection);
+    std::optional<db::StatementDeadline> deadline;
+    if (seconds > 0)
+        deadline.emplace(connection, std::chrono::seconds(seconds));
+    QList<rtl::AnsiString> codes;
+    try {
+        codes = readCompanies(*module, operador);
+        deadline.reset();
+    } catch (const db::EDatabaseError& failure) {
+        const bool expired = deadline && deadline->expired();
+        deadline.reset();
+        if (!expired)
+            throw;
+        throw db::EDatabaseError(
+            QStringLiteral("Não foi possível ler as empresas do operador %1: %2")
+                .arg(operador.toUnicode(), db::ConnectTimeoutReason(seconds, failure.message())));
     }
     lista = gul::JoinCodes(codes);
 }

@@ -10,10 +10,13 @@
 #include "ScreenTestEnvironment.h"
 
 #include "gul/Dbgeral.h"
+#include "vcl/TApplication.h"
+#include "vcl/TForm.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlError>
@@ -36,6 +39,7 @@ constexpr PrivateServer::Kind kServer = PrivateServer::Kind::PostgreSql;
 #else
 constexpr PrivateServer::Kind kServer = PrivateServer::Kind::Firebird;
 #endif
+constexpr int kTimeoutSeconds = 2;
 
 // The connection the data module reads through.
 QSqlDatabase hostDatabase()
@@ -60,6 +64,7 @@ private Q_SLOTS:
     void lookupAndRunFailClearlyAndWorkAfterTheRestart();
     void aRunCutOffByTheServersStopFailsAndTheNextOneWorks();
     void aRunOnAServerThatAnswersNothingIsCancelledAtOnce();
+    void anActivationOnAServerThatAnswersNothingEndsInTime();
 
 private:
     QString output(const char* name) const { return files_.filePath(QString::fromLatin1(name)); }
@@ -94,14 +99,19 @@ void ServerRestartTest::initTestCase()
 void ServerRestartTest::init()
 {
     QCOMPARE(environment_.start(), QString());
-    // The host's own connection, as it makes it from its settings file.
-    Dbgeral::dtmDBGeral()->Connect(server_->settings(), server_->password());
+    // The host's own connection, as it makes it from its settings file; a server that answers
+    // nothing costs a connection 2 s.
+    gul::DatabaseSettings settings = server_->settings();
+    settings.connectTimeoutSeconds = kTimeoutSeconds;
+    Dbgeral::dtmDBGeral()->Connect(settings, server_->password());
 }
 
 void ServerRestartTest::cleanup()
 {
     environment_.stop();
-    // A test that failed half-way leaves the server down.
+    // A test that failed half-way leaves the server down, or stopped.
+    if (kServer == PrivateServer::Kind::Firebird)
+        QCOMPARE(server_->resume(), QString());
     QCOMPARE(server_->startAgain(), QString());
 }
 
@@ -259,6 +269,74 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
     driver.exportTo(screen->btnCsv, output("retomado.csv"));
     QCOMPARE(messages(), QStringList());
     QCOMPARE(ScreenDriver::firstColumn(output("retomado.csv")).size(), rows);
+}
+
+// The server stops answering (SIGSTOP) while the user is in another window; back on the screen,
+// its activation reads the operator's companies from a server that answers nothing: the window is
+// held no longer than the connect timeout (the read cancelled, its connection cut), the user is
+// told, and the screen goes on: a run meets the same timeout on its own connection, and once the
+// server answers again the screen reads the companies and runs as before.
+void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
+{
+    if (kServer != PrivateServer::Kind::Firebird)
+        QSKIP("SIGSTOP is used on the Firebird server only");
+    // The timeout, the cancel's own wait (300 ms), a busy machine.
+    constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
+    QVERIFY(faultreports::writeCompanyReport(environment_.reportDirectory()));
+    TfrmRatDespesa* screen = environment_.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.typeDates();
+    // "Todas": the run lists the operator's companies, as the activation read them.
+    driver.exportTo(screen->btnCsv, output("ativacao-antes.csv"));
+    QCOMPARE(messages(), QStringList());
+    const QStringList companies = ScreenDriver::firstColumn(output("ativacao-antes.csv"));
+    QVERIFY(!companies.isEmpty());
+
+    QMdiArea* area = vcl::Application()->MdiArea();
+    vcl::TForm* other = nullptr;
+    vcl::Application()->CreateForm(other);
+    other->SetFormStyle(vcl::fsMDIChild);
+    other->Show();
+    area->setActiveSubWindow(other->MdiChildWindow());
+    QCOMPARE(area->activeSubWindow(), other->MdiChildWindow());
+
+    QCOMPARE(server_->pause(), QString());
+    QElapsedTimer clock;
+    clock.start();
+    area->setActiveSubWindow(screen->MdiChildWindow());
+    const qint64 activation = clock.elapsed();
+    const QStringList toldOnActivation = takeMessages();
+    const qint64 run = driver.exportTo(screen->btnCsv, output("ativacao-parado.csv"));
+    const QStringList toldOnRun = takeMessages();
+    QCOMPARE(server_->resume(), QString());
+
+    qInfo("activation on a server that answers nothing: %lld ms; a run: %lld ms", activation, run);
+    QVERIFY2(activation >= kTimeoutSeconds * 1000 - 100 && activation < kBoundMs,
+             qPrintable(QString::number(activation)));
+    QCOMPARE(toldOnActivation.size(), 1);
+    QVERIFY2(toldOnActivation.first().startsWith(
+                 QStringLiteral("Não foi possível ler as empresas do operador ")) &&
+                 toldOnActivation.first().contains(QStringLiteral(
+                     ": o servidor do banco de dados não respondeu em 2 s. Detalhe: ")),
+             qPrintable(toldOnActivation.first()));
+    QVERIFY2(run < kBoundMs, qPrintable(QString::number(run)));
+    QCOMPARE(toldOnRun.size(), 1);
+    QVERIFY2(toldOnRun.first().startsWith(
+                 QStringLiteral("Não foi possível conectar ao banco de dados %1: o servidor do "
+                                "banco de dados não respondeu em 2 s. Detalhe: ")
+                     .arg(server_->settings().database)),
+             qPrintable(toldOnRun.first()));
+    QVERIFY(!QFile::exists(output("ativacao-parado.csv")));
+
+    // Away and back with the server answering: the companies read again, the run as before.
+    area->setActiveSubWindow(other->MdiChildWindow());
+    area->setActiveSubWindow(screen->MdiChildWindow());
+    QCOMPARE(messages(), QStringList());
+    driver.exportTo(screen->btnCsv, output("ativacao-retomado.csv"));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(ScreenDriver::firstColumn(output("ativacao-retomado.csv")), companies);
+    vcl::Application()->FreeForm(other);
 }
 
 QTEST_MAIN(ServerRestartTest)
