@@ -53,16 +53,20 @@ private Q_SLOTS:
     void leavingWhileTheServerAnswersNothingEndsWithin3s();
     void aTerminationSignalEndsTheHostCleanly_data();
     void aTerminationSignalEndsTheHostCleanly();
+    void signingInOnAServerThatAnswersNothingFailsInTime();
 
 private:
     // Starts ksv-host on the settings file with the script; true once it echoed "pronto".
     bool startHost(QProcess& host, const QString& config, const QString& script);
+    // The same, without waiting for it.
+    bool launchHost(QProcess& host, const QString& config, const QString& script);
     QString writeConfig(const QString& name, const QString& database) const;
 
     std::unique_ptr<PrivateServer> server_;
     testsupport::SqliteTestDatabase sqlite_;
     QTemporaryDir folder_;
     QString password_;
+    QString firebirdSection_; // the [database] lines of the Firebird settings
     QString firebirdConfig_;
     QString sqliteConfig_;
 };
@@ -96,12 +100,11 @@ void HostEndingTest::initTestCase()
         database.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-    firebirdConfig_ = writeConfig(QStringLiteral("firebird.ini"),
-                                  QStringLiteral("kind=firebird\nhost=%1\nport=%2\npath=%3\n"
-                                                 "user=%4\n")
-                                      .arg(settings.hostName)
-                                      .arg(settings.port)
-                                      .arg(settings.database, settings.userName));
+    firebirdSection_ = QStringLiteral("kind=firebird\nhost=%1\nport=%2\npath=%3\nuser=%4\n")
+                           .arg(settings.hostName)
+                           .arg(settings.port)
+                           .arg(settings.database, settings.userName);
+    firebirdConfig_ = writeConfig(QStringLiteral("firebird.ini"), firebirdSection_);
 }
 
 void HostEndingTest::cleanup()
@@ -127,6 +130,21 @@ QString HostEndingTest::writeConfig(const QString& name, const QString& database
 
 bool HostEndingTest::startHost(QProcess& host, const QString& config, const QString& script)
 {
+    if (!launchHost(host, config, script))
+        return false;
+    QByteArray out;
+    return QTest::qWaitFor(
+               [&] {
+                   host.waitForReadyRead(50);
+                   out += host.readAllStandardOutput();
+                   return out.contains("pronto") || host.state() == QProcess::NotRunning;
+               },
+               60000) &&
+           out.contains("pronto");
+}
+
+bool HostEndingTest::launchHost(QProcess& host, const QString& config, const QString& script)
+{
     const QString scriptFile = folder_.filePath(QStringLiteral("script.txt"));
     if (!writeFile(scriptFile, (script).toUtf8()))
         return false;
@@ -142,15 +160,7 @@ bool HostEndingTest::startHost(QProcess& host, const QString& config, const QStr
         QDir(qEnvironmentVariable("KSV_PACKAGE_DIR")).absoluteFilePath(QStringLiteral("ksv-host")),
         {QStringLiteral("--config"), config, QStringLiteral("--branch"), QStringLiteral("0001"),
          QStringLiteral("--script"), scriptFile});
-    QByteArray out;
-    return QTest::qWaitFor(
-               [&] {
-                   host.waitForReadyRead(50);
-                   out += host.readAllStandardOutput();
-                   return out.contains("pronto") || host.state() == QProcess::NotRunning;
-               },
-               60000) &&
-           out.contains("pronto");
+    return host.waitForStarted();
 }
 
 void HostEndingTest::leavingWhileTheServerAnswersNothingEndsWithin3s_data()
@@ -229,6 +239,44 @@ void HostEndingTest::aTerminationSignalEndsTheHostCleanly()
         qPrintable(err));
     QVERIFY2(!err.contains(QStringLiteral("Sanitizer")) && !err.contains("runtime error"),
              qPrintable(err));
+}
+
+// Signing in while the server answers nothing (SIGSTOP) ends within the connect timeout of the
+// settings: an unattended run ends with exit code 1 and the message on its standard error.
+void HostEndingTest::signingInOnAServerThatAnswersNothingFailsInTime()
+{
+    if (!server_)
+        QSKIP("Firebird 3 is not installed");
+    constexpr int kTimeoutSeconds = 2;
+    // Starting the process and loading its packages, a busy machine.
+    constexpr qint64 kMarginMs = 2500;
+    const QString config =
+        writeConfig(QStringLiteral("firebird-2s.ini"),
+                    firebirdSection_ + QStringLiteral("connect-timeout=%1\n").arg(kTimeoutSeconds));
+    QCOMPARE(server_->pause(), QString());
+    QProcess host;
+    QElapsedTimer clock;
+    clock.start();
+    const bool started = launchHost(host, config, kOpenScreen + QStringLiteral("echo pronto\n"));
+    const bool ended = started && host.waitForFinished(30000);
+    const qint64 took = clock.elapsed();
+    if (!ended)
+        host.kill();
+    QCOMPARE(server_->resume(), QString());
+    QVERIFY(started);
+    QVERIFY2(ended, "ksv-host still runs 30 s after it started");
+    qInfo("signing in on a server that answers nothing: %lld ms", took);
+    QVERIFY2(took >= kTimeoutSeconds * 1000 && took < kTimeoutSeconds * 1000 + kMarginMs,
+             qPrintable(QString::number(took)));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 1);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    const QString expected =
+        QStringLiteral("Não foi possível conectar ao banco de dados %1: o servidor do banco de "
+                       "dados não respondeu em 2 s. Detalhe: ")
+            .arg(server_->settings().database);
+    QVERIFY2(err.contains(expected), qPrintable(err));
+    QVERIFY(!host.readAllStandardOutput().contains("pronto"));
 }
 
 QTEST_GUILESS_MAIN(HostEndingTest)
