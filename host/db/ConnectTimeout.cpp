@@ -2,6 +2,7 @@
 
 #include "db/ConnectionFailure.h"
 #include "db/NewServerSockets.h"
+#include "db/OpenCanceller.h"
 #include "db/Watchdog.h"
 
 #include <QRegularExpression>
@@ -78,18 +79,25 @@ int ConnectTimeoutOf(const QSqlDatabase& connection)
     return 0;
 }
 
-QString OpenWithinConnectTimeout(QSqlDatabase& connection)
+QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* canceller)
 {
+    if (canceller && canceller->cancelled())
+        return ConnectionFailureMessage(connection.databaseName(),
+                                        QStringLiteral("a conexão foi cancelada."));
     const int seconds = ConnectTimeoutOf(connection);
     bool cut = false;
     bool opened = false;
     if (seconds > 0 && connection.driverName() == kFirebirdDriver) {
         const int port = firebirdPort(connection);
         const NewServerSockets sockets;
+        if (canceller)
+            canceller->watch(sockets, port);
         Watchdog watchdog(std::chrono::seconds(seconds),
                           [&sockets, port] { sockets.shutDown(port); });
         opened = connection.open();
         watchdog.dismiss();
+        if (canceller)
+            canceller->forget();
         cut = watchdog.expired();
     } else {
         opened = connection.open();

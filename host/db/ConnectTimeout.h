@@ -5,6 +5,8 @@
 
 namespace db {
 
+class OpenCanceller;
+
 // How long opening a connection to a database server may wait for the server, unless the
 // settings say otherwise.
 inline constexpr int kDefaultConnectTimeoutSeconds = 10;
@@ -22,7 +24,8 @@ int ConnectTimeoutOf(const QSqlDatabase& connection);
 // ends the client's wait at once; an ODBC driver ends its own wait. Empty when it opened; else
 // what the user reads: "Não foi possível conectar ao banco de dados <name>: ...", with "o
 // servidor do banco de dados não respondeu em N s" and the driver's words as the detail when it
-// was the timeout (ConnectionFailureMessage for any other failure).
-QString OpenWithinConnectTimeout(QSqlDatabase& connection);
+// was the timeout (ConnectionFailureMessage for any other failure). A `canceller` given may stop
+// the open from another thread.
+QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* canceller = nullptr);
 
 } // namespace db

@@ -54,7 +54,8 @@ QString ConnectionSettings::dialect() const
     }
 }
 
-QSqlDatabase ConnectionSettings::open(const QString& connectionName) const
+QSqlDatabase ConnectionSettings::open(const QString& connectionName,
+                                      db::OpenCanceller* canceller) const
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(driverName_, connectionName);
     database.setDatabaseName(databaseName_);
@@ -70,7 +71,8 @@ QSqlDatabase ConnectionSettings::open(const QString& connectionName) const
         throw ReportError(QStringLiteral("O driver de banco de dados \"%1\" não está disponível.")
                               .arg(driverName_));
     // The host's connection carries its connect timeout in its options, and so this one.
-    if (const QString failure = db::OpenWithinConnectTimeout(database); !failure.isEmpty())
+    if (const QString failure = db::OpenWithinConnectTimeout(database, canceller);
+        !failure.isEmpty())
         throw ReportError(failure);
     return database;
 }

@@ -4,6 +4,10 @@
 #include <QSqlDriver>
 #include <QString>
 
+namespace db {
+class OpenCanceller;
+}
+
 namespace qr {
 
 // What it takes to open a connection of one's own to a database the host is connected to: a
@@ -21,9 +25,10 @@ public:
     // "default".
     QString dialect() const;
 
-    // Adds and opens a connection of that name on the calling thread; throws ReportError with the
-    // driver's reason when it cannot be opened.
-    QSqlDatabase open(const QString& connectionName) const;
+    // Adds and opens a connection of that name on the calling thread, within the host
+    // connection's connect timeout; throws ReportError with the driver's reason when it cannot be
+    // opened. `canceller` may stop the open from another thread.
+    QSqlDatabase open(const QString& connectionName, db::OpenCanceller* canceller = nullptr) const;
 
 private:
     QString driverName_;

@@ -27,10 +27,11 @@ rtl::AnsiStringList sqlLines(const QString& sql)
 // The run's own connection, opened on the run's thread and removed when the run is done.
 class ScopedConnection {
 public:
-    ScopedConnection(const ConnectionSettings& settings, QString name) : name_(std::move(name))
+    ScopedConnection(const ConnectionSettings& settings, QString name, db::OpenCanceller& canceller)
+        : name_(std::move(name))
     {
         try {
-            settings.open(name_);
+            settings.open(name_, &canceller);
         } catch (...) {
             QSqlDatabase::removeDatabase(name_);
             throw;
@@ -88,6 +89,7 @@ void ReportRun::start()
 void ReportRun::cancel()
 {
     cancelRequested_ = true;
+    openCanceller_.cancel();
     canceller_.cancel();
 }
 
@@ -135,7 +137,8 @@ ReportRun::Outcome ReportRun::stream()
     const QString sql = report_.queryFor(dialect_);
     const ScopedConnection connection(
         connection_,
-        QStringLiteral("qr-report-run-%1").arg(reinterpret_cast<quintptr>(this), 0, 16));
+        QStringLiteral("qr-report-run-%1").arg(reinterpret_cast<quintptr>(this), 0, 16),
+        openCanceller_);
     canceller_.watch(QSqlDatabase::database(connection.name(), false));
     const auto forgetConnection = qScopeGuard([this] { canceller_.forget(); });
     db::TSqlQuery query;

@@ -4,6 +4,7 @@
 #include "qr/ReportDefinition.h"
 #include "qr/RowSink.h"
 
+#include "db/OpenCanceller.h"
 #include "db/StatementCanceller.h"
 #include "db/TParams.h"
 
@@ -67,7 +68,8 @@ private:
     std::vector<std::unique_ptr<RowSink>> sinks_;
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> cancelRequested_ = false;
-    // The run's connection while it is open, for cancel.
+    // The run's connection while it opens, then while it is open, for cancel.
+    db::OpenCanceller openCanceller_;
     db::StatementCanceller canceller_;
     std::atomic<qint64> rows_ = 0;
     mutable QMutex mutex_; // guards outcome_ and error_

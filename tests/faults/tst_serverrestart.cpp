@@ -80,6 +80,8 @@ private:
     QString addExpenseRowsOnce(int rows);
     // Once the run's dialog shows rows read, `act` runs with it, from the dialog's loop.
     static void whenRowsRead(QTimer& watcher, const std::function<void(QProgressDialog&)>& act);
+    // Once the run's dialog shows, whatever it says.
+    static void whenRunShows(QTimer& watcher, const std::function<void(QProgressDialog&)>& act);
 
     std::unique_ptr<PrivateServer> server_;
     bool expenseRowsAdded_ = false; // to the server's database, which outlives each test
@@ -134,6 +136,19 @@ void ServerRestartTest::whenRowsRead(QTimer& watcher,
     QObject::connect(&watcher, &QTimer::timeout, [&watcher, act] {
         QProgressDialog* progress = ScreenDriver::runProgress();
         if (!progress || ScreenDriver::rowsShown(*progress) <= 0)
+            return;
+        watcher.stop();
+        act(*progress);
+    });
+    watcher.start(5);
+}
+
+void ServerRestartTest::whenRunShows(QTimer& watcher,
+                                     const std::function<void(QProgressDialog&)>& act)
+{
+    QObject::connect(&watcher, &QTimer::timeout, [&watcher, act] {
+        QProgressDialog* progress = ScreenDriver::runProgress();
+        if (!progress || !progress->isVisible())
             return;
         watcher.stop();
         act(*progress);
@@ -274,8 +289,9 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
 // The server stops answering (SIGSTOP) while the user is in another window; back on the screen,
 // its activation reads the operator's companies from a server that answers nothing: the window is
 // held no longer than the connect timeout (the read cancelled, its connection cut), the user is
-// told, and the screen goes on: a run meets the same timeout on its own connection, and once the
-// server answers again the screen reads the companies and runs as before.
+// told, and the screen goes on: a run meets the same timeout on its own connection, Cancelar on a
+// run still connecting returns at once, and once the server answers again the screen reads the
+// companies and runs as before.
 void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
 {
     if (kServer != PrivateServer::Kind::Firebird)
@@ -309,6 +325,20 @@ void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
     const QStringList toldOnActivation = takeMessages();
     const qint64 run = driver.exportTo(screen->btnCsv, output("ativacao-parado.csv"));
     const QStringList toldOnRun = takeMessages();
+    // Cancelar while the run still waits for its connection.
+    QElapsedTimer sinceCancel;
+    QTimer watcher;
+    whenRunShows(watcher, [&](QProgressDialog& progress) {
+        QTest::qWait(300);
+        auto* cancel = progress.findChild<QPushButton*>();
+        QVERIFY(cancel);
+        sinceCancel.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    driver.exportTo(screen->btnCsv, output("ativacao-cancelado.csv"));
+    const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    watcher.stop();
+    const QStringList toldOnCancel = takeMessages();
     QCOMPARE(server_->resume(), QString());
 
     qInfo("activation on a server that answers nothing: %lld ms; a run: %lld ms", activation, run);
@@ -328,6 +358,10 @@ void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
                      .arg(server_->settings().database)),
              qPrintable(toldOnRun.first()));
     QVERIFY(!QFile::exists(output("ativacao-parado.csv")));
+    qInfo("Cancelar on a run still connecting: %lld ms", afterCancel);
+    QVERIFY2(afterCancel >= 0 && afterCancel < 1000, qPrintable(QString::number(afterCancel)));
+    QCOMPARE(toldOnCancel, QStringList());
+    QVERIFY(!QFile::exists(output("ativacao-cancelado.csv")));
 
     // Away and back with the server answering: the companies read again, the run as before.
     area->setActiveSubWindow(other->MdiChildWindow());
