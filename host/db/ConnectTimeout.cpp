@@ -81,34 +81,34 @@ int ConnectTimeoutOf(const QSqlDatabase& connection)
 
 QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* canceller)
 {
-    if (canceller && canceller->cancelled())
+    const int seconds = ConnectTimeoutOf(connection);
+    if (seconds <= 0 || connection.driverName() != kFirebirdDriver) {
+        if (connection.open())
+            return {};
+        const QSqlError error = connection.lastError();
+        if (seconds > 0 && isDriverTimeout(error))
+            return ConnectionFailureMessage(connection.databaseName(),
+                                            ConnectTimeoutReason(seconds, driverWords(error)));
+        return ConnectionFailureMessage(connection.databaseName(), error);
+    }
+    const int port = firebirdPort(connection);
+    const NewServerSockets sockets;
+    if (canceller && !canceller->watch(sockets, port))
         return ConnectionFailureMessage(connection.databaseName(),
                                         QStringLiteral("a conexão foi cancelada."));
-    const int seconds = ConnectTimeoutOf(connection);
-    bool cut = false;
-    bool opened = false;
-    if (seconds > 0 && connection.driverName() == kFirebirdDriver) {
-        const int port = firebirdPort(connection);
-        const NewServerSockets sockets;
-        if (canceller)
-            canceller->watch(sockets, port);
-        Watchdog watchdog(std::chrono::seconds(seconds),
-                          [&sockets, port] { sockets.shutDown(port); });
-        opened = connection.open();
-        watchdog.dismiss();
-        if (canceller)
-            canceller->forget();
-        cut = watchdog.expired();
-    } else {
-        opened = connection.open();
-    }
-    // A connection whose socket was cut as it opened would fail at its first use.
-    if (opened && cut)
-        connection.close();
+    Watchdog watchdog(std::chrono::seconds(seconds), [&sockets, port] { sockets.shutDown(port); });
+    const bool opened = connection.open();
+    watchdog.dismiss();
+    if (canceller)
+        canceller->forget();
+    const bool cut = watchdog.expired();
     if (opened && !cut)
         return {};
+    // A connection whose socket was cut as it opened would fail at its first use.
     const QSqlError error = connection.lastError();
-    if (cut || (seconds > 0 && isDriverTimeout(error)))
+    if (opened)
+        connection.close();
+    if (cut)
         return ConnectionFailureMessage(connection.databaseName(),
                                         ConnectTimeoutReason(seconds, driverWords(error)));
     return ConnectionFailureMessage(connection.databaseName(), error);

@@ -12,17 +12,14 @@ void OpenCanceller::cancel()
         sockets_->shutDown(port_);
 }
 
-bool OpenCanceller::cancelled() const
+bool OpenCanceller::watch(const NewServerSockets& sockets, int port)
 {
     const std::lock_guard lock(mutex_);
-    return cancelled_;
-}
-
-void OpenCanceller::watch(const NewServerSockets& sockets, int port)
-{
-    const std::lock_guard lock(mutex_);
+    if (cancelled_)
+        return false;
     sockets_ = &sockets;
     port_ = port;
+    return true;
 }
 
 void OpenCanceller::forget()

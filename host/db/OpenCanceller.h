@@ -14,14 +14,14 @@ class OpenCanceller {
 public:
     // Safe from any thread.
     void cancel();
-    bool cancelled() const;
 
-    // For the opening thread, around the open: the sockets to cut, to the server's port.
-    void watch(const NewServerSockets& sockets, int port);
+    // For the opening thread, around the open: the sockets to cut, to the server's port. False,
+    // and nothing watched, when it was cancelled already: the open should not start.
+    bool watch(const NewServerSockets& sockets, int port);
     void forget();
 
 private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     bool cancelled_ = false;
     const NewServerSockets* sockets_ = nullptr;
     int port_ = 0;

@@ -6,6 +6,7 @@
 #include "db/StatementDeadline.h"
 #include "db/TField.h"
 #include "gul/CodeList.h"
+#include "gul/SqlDialect.h"
 #include "gul/TADOIBQuery.h"
 #include "rtl/Exception.h"
 #include "vcl/Components.h"
@@ -70,13 +71,14 @@ void ListaEmpresaOper(const rtl::AnsiString& operador, rtl::AnsiString& lista)
     gul::TdtmDBGeral* module = dtmDBGeral();
     if (!module)
         throw rtl::Exception(QStringLiteral("O módulo de dados dtmDBGeral não foi criado."));
-    // Read at each activation of a screen, on the window's thread: a server that stopped answering
-    // holds the window no longer than the connection's connect timeout, then the read is
-    // cancelled (on Firebird the connection is cut, and the next use connects again).
+    // Read at each activation of a screen, on the window's thread: a Firebird server that stopped
+    // answering holds the window no longer than the connection's connect timeout, then the read
+    // is cancelled (the connection cut, and the next use connects again). A cancel does not reach
+    // an ODBC statement; SQLite has no server and waits for a lock by its own busy timeout.
     const QSqlDatabase connection = readingConnection(*module);
     const int seconds = db::ConnectTimeoutOf(connection);
     std::optional<db::StatementDeadline> deadline;
-    if (seconds > 0)
+    if (seconds > 0 && connection.driverName() == gul::DriverOfDialect(gul::SqlDialect::InterBase))
         deadline.emplace(connection, std::chrono::seconds(seconds));
     QList<rtl::AnsiString> codes;
     try {
