@@ -10,8 +10,8 @@
 # KSV_BENCH_CPUS ("all" runs without taskset). Each run's wall time is the program's own timer
 # around the work (query to file closed), peak memory its maximum resident set. The ratio is
 # kit / floor of the medians, and the median of the pairs' own ratios. The page counts of the
-# two must agree, and their texts are compared on the smallest size (pdftotext, less the time
-# of printing). "de Y" costs the kit its first pass: --mode layout against --mode query, once.
+# two must agree, and their texts are compared on the first size of the list (pdftotext, less
+# the time of printing; some minutes for 25,001 pages). "de Y" costs the kit its first pass: --mode layout against --mode query, once.
 #
 #   bench/pdf.sh     KSV_BUILD_DIR (build), KSV_BENCH_ROWS ("10000 1000000"),
 #                    KSV_BENCH_REPEATS (3), KSV_BENCH_CPUS ("all 0,1")
