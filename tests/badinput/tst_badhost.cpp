@@ -235,6 +235,13 @@ void BadHostTest::aBadSettingsFileStopsTheHost_data()
         << "porta.ini" << QByteArray("[database]\nkind=firebird\nhost=127.0.0.1\nport=abc\n")
         << "Configuração inválida em '%1': a porta 'abc' do banco de dados não é um número de 1 "
            "a 65535.";
+    for (const char* seconds : {"0", "601", "dez", "2.5"})
+        QTest::addRow("a connect timeout of %s", seconds)
+            << "espera.ini"
+            << QByteArray("[database]\nkind=firebird\nconnect-timeout=") + seconds + '\n'
+            << QStringLiteral("Configuração inválida em '%1': o tempo de espera pela conexão "
+                              "'%2' não é um número de segundos de 1 a 600.")
+                   .arg(QStringLiteral("%1"), QString::fromLatin1(seconds));
 }
 
 void BadHostTest::aBadSettingsFileStopsTheHost()
