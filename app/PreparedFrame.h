@@ -13,7 +13,8 @@ class HostWindow;
 // unloads its module.
 class PreparedFrame {
 public:
-    // module: the package to open once signed in; empty for none.
+    // module: the package to open once signed in; empty for none. Made before the sign-in's
+    // hashing starts: it asks the platform, first, what could start a process meanwhile.
     explicit PreparedFrame(QString module);
     ~PreparedFrame();
     PreparedFrame(const PreparedFrame&) = delete;
@@ -26,6 +27,8 @@ public:
     std::unique_ptr<HostWindow> take();
 
 private:
+    static void askPlatformAboutMenus();
+
     QString module_;
     std::unique_ptr<HostWindow> window_;
 };
