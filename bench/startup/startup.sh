@@ -22,7 +22,8 @@
 #                                 KSV_BENCH_FIRST_RUNS (20), KSV_BENCH_LATER_CALLS (500),
 #                                 KSV_BENCH_XVFB (1: also on Xvfb when installed),
 #                                 KSV_BENCH_COMPARE_BUILD (another build folder whose ksv-host
-#                                 joins the rounds, e.g. one of an earlier commit)
+#                                 joins the rounds, e.g. one of an earlier commit, with the
+#                                 report definitions of that build: FOLDER/reports)
 #
 # Nothing here runs under ctest; the data goes to a temporary folder.
 set -euo pipefail
@@ -70,10 +71,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$work/real.sqlite" "$work/cheap.sqlite"
 KSV_PASSWORD=$(head -c 24 /dev/urandom | base64 | tr -d '/+=')
 export KSV_PASSWORD
-# settings FILE DATABASE PACKAGES
+# settings FILE DATABASE PACKAGES [REPORTS]
 settings() {
     printf '[database]\nkind=sqlite\npath=%s\n[reports]\ndirectory=%s\n[packages]\ndirectory=%s\n' \
-        "$2" "$root/reports" "$3" >"$1"
+        "$2" "${4:-$root/reports}" "$3" >"$1"
 }
 settings "$work/real.ini" "$work/real.sqlite" "$bin"
 settings "$work/cheap.ini" "$work/cheap.sqlite" "$bin"
@@ -96,17 +97,24 @@ spec=$work/programs.tsv
     join_tabs real "$bin/ksv-host" --config "$work/real.ini" "${host_args[@]}"
     join_tabs cheap "$bin/ksv-host" --config "$work/cheap.ini" "${host_args[@]}"
     if [[ -n "$compare" ]]; then
-        settings "$work/compare.ini" "$work/real.sqlite" "$compare/bin"
+        # Its own copy of the report definitions: an older build may not read today's.
+        settings "$work/compare.ini" "$work/real.sqlite" "$compare/bin" "$compare/reports"
         join_tabs compare "$compare/bin/ksv-host" --config "$work/compare.ini" "${host_args[@]}"
     fi
 } >"$spec"
-for config in real cheap; do
-    "$bin/ksv-host" --config "$work/$config.ini" "${host_args[@]}" 2>/dev/null || {
-        echo "ksv-host did not start and close (check: ksv-host --config $config.ini" \
-            "${host_args[*]})" >&2
+# Each host once, so that one which cannot start and close (a message box waiting for someone)
+# stops the script here rather than the rounds.
+check_host() {
+    timeout 60 "$@" 2>/dev/null || {
+        echo "ksv-host did not start and close: $*" >&2
         exit 1
     }
-done
+}
+check_host "$bin/ksv-host" --config "$work/real.ini" "${host_args[@]}"
+check_host "$bin/ksv-host" --config "$work/cheap.ini" "${host_args[@]}"
+if [[ -n "$compare" ]]; then
+    check_host "$compare/bin/ksv-host" --config "$work/compare.ini" "${host_args[@]}"
+fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 # "min median p95" of the numbers on standard input, one per line (nearest rank).
