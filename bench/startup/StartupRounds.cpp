@@ -34,6 +34,8 @@
 
 namespace {
 
+constexpr unsigned kProgramSeconds = 60;
+
 struct Program {
     std::string name;
     std::vector<std::string> words;
@@ -107,7 +109,7 @@ double nowMilliseconds()
 }
 
 // Starts the program (fork and exec: a vfork-like start would count this process's own peak in
-// the child's), waits for its end; its wall time and peak resident set.
+// the child's), waits for its end, at most kProgramSeconds; its wall time and peak resident set.
 void runOnce(Program& program, bool keep)
 {
     std::vector<char*> arguments;
@@ -119,6 +121,9 @@ void runOnce(Program& program, bool keep)
     if (pid < 0)
         fail(std::string("cannot fork: ") + std::strerror(errno));
     if (pid == 0) {
+        // A program that never ends (a message box waiting for someone) is ended by the alarm,
+        // which outlives the exec, and counts as failed.
+        alarm(kProgramSeconds);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
