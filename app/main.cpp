@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QTextStream>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -298,6 +299,10 @@ int runApplication(int& argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // A file that would pass the size the system allows this process (a batch job's ulimit -f)
+    // makes the write fail, which the export tells in Portuguese and cleans up after, instead of
+    // the signal ending the host with the operator's windows.
+    std::signal(SIGXFSZ, SIG_IGN);
     const int result = runApplication(argc, argv);
     // The application object has told the thread pool's threads to end; the process leaves
     // only once they have.

@@ -1,5 +1,6 @@
 #include "qr/ReportSpool.h"
 
+#include "qr/FileWriteError.h"
 #include "qr/ReportError.h"
 
 #include "rtl/AnsiString.h"
@@ -8,6 +9,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+
+#include <cerrno>
 
 namespace qr {
 
@@ -127,8 +130,10 @@ void ReportSpool::flush()
 
 void ReportSpool::fail() const
 {
-    throw ReportError(QStringLiteral("Não foi possível guardar as linhas do relatório em %1 (%2).")
-                          .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
+    const int systemError = errno;
+    throw ReportError(
+        QStringLiteral("Não foi possível guardar as linhas do relatório em %1 (%2).")
+            .arg(QDir::toNativeSeparators(file_.fileName()), FileWriteReason(file_, systemError)));
 }
 
 ReportSpool::Reader::Reader(const QString& path) : file_(path)
