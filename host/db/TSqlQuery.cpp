@@ -1,8 +1,10 @@
 #include "db/TSqlQuery.h"
 
+#include "db/AsideRead.h"
 #include "db/ConnectionName.h"
 #include "db/DatabaseLock.h"
 #include "db/SqlPlaceholders.h"
+#include "rtl/Exception.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -148,17 +150,55 @@ void TSqlQuery::SetConnectionName(const QString& name)
 // its commit, and SQLite's own wait can miss each moment it is free when writers follow closely.
 QList<TFieldDef> TSqlQuery::OpenCursor()
 {
+    if (ReadsAside())
+        return OpenAside(); // which tries again on its own
     const QDeadlineTimer deadline(kLockedReadRetryMs);
     for (;;) {
         try {
             return OpenCursorOnce();
         } catch (const EDatabaseLocked&) {
             CloseCursor();
-            if (deadline.remainingTime() < kLockedReadPauseMs)
+            if (deadline.remainingTime() < kLockedReadPauseMs || (stopRetrying_ && stopRetrying_()))
                 throw;
         }
         QThread::msleep(kLockedReadPauseMs);
     }
+}
+
+bool TSqlQuery::ReadsAside() const
+{
+    return asideWait_ && !forwardOnly_ && QThread::currentThread() == thread() &&
+           AsideRead::CanReadAside(
+               QSqlDatabase::database(ConnectionNameOrDefault(connectionName_), false));
+}
+
+QList<TFieldDef> TSqlQuery::OpenAside()
+{
+    const std::shared_ptr<AsideRead> read =
+        AsideRead::Start(ConnectionNameOrDefault(connectionName_), sql_, params_, objectName());
+    asideWait_(*read);
+    switch (read->outcome()) {
+    case AsideRead::Outcome::Read:
+        rows_ = read->TakeRows();
+        row_ = 0;
+        return read->FieldDefs();
+    case AsideRead::Outcome::Failed:
+        if (read->Locked())
+            throw EDatabaseLocked(read->ErrorMessage());
+        throw EDatabaseError(read->ErrorMessage());
+    case AsideRead::Outcome::Running:
+    case AsideRead::Outcome::Cancelled:
+        break;
+    }
+    read->Cancel();
+    throw rtl::EAbort();
+}
+
+std::vector<QVariantList> TSqlQuery::TakeRecords()
+{
+    std::vector<QVariantList> records = std::move(rows_);
+    Close();
+    return records;
 }
 
 QList<TFieldDef> TSqlQuery::OpenCursorOnce()

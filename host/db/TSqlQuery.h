@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +18,8 @@
 class QSqlError;
 
 namespace db {
+
+class AsideRead;
 
 // A data set over a Qt SQL connection, named by its connection name (empty: the default one).
 // The SQL is held as the lines a form definition gives; its `:NAME` placeholders are the
@@ -55,6 +58,20 @@ public:
     // Takes effect at the next Open.
     void setForwardOnly(bool forwardOnly) { forwardOnly_ = forwardOnly; }
 
+    // How the query's thread waits for a read that runs aside: returns once `read` has ended or
+    // after cancelling it. With one set, opening the query on its own thread to read every row
+    // (not forward-only) reads them on a connection and a thread of their own (AsideRead)
+    // while the wait runs; a read cancelled raises rtl::EAbort, one that failed the error it
+    // met. An empty one reads on the query's own connection.
+    using AsideWait = std::function<void(AsideRead& read)>;
+    void SetAsideWait(AsideWait wait) { asideWait_ = std::move(wait); }
+    bool HasAsideWait() const { return bool(asideWait_); }
+
+    // A read that meets a locked database stops trying again once `stop` says so.
+    void StopRetryingWhen(std::function<bool()> stop) { stopRetrying_ = std::move(stop); }
+    // Closes the query, handing over the records its client cursor held.
+    std::vector<QVariantList> TakeRecords();
+
 protected:
     QList<TFieldDef> OpenCursor() override;
     void CloseCursor() override;
@@ -64,6 +81,8 @@ protected:
 
 private:
     QList<TFieldDef> OpenCursorOnce();
+    bool ReadsAside() const;
+    QList<TFieldDef> OpenAside();
     QSqlDatabase OpenConnection() const;
     QSqlQuery Execute(const QSqlDatabase& connection) const;
     std::unique_ptr<SqliteCursor> ExecuteOnSqlite(const QSqlDatabase& connection) const;
@@ -80,6 +99,8 @@ private:
     TParams params_;
     QString connectionName_;
     bool forwardOnly_ = false;
+    AsideWait asideWait_;
+    std::function<bool()> stopRetrying_;
 
     std::vector<QVariantList> rows_; // the client cursor
     std::size_t row_ = 0;

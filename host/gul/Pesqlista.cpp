@@ -5,6 +5,7 @@
 #include "gul/CodeList.h"
 #include "gul/Consiste.h"
 #include "gul/ListChooserDialog.h"
+#include "gul/LookupReadWait.h"
 #include "gul/TBtnPesquisa.h"
 #include "rtl/Exception.h"
 
@@ -40,6 +41,7 @@ db::TDataSet& openDataSetOf(db::TDataSource* source)
     if (!source || !source->DataSet())
         throw rtl::Exception(QStringLiteral("A pesquisa não tem conjunto de dados para oferecer."));
     db::TDataSet& dataSet = *source->DataSet();
+    gul::LookupReadWait::ReadAside(&dataSet);
     dataSet.Open();
     return dataSet;
 }

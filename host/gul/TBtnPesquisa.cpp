@@ -1,6 +1,7 @@
 #include "gul/TBtnPesquisa.h"
 
 #include "gul/CodeList.h"
+#include "gul/LookupReadWait.h"
 #include "vcl/Components.h"
 
 #include <QAbstractButton>
@@ -58,6 +59,9 @@ bool TBtnPesquisa::event(QEvent* event)
 {
     if (event->type() == vcl::LoadedEventType()) {
         raise();
+        // Its screen may open the lookup's query itself, before the lookup.
+        if (dataSource_)
+            LookupReadWait::ReadAside(dataSource_->DataSet());
         if (associate_ && !toolTip().isEmpty() && !toolTip().endsWith(kShortcutTip))
             setToolTip(toolTip() + kShortcutTip);
     }

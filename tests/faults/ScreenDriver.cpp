@@ -70,11 +70,27 @@ qint64 ScreenDriver::exportTo(vcl::TSpeedButton* button, const QString& path)
     return clock.elapsed();
 }
 
+namespace {
+
+const QString kLookupProgress = QStringLiteral("dlgLendoLista");
+
+} // namespace
+
 QProgressDialog* ScreenDriver::runProgress()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* progress = qobject_cast<QProgressDialog*>(window);
-            progress && progress->isVisible())
+            progress && progress->isVisible() && progress->objectName() != kLookupProgress)
+            return progress;
+    }
+    return nullptr;
+}
+
+QProgressDialog* ScreenDriver::lookupProgress()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* progress = qobject_cast<QProgressDialog*>(window);
+            progress && progress->isVisible() && progress->objectName() == kLookupProgress)
             return progress;
     }
     return nullptr;

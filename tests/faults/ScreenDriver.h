@@ -40,6 +40,8 @@ public:
     // The rows the progress dialog says were read ("1.000 registros lidos"), -1 when it says none.
     // It says 0 from the moment it shows, which may be before the run's query has even started.
     static qint64 rowsShown(const QProgressDialog& progress);
+    // A lookup's progress while it waits for its rows ("Lendo a lista…"), else null.
+    static QProgressDialog* lookupProgress();
 
     // The first field of every data line of a CSV export (its header line left out).
     static QStringList firstColumn(const QString& csvPath);

@@ -1,6 +1,7 @@
 // The screen's window closed while a report run is under way: the MDI child by its own close, and
-// the whole host window, which unloads the module and frees the screen. No crash, the run's
-// thread ends, no file is left behind, and (under the sanitizers) nothing leaks.
+// the whole host window, which unloads the module and frees the screen; the host window also
+// while a lookup waits for its rows. No crash, the run's or the read's thread ends, no file is
+// left behind, and (under the sanitizers) nothing leaks.
 #include "ExpenseRows.h"
 #include "FaultReports.h"
 #include "HostWindow.h"
@@ -15,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressDialog>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -49,18 +52,68 @@ private:
     bool done_ = false;
 };
 
-// The report runs' threads still alive in this process (QThread::create names its threads after
-// their class).
-int runThreads()
+// Runs `step` once, from the loops of a lookup's wait, when its progress shows.
+class OnLookupProgress {
+public:
+    explicit OnLookupProgress(std::function<void()> step) : step_(std::move(step))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (done_ || !ScreenDriver::lookupProgress())
+                return;
+            done_ = true;
+            step_();
+        });
+        timer_.start(5);
+    }
+    bool done() const { return done_; }
+
+private:
+    std::function<void()> step_;
+    QTimer timer_;
+    bool done_ = false;
+};
+
+const QString kLocker = QStringLiteral("locker");
+
+// Another connection holds the file's exclusive lock, as a writer may.
+void holdLock(const QString& file)
+{
+    QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kLocker);
+    locker.setDatabaseName(file);
+    if (!locker.open() || !QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        qWarning("the lock was not taken: %s", qPrintable(locker.lastError().text()));
+}
+
+void releaseLock()
+{
+    if (!QSqlDatabase::contains(kLocker))
+        return;
+    {
+        QSqlDatabase locker = QSqlDatabase::database(kLocker);
+        QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
+        locker.close();
+    }
+    QSqlDatabase::removeDatabase(kLocker);
+}
+
+// Threads of this process whose name starts with `name`, as the kernel keeps it.
+int threadsNamed(const QByteArray& name)
 {
     int alive = 0;
     for (const QString& task :
          QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QThreadCreate"))
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(name))
             ++alive;
     }
     return alive;
+}
+
+// The report runs' threads still alive in this process (QThread::create names its threads after
+// their class).
+int runThreads()
+{
+    return threadsNamed("QThreadCreate");
 }
 
 } // namespace
@@ -74,6 +127,7 @@ private Q_SLOTS:
     void closingTheScreenDuringARun_data();
     void closingTheScreenDuringARun();
     // Last: the host's closing quits the application's event loops, as it does in ksv-host.
+    void closingTheHostWindowDuringARun_data();
     void closingTheHostWindowDuringARun();
 
 private:
@@ -138,8 +192,17 @@ void CloseDuringRunTest::closingTheScreenDuringARun()
     QCOMPARE(screen->depDtVenIni->Text().toUnicode(), typedStart);
 }
 
+void CloseDuringRunTest::closingTheHostWindowDuringARun_data()
+{
+    QTest::addColumn<bool>("duringLookup");
+    QTest::newRow("a report run") << false;
+    // The file locked by another connection, so that the lookup waits past its progress's delay.
+    QTest::newRow("a lookup's read") << true;
+}
+
 void CloseDuringRunTest::closingTheHostWindowDuringARun()
 {
+    QFETCH(bool, duringLookup);
     auto& loader = rtl::PackageLoader::instance();
     loader.load(QStringLiteral("_frm"));
     {
@@ -170,15 +233,33 @@ void CloseDuringRunTest::closingTheHostWindowDuringARun()
             driver.typeDates();
 
             // As in ksv-host: the click comes from QApplication::exec's loop, and the window is
-            // closed from within the run's.
+            // closed from within the run's or the lookup's.
             const QString path = files_.filePath(QStringLiteral("host.pdf"));
+            if (duringLookup) {
+                driver.chooseCompanyList();
+                holdLock(database.filePath());
+            }
             QEventLoop mainLoop;
             bool clickReturned = false;
             QTimer::singleShot(0, &mainLoop, [&] {
-                driver.exportTo(screen->btnPdf, path);
+                if (duringLookup)
+                    QVERIFY(!driver.lookUpCompanies({QStringLiteral("01")}).offered);
+                else
+                    driver.exportTo(screen->btnPdf, path);
                 clickReturned = true;
             });
-            const OnFirstProgress close([&] { window.close(); });
+            const auto closeWindow = [&] {
+                window.close();
+                releaseLock();
+            };
+            const OnFirstProgress closeInRun([&] {
+                if (!duringLookup)
+                    closeWindow();
+            });
+            const OnLookupProgress closeInLookup([&] {
+                if (duringLookup)
+                    closeWindow();
+            });
             QTimer closed;
             QObject::connect(&closed, &QTimer::timeout, &mainLoop, [&] {
                 if (!window.isVisible())
@@ -188,12 +269,14 @@ void CloseDuringRunTest::closingTheHostWindowDuringARun()
             QTimer::singleShot(30000, &mainLoop, &QEventLoop::quit);
             mainLoop.exec();
 
-            QVERIFY(close.done());
+            QVERIFY(duringLookup ? closeInLookup.done() : closeInRun.done());
             QVERIFY(clickReturned);
             QVERIFY(!window.isVisible());
             // The module went with the window: its screen is freed.
             QCOMPARE(vcl::Application()->Forms().size(), 0);
             QCOMPARE(runThreads(), 0);
+            // The read's thread ends with its connection.
+            QTRY_COMPARE_WITH_TIMEOUT(threadsNamed("ksv-aside-read"), 0, 3000);
             QVERIFY(!QFile::exists(path));
             QCOMPARE(messages->texts(), QStringList());
             vcl::Application()->SetMdiArea(nullptr);

@@ -1,0 +1,165 @@
+#include "db/AsideRead.h"
+
+#include "db/ConnectionFailure.h"
+#include "db/DatabaseLock.h"
+#include "db/TSqlQuery.h"
+
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QThread>
+
+namespace db {
+
+namespace {
+
+bool isSqlite(const QSqlDatabase& connection)
+{
+    return connection.driverName() == QLatin1String("QSQLITE");
+}
+
+// A lookup only reads; read-only also keeps SQLite from making an empty file where the database
+// was expected.
+QString readOnlySqliteOptions(const QString& options)
+{
+    const QString readOnly = QStringLiteral("QSQLITE_OPEN_READONLY");
+    if (options.contains(readOnly))
+        return options;
+    return options.isEmpty() ? readOnly : options + QLatin1Char(';') + readOnly;
+}
+
+} // namespace
+
+AsideRead::AsideRead(Key, QString connectionName, rtl::AnsiStringList sql, TParams params,
+                     QString dataSetName)
+    : model_(std::move(connectionName)), sql_(std::move(sql)), params_(std::move(params)),
+      dataSetName_(std::move(dataSetName))
+{
+}
+
+std::shared_ptr<AsideRead> AsideRead::Start(const QString& connectionName,
+                                            const rtl::AnsiStringList& sql, const TParams& params,
+                                            const QString& dataSetName)
+{
+    auto read = std::make_shared<AsideRead>(Key{}, connectionName, sql, params, dataSetName);
+    // A thread of its own, not one of the pool's: the application waits for those as it ends,
+    // and a read on a server that answers nothing must not keep the host from ending. The
+    // thread holds the read and lets go of itself once done.
+    QThread* thread = QThread::create([read] { read->read(); });
+    thread->setObjectName(QStringLiteral("ksv-aside-read"));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return read;
+}
+
+bool AsideRead::CanReadAside(const QSqlDatabase& connection)
+{
+    if (!connection.isValid())
+        return false;
+    if (!isSqlite(connection))
+        return true;
+    const QString name = connection.databaseName();
+    return !name.isEmpty() && name != QLatin1String(":memory:") &&
+           !name.contains(QLatin1String("mode=memory")) &&
+           !connection.connectOptions().contains(QLatin1String("QSQLITE_OPEN_URI"));
+}
+
+void AsideRead::Cancel()
+{
+    {
+        const QMutexLocker lock(&mutex_);
+        if (outcome_ == Outcome::Running)
+            outcome_ = Outcome::Cancelled;
+    }
+    canceller_.cancel();
+}
+
+AsideRead::Outcome AsideRead::outcome() const
+{
+    const QMutexLocker lock(&mutex_);
+    return outcome_;
+}
+
+QString AsideRead::ErrorMessage() const
+{
+    const QMutexLocker lock(&mutex_);
+    return error_;
+}
+
+bool AsideRead::Locked() const
+{
+    const QMutexLocker lock(&mutex_);
+    return locked_;
+}
+
+void AsideRead::WhenDone(std::function<void()> done)
+{
+    QMutexLocker lock(&mutex_);
+    if (outcome_ == Outcome::Running) {
+        done_ = std::move(done);
+        return;
+    }
+    // A cancelled read has ended for whoever asked, whatever its thread still does.
+    done_ = {};
+    lock.unlock();
+    if (done)
+        done();
+}
+
+void AsideRead::read()
+{
+    const QString name =
+        QStringLiteral("db-aside-read-%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
+    try {
+        readOn(name);
+        finish(Outcome::Read);
+    } catch (const EDatabaseLocked& locked) {
+        finish(Outcome::Failed, locked.message(), true);
+    } catch (const rtl::Exception& failure) {
+        finish(Outcome::Failed, failure.message());
+    } catch (const std::exception& failure) {
+        finish(Outcome::Failed, QString::fromLocal8Bit(failure.what()));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void AsideRead::readOn(const QString& connectionName)
+{
+    {
+        QSqlDatabase connection = QSqlDatabase::cloneDatabase(model_, connectionName);
+        if (isSqlite(connection))
+            connection.setConnectOptions(readOnlySqliteOptions(connection.connectOptions()));
+        if (outcome() != Outcome::Running)
+            return;
+        if (!connection.open())
+            throw EDatabaseError(
+                ConnectionFailureMessage(connection.databaseName(), connection.lastError()));
+        canceller_.watch(connection);
+        const auto forget = qScopeGuard([this] { canceller_.forget(); });
+        TSqlQuery query;
+        query.setObjectName(dataSetName_);
+        query.SetConnectionName(connectionName);
+        query.SetSQL(sql_);
+        query.Params().AssignValues(params_);
+        query.StopRetryingWhen([this] { return outcome() != Outcome::Running; });
+        query.Open();
+        fieldDefs_ = query.FieldDefs();
+        rows_ = query.TakeRecords();
+    }
+}
+
+void AsideRead::finish(Outcome outcome, const QString& error, bool locked)
+{
+    const QMutexLocker lock(&mutex_);
+    if (outcome_ == Outcome::Running) {
+        outcome_ = outcome;
+        error_ = error;
+        locked_ = locked;
+    }
+    // Called under the lock, so that whoever removes it knows it does not run afterwards.
+    if (const std::function<void()> done = std::exchange(done_, {}))
+        done();
+}
+
+} // namespace db

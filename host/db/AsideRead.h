@@ -1,0 +1,80 @@
+#pragma once
+
+#include "db/StatementCanceller.h"
+#include "db/TFieldDef.h"
+#include "db/TParams.h"
+#include "rtl/AnsiString.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// Every row of a query read on a thread and a connection of its own, opened like the
+// one it names (the same driver, database and settings; Qt connections cannot cross threads), so
+// that the thread that asked stays free while the server answers. Cancel stops the statement on
+// the server too (StatementCanceller); whoever asked need not wait for the reading thread, which
+// ends on its own and frees its connection.
+class AsideRead {
+public:
+    enum class Outcome { Running, Read, Failed, Cancelled };
+
+    // `dataSetName` names the query in messages, as the query itself would.
+    static std::shared_ptr<AsideRead> Start(const QString& connectionName,
+                                            const rtl::AnsiStringList& sql, const TParams& params,
+                                            const QString& dataSetName);
+    // Whether another connection opened like this one reaches the same data: not for an SQLite
+    // database in memory, which each connection has of its own.
+    static bool CanReadAside(const QSqlDatabase& connection);
+
+    AsideRead(const AsideRead&) = delete;
+    AsideRead& operator=(const AsideRead&) = delete;
+
+    // Safe from any thread; the outcome is Cancelled from now on, whatever the reading thread
+    // still meets.
+    void Cancel();
+    Outcome outcome() const;
+    // `done` runs once on the reading thread as the read ends, or at once on the calling thread
+    // when it has ended already; a later call replaces it, an empty one removes it.
+    void WhenDone(std::function<void()> done);
+
+    // Once Read: the columns and the rows, handed over.
+    const QList<TFieldDef>& FieldDefs() const { return fieldDefs_; }
+    std::vector<QVariantList> TakeRows() { return std::move(rows_); }
+    // Once Failed: the message the query raised, and whether it was a locked database.
+    QString ErrorMessage() const;
+    bool Locked() const;
+
+private:
+    struct Key {};
+
+public:
+    AsideRead(Key, QString connectionName, rtl::AnsiStringList sql, TParams params,
+              QString dataSetName);
+
+private:
+    void read();
+    void readOn(const QString& connectionName);
+    void finish(Outcome outcome, const QString& error = {}, bool locked = false);
+
+    const QString model_;
+    const rtl::AnsiStringList sql_;
+    const TParams params_;
+    const QString dataSetName_;
+    StatementCanceller canceller_;
+    QList<TFieldDef> fieldDefs_;     // written by the reading thread before the outcome
+    std::vector<QVariantList> rows_; // the same
+    mutable QMutex mutex_;           // guards what follows
+    Outcome outcome_ = Outcome::Running;
+    QString error_;
+    bool locked_ = false;
+    std::function<void()> done_;
+};
+
+} // namespace db
