@@ -4,15 +4,20 @@
 #include "db/DatabaseLock.h"
 #include "db/TSqlQuery.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 
 namespace db {
 
 namespace {
+
+// On the connection's driver, which each connection has of its own.
+constexpr char kUncommittedWork[] = "ksvUncommittedWork";
 
 bool isSqlite(const QSqlDatabase& connection)
 {
@@ -53,9 +58,15 @@ std::shared_ptr<AsideRead> AsideRead::Start(const QString& connectionName,
     return read;
 }
 
+void AsideRead::MarkUncommittedWork(const QSqlDatabase& connection, bool uncommitted)
+{
+    if (QSqlDriver* driver = connection.driver())
+        driver->setProperty(kUncommittedWork, uncommitted);
+}
+
 bool AsideRead::CanReadAside(const QSqlDatabase& connection)
 {
-    if (!connection.isValid())
+    if (!connection.isValid() || connection.driver()->property(kUncommittedWork).toBool())
         return false;
     if (!isSqlite(connection))
         return true;
@@ -71,6 +82,7 @@ void AsideRead::Cancel()
         const QMutexLocker lock(&mutex_);
         if (outcome_ == Outcome::Running)
             outcome_ = Outcome::Cancelled;
+        ended_.wakeAll();
     }
     canceller_.cancel();
 }
@@ -79,6 +91,17 @@ AsideRead::Outcome AsideRead::outcome() const
 {
     const QMutexLocker lock(&mutex_);
     return outcome_;
+}
+
+bool AsideRead::WaitFor(int milliseconds) const
+{
+    const QDeadlineTimer deadline(milliseconds);
+    QMutexLocker lock(&mutex_);
+    while (outcome_ == Outcome::Running) {
+        if (!ended_.wait(&mutex_, deadline))
+            return outcome_ != Outcome::Running;
+    }
+    return true;
 }
 
 QString AsideRead::ErrorMessage() const
@@ -157,6 +180,7 @@ void AsideRead::finish(Outcome outcome, const QString& error, bool locked)
         error_ = error;
         locked_ = locked;
     }
+    ended_.wakeAll();
     // Called under the lock, so that whoever removes it knows it does not run afterwards.
     if (const std::function<void()> done = std::exchange(done_, {}))
         done();

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QString>
 #include <QVariantList>
+#include <QWaitCondition>
 
 #include <functional>
 #include <memory>
@@ -30,8 +31,11 @@ public:
                                             const rtl::AnsiStringList& sql, const TParams& params,
                                             const QString& dataSetName);
     // Whether another connection opened like this one reaches the same data: not for an SQLite
-    // database in memory, which each connection has of its own.
+    // database in memory, which each connection has of its own, nor while the connection holds
+    // changes of its own not yet committed (MarkUncommittedWork), which only it sees.
     static bool CanReadAside(const QSqlDatabase& connection);
+    // Told by whoever starts (true) and ends (false) a transaction on the connection.
+    static void MarkUncommittedWork(const QSqlDatabase& connection, bool uncommitted);
 
     AsideRead(const AsideRead&) = delete;
     AsideRead& operator=(const AsideRead&) = delete;
@@ -40,6 +44,9 @@ public:
     // still meets.
     void Cancel();
     Outcome outcome() const;
+    // Blocks the calling thread until the read has ended or `milliseconds` have passed; true when
+    // it has ended.
+    bool WaitFor(int milliseconds) const;
     // `done` runs once on the reading thread as the read ends, or at once on the calling thread
     // when it has ended already; a later call replaces it, an empty one removes it.
     void WhenDone(std::function<void()> done);
@@ -71,6 +78,7 @@ private:
     QList<TFieldDef> fieldDefs_;     // written by the reading thread before the outcome
     std::vector<QVariantList> rows_; // the same
     mutable QMutex mutex_;           // guards what follows
+    mutable QWaitCondition ended_;
     Outcome outcome_ = Outcome::Running;
     QString error_;
     bool locked_ = false;

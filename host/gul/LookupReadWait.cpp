@@ -24,7 +24,7 @@ void waitQuietly(db::AsideRead& read, QEventLoop& loop)
     QTimer shown;
     shown.setSingleShot(true);
     QObject::connect(&shown, &QTimer::timeout, &loop, &QEventLoop::quit);
-    shown.start(LookupReadWait::kProgressAfterMs);
+    shown.start(LookupReadWait::kProgressAfterMs - LookupReadWait::kQuietMs);
     if (running(read))
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
@@ -54,6 +54,8 @@ void waitWithProgress(db::AsideRead& read, QEventLoop& loop)
 
 void LookupReadWait::Wait(db::AsideRead& read)
 {
+    if (read.WaitFor(kQuietMs))
+        return;
     QEventLoop loop;
     read.WhenDone(
         [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });

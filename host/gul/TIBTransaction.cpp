@@ -1,5 +1,6 @@
 #include "gul/TIBTransaction.h"
 
+#include "db/AsideRead.h"
 #include "db/EDatabaseError.h"
 
 #include <QSqlError>
@@ -50,6 +51,8 @@ void TIBTransaction::StartTransaction()
     if (!database.transaction())
         transactionError(QStringLiteral("iniciar"), database);
     inTransaction_ = true;
+    // Lookups read on the connection itself while it holds changes only it sees.
+    db::AsideRead::MarkUncommittedWork(database, true);
 }
 
 void TIBTransaction::Commit()
@@ -60,6 +63,7 @@ void TIBTransaction::Commit()
     if (!database.commit())
         transactionError(QStringLiteral("confirmar"), database);
     inTransaction_ = false;
+    db::AsideRead::MarkUncommittedWork(database, false);
 }
 
 void TIBTransaction::Rollback()
@@ -68,6 +72,7 @@ void TIBTransaction::Rollback()
         throw db::EDatabaseError(QStringLiteral("A transação não está ativa."));
     QSqlDatabase database = connectedDatabase();
     inTransaction_ = false;
+    db::AsideRead::MarkUncommittedWork(database, false);
     if (!database.rollback())
         transactionError(QStringLiteral("desfazer"), database);
 }

@@ -6,6 +6,7 @@
 // there inside a transaction rolled back after each.
 #include "ScreenInput.h"
 
+#include "db/AsideRead.h"
 #include "db/TParam.h"
 #include "gul/TBtnPesquisa.h"
 #include "gul/TDateEditPlus.h"
@@ -105,6 +106,8 @@ void BadCodesTest::init()
     QSqlDatabase database = environment_.hostDatabase();
     if (kDatabase == ScreenTestEnvironment::Database::Firebird) {
         QVERIFY2(database.transaction(), qPrintable(database.lastError().text()));
+        // The fixture's rows are this connection's alone: its lookups read on it.
+        db::AsideRead::MarkUncommittedWork(database, true);
         inTransaction_ = true;
     }
     QSqlQuery query(database);
@@ -129,8 +132,10 @@ void BadCodesTest::cleanup()
     // Whatever was typed, the screen's message table is the one it was built with.
     if (screen_)
         QCOMPARE(screeninput::messageKeys(*screen_), screeninput::kMessageKeys);
-    if (inTransaction_)
+    if (inTransaction_) {
         environment_.hostDatabase().rollback();
+        db::AsideRead::MarkUncommittedWork(environment_.hostDatabase(), false);
+    }
     inTransaction_ = false;
     environment_.stop();
     screen_ = nullptr;

@@ -7,6 +7,7 @@
 #include "GulTestEnvironment.h"
 #include "SqliteTestDatabase.h"
 
+#include "db/AsideRead.h"
 #include "db/DatabaseLock.h"
 #include "db/EDatabaseError.h"
 #include "db/TDataSource.h"
@@ -94,6 +95,7 @@ private slots:
     void aLockHeldElsewhereIsWaitedForAndCancelled();
     void aLockThatOutlastsTheTriesIsToldAsEverywhere();
     void aFailedReadSaysWhatAReadInPlaceSays();
+    void uncommittedChangesOfTheConnectionAreSeen();
 
 private:
     LookupRun lookUp(GiveUp giveUp);
@@ -294,6 +296,25 @@ void tst_LookupRead::aFailedReadSaysWhatAReadInPlaceSays()
     QCOMPARE(int(run.end), int(LookupRun::End::Failed));
     QCOMPARE(run.failure, inPlace);
     QCOMPARE(run.shownAfterMs, -1);
+}
+
+// A connection holding changes of its own not yet committed reads its lookups on itself, where
+// they are seen; another connection would not see them.
+void tst_LookupRead::uncommittedChangesOfTheConnectionAreSeen()
+{
+    QSqlDatabase connection = sqlite_.database();
+    QVERIFY(connection.transaction());
+    QVERIFY(QSqlQuery(connection)
+                .exec(QStringLiteral(
+                    "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0004', 'Filial Nova')")));
+    db::AsideRead::MarkUncommittedWork(connection, true);
+    const LookupRun inPlace = lookUp(GiveUp::Never);
+    QCOMPARE(inPlace.offered, (QStringList{"0001", "0002", "0003", "0004"}));
+
+    QVERIFY(connection.rollback());
+    db::AsideRead::MarkUncommittedWork(connection, false);
+    branches_->Close();
+    QCOMPARE(lookUp(GiveUp::Never).offered, (QStringList{"0001", "0002", "0003"}));
 }
 
 QTEST_MAIN(tst_LookupRead)

@@ -6,6 +6,7 @@
 // PostgreSQL server reached through ODBC (tst_lookups_odbc), where it takes the general one.
 #include "ScreenTestEnvironment.h"
 
+#include "db/AsideRead.h"
 #include "db/TParam.h"
 #include "frm/HostReportDatabase.h"
 #include "gul/TBtnPesquisa.h"
@@ -161,8 +162,10 @@ private:
 
 void LookupsTest::cleanup()
 {
-    if (inTransaction_)
+    if (inTransaction_) {
         environment_.hostDatabase().rollback();
+        db::AsideRead::MarkUncommittedWork(environment_.hostDatabase(), false);
+    }
     inTransaction_ = false;
     environment_.stop();
     screen_ = nullptr;
@@ -176,6 +179,8 @@ void LookupsTest::openScreen(const Gulvira::SignedInState& state, const QStringL
     if (kDatabase != Database::Sqlite) {
         QSqlDatabase database = environment_.hostDatabase();
         QVERIFY2(database.transaction(), qPrintable(database.lastError().text()));
+        // The fixture's rows are this connection's alone: its lookups read on it.
+        db::AsideRead::MarkUncommittedWork(database, true);
         inTransaction_ = true;
     }
     change(changes);

@@ -9,6 +9,7 @@
 
 #include "DialogAnswerer.h"
 
+#include "db/AsideRead.h"
 #include "db/SqlPlaceholders.h"
 #include "gul/Pesqlista.h"
 #include "gul/TADOIBQuery.h"
@@ -126,6 +127,8 @@ void BoundValuesFirebirdTest::init()
     QVERIFY(QFile::copy(QStringLiteral(KSV_SOURCE_DIR "/reports/KSV714.json"), definitions));
     QSqlDatabase database = environment_.hostDatabase();
     QVERIFY2(database.transaction(), qPrintable(database.lastError().text()));
+    // The fixture's rows are this connection's alone: its lookups read on it.
+    db::AsideRead::MarkUncommittedWork(database, true);
     QSqlQuery query(database);
     for (const QString& statement : kFixture)
         QVERIFY2(query.exec(statement), qPrintable(statement + u' ' + query.lastError().text()));
@@ -134,6 +137,7 @@ void BoundValuesFirebirdTest::init()
 void BoundValuesFirebirdTest::cleanup()
 {
     environment_.hostDatabase().rollback();
+    db::AsideRead::MarkUncommittedWork(environment_.hostDatabase(), false);
     environment_.stop();
     screen_ = nullptr;
 }
