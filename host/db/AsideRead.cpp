@@ -1,6 +1,6 @@
 #include "db/AsideRead.h"
 
-#include "db/ConnectionFailure.h"
+#include "db/ConnectTimeout.h"
 #include "db/DatabaseLock.h"
 #include "db/TSqlQuery.h"
 
@@ -84,6 +84,7 @@ void AsideRead::Cancel()
             outcome_ = Outcome::Cancelled;
         ended_.wakeAll();
     }
+    openCanceller_.cancel();
     canceller_.cancel();
 }
 
@@ -155,9 +156,11 @@ void AsideRead::readOn(const QString& connectionName)
             connection.setConnectOptions(readOnlySqliteOptions(connection.connectOptions()));
         if (outcome() != Outcome::Running)
             return;
-        if (!connection.open())
-            throw EDatabaseError(
-                ConnectionFailureMessage(connection.databaseName(), connection.lastError()));
+        // Within the connect timeout, and cut at once by a cancel: a thread left waiting in the
+        // Firebird client would hold the host's end.
+        if (const QString failure = OpenWithinConnectTimeout(connection, &openCanceller_);
+            !failure.isEmpty())
+            throw EDatabaseError(failure);
         canceller_.watch(connection);
         const auto forget = qScopeGuard([this] { canceller_.forget(); });
         TSqlQuery query;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/OpenCanceller.h"
 #include "db/StatementCanceller.h"
 #include "db/TFieldDef.h"
 #include "db/TParams.h"
@@ -74,6 +75,7 @@ private:
     const rtl::AnsiStringList sql_;
     const TParams params_;
     const QString dataSetName_;
+    OpenCanceller openCanceller_;
     StatementCanceller canceller_;
     QList<TFieldDef> fieldDefs_;     // written by the reading thread before the outcome
     std::vector<QVariantList> rows_; // the same

@@ -372,51 +372,53 @@ void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
     QCOMPARE(messages(), QStringList());
     QCOMPARE(ScreenDriver::firstColumn(output("ativacao-retomado.csv")), companies);
     vcl::Application()->FreeForm(other);
-    // The server stops answering (SIGSTOP) before a company lookup: the lookup reads on a
-    // connection of its own, so the window goes on; past a second it shows its progress, whose
-    // Cancelar gives the window back within a second with no lookup shown and no message; once the
-    // server answers again the next lookup of the same screen offers the companies.
-    void ServerRestartTest::aLookupOnAServerThatAnswersNothingIsCancelledAtOnce()
-    {
-        if (kServer != PrivateServer::Kind::Firebird)
-            QSKIP("a cancel reaches the statement on SQLite and Firebird only");
-        TfrmRatDespesa* screen = environment_.open();
-        QVERIFY(screen);
-        ScreenDriver driver(*screen);
-        driver.chooseCompanyList();
-        QCOMPARE(driver.lookUpCompanies({}).rows.size(), 5);
+}
 
-        QElapsedTimer sinceClick;
-        qint64 shownAfter = -1;
-        QElapsedTimer sinceCancel;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, [&] {
-            QProgressDialog* progress = ScreenDriver::lookupProgress();
-            if (!progress || shownAfter >= 0)
-                return;
-            shownAfter = sinceClick.elapsed();
-            sinceCancel.start();
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
-        });
-        QCOMPARE(server_->pause(), QString());
-        watcher.start(5);
-        sinceClick.start();
-        const ScreenDriver::Lookup stopped = driver.lookUpCompanies({QStringLiteral("01")});
-        const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-        watcher.stop();
-        // At once, before the screen's activation reads the operator's companies again.
-        QCOMPARE(server_->resume(), QString());
-        QVERIFY(!stopped.offered);
-        QVERIFY2(shownAfter >= 900, qPrintable(QString::number(shownAfter)));
-        QVERIFY2(afterCancel >= 0 && afterCancel < 1000, qPrintable(QString::number(afterCancel)));
-        qInfo("a lookup's Cancelar on a server that answers nothing: %lld ms", afterCancel);
-        QVERIFY(!ScreenDriver::lookupProgress());
-        QCOMPARE(takeMessages(), QStringList());
+// The server stops answering (SIGSTOP) before a company lookup: the lookup reads on a connection
+// of its own, so the window goes on; past a second it shows its progress, whose Cancelar gives
+// the window back within a second with no lookup shown and no message; once the server answers
+// again the next lookup of the same screen offers the companies.
+void ServerRestartTest::aLookupOnAServerThatAnswersNothingIsCancelledAtOnce()
+{
+    if (kServer != PrivateServer::Kind::Firebird)
+        QSKIP("a cancel reaches the statement on SQLite and Firebird only");
+    TfrmRatDespesa* screen = environment_.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.chooseCompanyList();
+    QCOMPARE(driver.lookUpCompanies({}).rows.size(), 5);
 
-        const ScreenDriver::Lookup back = driver.lookUpCompanies({QStringLiteral("01")});
-        QCOMPARE(takeMessages(), QStringList());
-        QCOMPARE(back.rows.size(), 5);
-    }
+    QElapsedTimer sinceClick;
+    qint64 shownAfter = -1;
+    QElapsedTimer sinceCancel;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+        QProgressDialog* progress = ScreenDriver::lookupProgress();
+        if (!progress || shownAfter >= 0)
+            return;
+        shownAfter = sinceClick.elapsed();
+        sinceCancel.start();
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QCOMPARE(server_->pause(), QString());
+    watcher.start(5);
+    sinceClick.start();
+    const ScreenDriver::Lookup stopped = driver.lookUpCompanies({QStringLiteral("01")});
+    const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    watcher.stop();
+    // At once, before the screen's activation reads the operator's companies again.
+    QCOMPARE(server_->resume(), QString());
+    QVERIFY(!stopped.offered);
+    QVERIFY2(shownAfter >= 900, qPrintable(QString::number(shownAfter)));
+    QVERIFY2(afterCancel >= 0 && afterCancel < 1000, qPrintable(QString::number(afterCancel)));
+    qInfo("a lookup's Cancelar on a server that answers nothing: %lld ms", afterCancel);
+    QVERIFY(!ScreenDriver::lookupProgress());
+    QCOMPARE(takeMessages(), QStringList());
 
-    QTEST_MAIN(ServerRestartTest)
+    const ScreenDriver::Lookup back = driver.lookUpCompanies({QStringLiteral("01")});
+    QCOMPARE(takeMessages(), QStringList());
+    QCOMPARE(back.rows.size(), 5);
+}
+
+QTEST_MAIN(ServerRestartTest)
 #include "tst_serverrestart.moc"
