@@ -6,16 +6,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work/host.out" >&2 2>/dev/null || true
-    exit 1
-}
-
 # shellcheck source=../support/sample-host.sh
 source "$root/tests/support/sample-host.sh"
+sample_host_scratch
 make_sample_host "$work" 3000
 
 for kind in csv pdf; do

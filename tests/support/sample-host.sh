@@ -5,6 +5,21 @@
 #   make_sample_host FOLDER ROWS
 #
 # writes FOLDER/sample.sqlite and FOLDER/ksv-host.ini (owner only) and sets `password`.
+#
+#   sample_host_scratch
+#
+# makes the test's scratch folder `work`, removed at exit, and `fail`, which tells what failed
+# with the host's output (work/host.out) and ends the test.
+sample_host_scratch() {
+    work=$(mktemp -d)
+    trap 'rm -rf -- "$work"' EXIT
+    fail() {
+        echo "FAIL: $*" >&2
+        cat "$work/host.out" >&2 2>/dev/null || true
+        exit 1
+    }
+}
+
 make_sample_host() {
     local folder=$1 rows=$2
     "$KSV_BIN/ksv-sampledata" --rows "$rows" --seed 7 --sqlite "$folder/sample.sqlite" >/dev/null
