@@ -13,9 +13,9 @@ struct KnownFailure {
     const char* reason;
 };
 
-// The words of unixODBC's driver manager and of the PostgreSQL client library (psqlODBC), which
-// do not change with the language.
-const std::array<KnownFailure, 6> kKnownFailures{{
+// The words of unixODBC's driver manager, of the PostgreSQL client library (psqlODBC) and of the
+// Firebird client, which do not change with the language.
+const std::array<KnownFailure, 10> kKnownFailures{{
     {"Data source name not found",
      "a fonte de dados ODBC não está definida (odbc.ini) ou não indica o seu driver."},
     {"Can't open lib",
@@ -25,6 +25,12 @@ const std::array<KnownFailure, 6> kKnownFailures{{
     {"authentication failed", "o servidor recusou o usuário ou a senha."},
     {"Connection refused", "nenhum servidor respondeu no endereço e na porta da fonte de dados."},
     {"timeout expired", "o servidor não respondeu a tempo."},
+    {"Your user name and password are not defined", "o servidor recusou o usuário ou a senha."},
+    {"Failed to establish a connection",
+     "nenhum servidor respondeu no endereço e na porta indicados."},
+    {"Failed to locate host machine", "o nome do servidor não foi encontrado."},
+    {"I/O error during \"open",
+     "o servidor não encontrou ou não pôde abrir o arquivo do banco de dados."},
 }};
 
 } // namespace

@@ -6,9 +6,10 @@
 namespace db {
 
 // What the user reads when a database cannot be opened: "Não foi possível conectar ao banco de
-// dados <name>: <reason>". For what ODBC and its drivers commonly answer (no such data source, a
-// driver that cannot be loaded, user or password refused, no server at that address) the reason
-// is a Portuguese sentence with the driver's own words after it; otherwise the driver's text.
+// dados <name>: <reason>". For what ODBC and its drivers and the Firebird client commonly answer
+// (no such data source, a driver that cannot be loaded, user or password refused, no server at
+// that address, an unknown host, no such database file) the reason is a Portuguese sentence with
+// the driver's own words after it; otherwise the driver's text.
 QString ConnectionFailureMessage(const QString& databaseName, const QSqlError& error);
 // The same with a reason of the caller's own.
 QString ConnectionFailureMessage(const QString& databaseName, const QString& reason);

@@ -5,7 +5,9 @@
 #include "db/TField.h"
 #include "gul/Dbgeral.h"
 #include "gul/TADOIBQuery.h"
+#include "rtl/Exception.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -26,6 +28,8 @@ private slots:
     void listaEmpresaOperReadsTheServer();
     void readsSeeTheOpenTransactionUntilItIsRolledBack();
     void theDataModuleConnectsFromTheSettings();
+    void aFailedConnectionIsToldInPortuguese_data();
+    void aFailedConnectionIsToldInPortuguese();
 
 private:
     testsupport::FirebirdTestServer server_;
@@ -138,6 +142,55 @@ void tst_GulFirebird::theDataModuleConnectsFromTheSettings()
     QVERIFY_THROWS_EXCEPTION(db::EDatabaseError, module_->Connect(settings, password + "x"));
     QVERIFY(!module_->dtbGeral()->Connected());
     module_->dtbGeral()->Attach(connectionName_);
+}
+
+// What the Firebird client commonly answers when it cannot connect, a Portuguese sentence first
+// and the client's own words after it.
+void tst_GulFirebird::aFailedConnectionIsToldInPortuguese_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("wrong password")
+        << server_.databasePath() << server_.hostName() << server_.port() << false
+        << "o servidor recusou o usuário ou a senha.";
+    QTest::newRow("no server on that port")
+        << server_.databasePath() << server_.hostName() << 1 << true
+        << "nenhum servidor respondeu no endereço e na porta indicados.";
+    QTest::newRow("no such host") << server_.databasePath() << "ksv-nao-existe.invalid"
+                                  << server_.port() << true
+                                  << "o nome do servidor não foi encontrado.";
+    QTest::newRow("no such database file")
+        << server_.databasePath() + QStringLiteral(".nao-existe") << server_.hostName()
+        << server_.port() << true
+        << "o servidor não encontrou ou não pôde abrir o arquivo do banco de dados.";
+}
+
+void tst_GulFirebird::aFailedConnectionIsToldInPortuguese()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, rightPassword);
+    QFETCH(QString, reason);
+    const QString password = QSqlDatabase::database(connectionName_, false).password();
+    // Time enough for a name server that is slow to say it knows no such host.
+    const gul::DatabaseSettings settings{gul::SqlDialect::InterBase, database, host, port,
+                                         server_.userName(),         60};
+    // The module of the test, which connects again to the fixture after.
+    const auto attachAgain = qScopeGuard([this] { module_->dtbGeral()->Attach(connectionName_); });
+    try {
+        module_->Connect(settings, rightPassword ? password : password + QStringLiteral("x"));
+        QFAIL("connected");
+    } catch (const rtl::Exception& failure) {
+        const QString message = failure.message();
+        QVERIFY2(message.contains(QStringLiteral(": %1 (").arg(reason)), qPrintable(message));
+        QVERIFY2(!message.contains(password), "the message shows the password");
+    }
+    QVERIFY(!module_->dtbGeral()->Connected());
 }
 
 QTEST_GUILESS_MAIN(tst_GulFirebird)
