@@ -47,7 +47,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-xserver_start "$work" 1024x640x24
+xserver_start "$work" 1024x720x24 # the frame whole, its status bar too
 # The file dialog opens in the current folder: the picture's own, not the developer's.
 mkdir "$work/Relatórios"
 cd "$work/Relatórios"
