@@ -138,15 +138,16 @@ OperatorAuthenticator::Attempt OperatorAuthenticator::begin(const QString& opera
     return attempt;
 }
 
-OperatorAuthenticator::Result OperatorAuthenticator::finish(Attempt& attempt, bool matched) const
+OperatorAuthenticator::Result OperatorAuthenticator::finish(Attempt& attempt, bool matched,
+                                                            Delay delay) const
 {
     Record& record = attempt.record_;
     if (!record.found)
-        return wrongPassword(record, attempt.code_);
+        return wrongPassword(record, attempt.code_, delay);
     if (record.hash.trimmed().isEmpty())
         return failure(Status::NoPassword, record.account.code);
     if (!matched)
-        return wrongPassword(record, record.account.code);
+        return wrongPassword(record, record.account.code, delay);
     if (record.failures > 0)
         resetFailures(record.account.code);
     return whileLocked([&] {
@@ -178,8 +179,8 @@ OperatorAuthenticator::whileLocked(const std::function<Result()>& read)
     }
 }
 
-OperatorAuthenticator::Result OperatorAuthenticator::wrongPassword(const Record& record,
-                                                                   const QString& code) const
+OperatorAuthenticator::Result
+OperatorAuthenticator::wrongPassword(const Record& record, const QString& code, Delay delay) const
 {
     int failures = 0;
     if (record.found) {
@@ -194,9 +195,13 @@ OperatorAuthenticator::Result OperatorAuthenticator::wrongPassword(const Record&
     } else {
         failures = ++unknownFailures_[code];
     }
-    if (const std::chrono::milliseconds delay = failureDelay(failures); delay.count() > 0)
-        wait_(delay);
-    return failure(Status::InvalidCredentials);
+    Result result = failure(Status::InvalidCredentials);
+    const std::chrono::milliseconds owed = failureDelay(failures);
+    if (delay == Delay::LeftToCaller)
+        result.delay = owed;
+    else if (owed.count() > 0)
+        wait_(owed);
+    return result;
 }
 
 void OperatorAuthenticator::resetFailures(const QString& code) const

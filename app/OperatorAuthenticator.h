@@ -45,12 +45,18 @@ public:
         Status status = Status::InvalidCredentials;
         QString message; // empty when signed in
         Operator account;
+        // The wait still owed before a wrong password's answer is given: none once finish has
+        // waited it out, the whole delay when finish left it to its caller.
+        std::chrono::milliseconds delay{0};
 
         bool signedIn() const { return status == Status::SignedIn; }
     };
 
     // How a wrong answer waits out its delay; tests give one that only takes note.
     using Wait = std::function<void(std::chrono::milliseconds)>;
+    // Who waits out a wrong answer's delay: finish, with the authenticator's Wait, or its caller
+    // (a dialog that keeps answering its window meanwhile), told by Result::delay.
+    enum class Delay { Waited, LeftToCaller };
 
     // Works on the Qt connection of that name, which stays its owner's. Without a wait of its
     // own, the thread sleeps.
@@ -59,9 +65,9 @@ public:
     // The check in its three steps, for a caller that hashes the password on a thread of its
     // own (OperatorCheck): begin reads the operator on this thread and says which hash the
     // password is to be checked against; that hashing, PasswordHash::verify, may run on any
-    // thread; finish, on this thread again, counts a wrong password (and waits its delay), sets
-    // the count back after a right one and reads the branches. What an attempt holds is the
-    // authenticator's own.
+    // thread; finish, on this thread again, counts a wrong password (and waits its delay, or
+    // leaves it to the caller), sets the count back after a right one and reads the branches.
+    // The count is written before any wait. What an attempt holds is the authenticator's own.
     class Attempt {
     public:
         // The answer when no hashing is needed (a code the host cannot hold, a database that
@@ -87,7 +93,7 @@ public:
     };
     Attempt begin(const QString& operatorCode) const;
     // matched: whether the password matched the attempt's hashToVerify.
-    Result finish(Attempt& attempt, bool matched) const;
+    Result finish(Attempt& attempt, bool matched, Delay delay = Delay::Waited) const;
 
     // The three steps on this thread.
     Result authenticate(const QString& operatorCode, const QString& password) const;
@@ -112,7 +118,7 @@ private:
     Result readOperator(const QString& code, Record& record) const;
     Result readBranches(Operator& account) const;
     static Result whileLocked(const std::function<Result()>& read);
-    Result wrongPassword(const Record& record, const QString& code) const;
+    Result wrongPassword(const Record& record, const QString& code, Delay delay) const;
     void resetFailures(const QString& code) const;
     static Result failure(Status status, const QString& detail = {});
     static Result databaseFailure(const QSqlError& error);

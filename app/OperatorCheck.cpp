@@ -41,11 +41,11 @@ bool OperatorCheck::isHashed() const
            matched_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-OperatorAuthenticator::Result OperatorCheck::result()
+OperatorAuthenticator::Result OperatorCheck::result(OperatorAuthenticator::Delay delay)
 {
     if (attempt_.decided())
         return *attempt_.decided();
     const bool matched = matched_.get();
     hashing_.join();
-    return authenticator_.finish(attempt_, matched);
+    return authenticator_.finish(attempt_, matched, delay);
 }

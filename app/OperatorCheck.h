@@ -28,8 +28,10 @@ public:
 
     // True once the hashing is over (at once when the check needs none).
     bool isHashed() const;
-    // Waits for the hashing, then finishes the check on this thread. Asked once.
-    OperatorAuthenticator::Result result();
+    // Waits for the hashing, then finishes the check on this thread; a wrong password's delay is
+    // waited out there unless left to the caller. Asked once.
+    OperatorAuthenticator::Result
+    result(OperatorAuthenticator::Delay delay = OperatorAuthenticator::Delay::Waited);
 
 signals:
     // On the check's own thread, once the hashing is over; not when none was needed.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFormLayout>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,29 +113,43 @@ void SignInDialog::enter()
 
 void SignInDialog::checkCredentials()
 {
-    OperatorAuthenticator::Result result;
+    std::optional<OperatorAuthenticator::Result> result;
     {
-        const BusyCursor busy;
         setChecking(true);
         const auto checked = qScopeGuard([this] { setChecking(false); });
-        OperatorCheck check(authenticator_, operatorEdit_->text(), passwordEdit_->text());
-        if (whileChecking_)
-            whileChecking_();
-        if (!waitForHashing(check))
-            return; // left during the check: its answer is not asked for
-        result = check.result();
+        result = checkedAnswer();
     }
-    if (!result.signedIn()) {
-        showMessage(result.message);
+    if (!result)
+        return; // left during the check
+    if (!result->signedIn()) {
+        showMessage(result->message);
         passwordEdit_->clear();
         passwordEdit_->setFocus();
         return;
     }
-    verified_ = result.account;
+    verified_ = result->account;
     isVerified_ = true;
     offerBranches();
     if (verified_.branches.size() == 1)
         signIn();
+}
+
+std::optional<OperatorAuthenticator::Result> SignInDialog::checkedAnswer()
+{
+    OperatorAuthenticator::Result result;
+    {
+        const BusyCursor busy;
+        OperatorCheck check(authenticator_, operatorEdit_->text(), passwordEdit_->text());
+        if (whileChecking_)
+            whileChecking_();
+        if (!waitForHashing(check))
+            return std::nullopt; // its answer is not asked for
+        // A wrong password is counted here, before its delay.
+        result = check.result(OperatorAuthenticator::Delay::LeftToCaller);
+    }
+    if (!waitOutDelay(result.delay))
+        return std::nullopt;
+    return result;
 }
 
 bool SignInDialog::waitForHashing(const OperatorCheck& check)
@@ -147,6 +163,41 @@ bool SignInDialog::waitForHashing(const OperatorCheck& check)
             loop.exec();
     }
     return !leftDuringCheck_;
+}
+
+// The delay is counted down in whole seconds while the window goes on answering; only leaving
+// ends it early.
+bool SignInDialog::waitOutDelay(std::chrono::milliseconds delay)
+{
+    if (delay.count() <= 0 || leftDuringCheck_)
+        return !leftDuringCheck_;
+    const QDeadlineTimer deadline(delay, Qt::PreciseTimer);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setTimerType(Qt::PreciseTimer);
+    // Shows the seconds left and sets the tick for when that figure drops; false once over.
+    const auto showRemaining = [&] {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        const qint64 seconds = (left + 999) / 1000;
+        showMessage(QStringLiteral("Operador ou senha inválidos. Aguarde %1 s para tentar de novo.")
+                        .arg(seconds));
+        tick.start(int(left - (seconds - 1) * 1000));
+        return true;
+    };
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!showRemaining())
+            loop.quit();
+    });
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (showRemaining())
+        loop.exec();
+    if (!leftDuringCheck_)
+        return true;
+    showMessage({});
+    return false;
 }
 
 // While a check runs, what was typed stays as it is and Enter does nothing more.

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -16,6 +18,9 @@ class QPushButton;
 // "Entrar" (Enter) checks; with one branch, or with the branch chosen, it signs in (Gulvira) and
 // accepts. "Cancelar" (Esc) rejects, during a check as well: the password's hashing runs on a
 // thread of its own while the dialog stays open, and a check the person left signs nobody in.
+// The wait after wrong passwords in a row is part of the check: the dialog counts it down and
+// keeps answering its window, takes no new try meanwhile, and lets the person leave at once (the
+// wrong password already counted stays counted).
 class SignInDialog : public QDialog {
     Q_OBJECT
 
@@ -36,8 +41,12 @@ private:
     void buildLayout();
     void enter();
     void checkCredentials();
+    // The check's answer once its delay is waited out; none when the dialog was closed first.
+    std::optional<OperatorAuthenticator::Result> checkedAnswer();
     // False when the dialog was closed before the hashing ended.
     bool waitForHashing(const class OperatorCheck& check);
+    // False when the dialog was closed before the delay was over.
+    bool waitOutDelay(std::chrono::milliseconds delay);
     void setChecking(bool checking);
     void offerBranches();
     void signIn();

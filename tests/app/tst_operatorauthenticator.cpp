@@ -71,6 +71,7 @@ private slots:
     void aCheckHashingOnItsOwnThreadAnswersAsTheAuthenticator();
     void aCheckLeftUnaskedSignsNobodyInAndCountsNothing_data();
     void aCheckLeftUnaskedSignsNobodyInAndCountsNothing();
+    void aDelayLeftToTheCallerIsToldNotWaited();
     void theStoredHashIsArgon2idAndNotThePassword();
     void settingAPasswordRefuses_data();
     void settingAPasswordRefuses();
@@ -504,6 +505,40 @@ void tst_OperatorAuthenticator::aCheckLeftUnaskedSignsNobodyInAndCountsNothing()
     QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 3);
     QVERIFY(waits.empty());
     QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+}
+
+void tst_OperatorAuthenticator::aDelayLeftToTheCallerIsToldNotWaited()
+{
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 3 "
+                                              "WHERE CDOPERADOR = 'ANA'")));
+    std::vector<std::chrono::milliseconds> waits;
+    const OperatorAuthenticator authenticator(
+        sqlite_.connectionName(),
+        [&waits](std::chrono::milliseconds delay) { waits.push_back(delay); });
+    const auto leftToCaller = [&](const QString& code, const QString& password) {
+        OperatorCheck check(authenticator, code, password);
+        return check.result(OperatorAuthenticator::Delay::LeftToCaller);
+    };
+
+    // Counted before the caller waits: leaving during the wait keeps the count.
+    OperatorAuthenticator::Result wrong =
+        leftToCaller(QStringLiteral("ANA"), testpasswords::generate());
+    QCOMPARE(wrong.status, OperatorAuthenticator::Status::InvalidCredentials);
+    QCOMPARE(wrong.message, QStringLiteral("Operador ou senha inválidos."));
+    QCOMPARE(wrong.delay, 4s);
+    QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 4);
+
+    // An unknown operator owes the same waits, counted in memory.
+    QCOMPARE(leftToCaller(QStringLiteral("NINGUEM"), anaPassword_).delay, 0s);
+    wrong = leftToCaller(QStringLiteral("NINGUEM"), anaPassword_);
+    QCOMPARE(wrong.message, QStringLiteral("Operador ou senha inválidos."));
+    QCOMPARE(wrong.delay, 1s);
+
+    const OperatorAuthenticator::Result right = leftToCaller(QStringLiteral("ANA"), anaPassword_);
+    QVERIFY(right.signedIn());
+    QCOMPARE(right.delay, 0s);
+    QVERIFY(waits.empty());
 }
 
 void tst_OperatorAuthenticator::theStoredHashIsArgon2idAndNotThePassword()

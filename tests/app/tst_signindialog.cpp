@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +35,9 @@ private slots:
     void theHostsWorkRunsWhileThePasswordIsHashed();
     void leavingDuringTheCheckSignsNobodyIn_data();
     void leavingDuringTheCheckSignsNobodyIn();
+    void theWaitAfterWrongPasswordsCountsDownAndTakesNoNewTry();
+    void leavingDuringTheWaitLeavesAtOnceWithTheFailureCounted_data();
+    void leavingDuringTheWaitLeavesAtOnceWithTheFailureCounted();
     void theLabelsAndButtonsArePortuguese();
 
 private:
@@ -46,6 +51,8 @@ private:
     static void show(SignInDialog& dialog);
     static void typeIntoFocus(const QString& text);
     static void pressInFocus(Qt::Key key);
+    int failuresOf(const QString& code) const;
+    void setFailures(const QString& code, int failures);
 
     testsupport::SqliteTestDatabase sqlite_;
     QString anaPassword_;
@@ -64,6 +71,27 @@ void tst_SignInDialog::initTestCase()
 void tst_SignInDialog::init()
 {
     Gulvira::SignOut();
+    setFailures(QStringLiteral("ANA"), 0);
+    setFailures(QStringLiteral("JOAO"), 0);
+}
+
+int tst_SignInDialog::failuresOf(const QString& code) const
+{
+    QSqlQuery query(sqlite_.database());
+    query.prepare(QStringLiteral("SELECT NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = ?"));
+    query.addBindValue(code);
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+void tst_SignInDialog::setFailures(const QString& code, int failures)
+{
+    QSqlQuery query(sqlite_.database());
+    query.prepare(QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = ? WHERE CDOPERADOR = ?"));
+    query.addBindValue(failures);
+    query.addBindValue(code);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
 }
 
 tst_SignInDialog::Parts tst_SignInDialog::partsOf(const SignInDialog& dialog)
@@ -300,6 +328,117 @@ void tst_SignInDialog::leavingDuringTheCheckSignsNobodyIn()
         QStringLiteral("SELECT NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = 'JOAO'")));
     QVERIFY(failures.next());
     QCOMPARE(failures.value(0).toInt(), 0);
+}
+
+// Two wrong passwords before make the third wait 2 s: a real wait, short enough for a test.
+void tst_SignInDialog::theWaitAfterWrongPasswordsCountsDownAndTakesNoNewTry()
+{
+    setFailures(QStringLiteral("JOAO"), 2);
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QStringLiteral("JOAO"), QString());
+    int checks = 0;
+    dialog.setWhileChecking([&] { ++checks; });
+    const Parts parts = partsOf(dialog);
+    // A timer of the test's own fires through the wait: it samples what the dialog shows and,
+    // once the countdown shows, presses Enter.
+    QStringList shown;
+    bool readOnlyMeanwhile = true;
+    bool enterPressed = false;
+    QTimer sampler;
+    sampler.setInterval(20);
+    connect(&sampler, &QTimer::timeout, &dialog, [&] {
+        if (!parts.message->text().contains(u"Aguarde"))
+            return;
+        if (shown.isEmpty() || shown.constLast() != parts.message->text())
+            shown.append(parts.message->text());
+        readOnlyMeanwhile = readOnlyMeanwhile && parts.operatorEdit->isReadOnly() &&
+                            parts.passwordEdit->isReadOnly();
+        if (!enterPressed) {
+            enterPressed = true;
+            pressInFocus(Qt::Key_Return);
+        }
+    });
+    show(dialog);
+    typeIntoFocus(testpasswords::generate());
+    sampler.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    pressInFocus(Qt::Key_Return);
+    sampler.stop();
+
+    QVERIFY(enterPressed);
+    QVERIFY(elapsed.elapsed() >= 2000); // never shortened, not by Enter either
+    QCOMPARE(shown,
+             (QStringList{
+                 QStringLiteral("Operador ou senha inválidos. Aguarde 2 s para tentar de novo."),
+                 QStringLiteral("Operador ou senha inválidos. Aguarde 1 s para tentar de novo.")}));
+    QVERIFY(readOnlyMeanwhile);
+    QCOMPARE(checks, 1);
+    QCOMPARE(failuresOf(QStringLiteral("JOAO")), 3);
+
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(parts.message->text(), QStringLiteral("Operador ou senha inválidos."));
+    QVERIFY(!parts.operatorEdit->isReadOnly());
+    QVERIFY(!parts.passwordEdit->isReadOnly());
+    QVERIFY(parts.passwordEdit->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), parts.passwordEdit);
+
+    // The next try is taken as any other.
+    typeIntoFocus(joaoPassword_);
+    pressInFocus(Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(Gulvira::Operador().toUnicode(), QStringLiteral("JOAO"));
+    QCOMPARE(failuresOf(QStringLiteral("JOAO")), 0);
+}
+
+void tst_SignInDialog::leavingDuringTheWaitLeavesAtOnceWithTheFailureCounted_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("Cancelar") << "cancel";
+    QTest::newRow("window closed") << "close";
+}
+
+// Five wrong passwords before make the sixth wait 16 s, which leaving cuts short.
+void tst_SignInDialog::leavingDuringTheWaitLeavesAtOnceWithTheFailureCounted()
+{
+    QFETCH(QString, how);
+    setFailures(QStringLiteral("ANA"), 5);
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QStringLiteral("ANA"), QString());
+    const Parts parts = partsOf(dialog);
+    QString shownWhenLeaving;
+    QTimer sampler;
+    sampler.setInterval(20);
+    connect(&sampler, &QTimer::timeout, &dialog, [&] {
+        if (!shownWhenLeaving.isEmpty() || !parts.message->text().contains(u"Aguarde"))
+            return;
+        shownWhenLeaving = parts.message->text();
+        if (how == u"cancel")
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnCancelar")),
+                              Qt::LeftButton);
+        else if (how == u"escape")
+            pressInFocus(Qt::Key_Escape);
+        else
+            dialog.close();
+    });
+    show(dialog);
+    typeIntoFocus(testpasswords::generate());
+    // As an input method gives it: text that Windows-1252 cannot hold.
+    parts.passwordEdit->insert(QStringLiteral("ção😀"));
+    sampler.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    pressInFocus(Qt::Key_Return);
+    sampler.stop();
+
+    QCOMPARE(shownWhenLeaving,
+             QStringLiteral("Operador ou senha inválidos. Aguarde 16 s para tentar de novo."));
+    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Gulvira::Operador().toUnicode(), QString());
+    QCOMPARE(failuresOf(QStringLiteral("ANA")), 6);
 }
 
 void tst_SignInDialog::theLabelsAndButtonsArePortuguese()
