@@ -2,6 +2,7 @@
 
 #include "db/ConnectTimeout.h"
 #include "db/DatabaseLock.h"
+#include "db/SqliteReadOnly.h"
 #include "db/TSqlQuery.h"
 
 #include <QDeadlineTimer>
@@ -22,16 +23,6 @@ constexpr char kUncommittedWork[] = "ksvUncommittedWork";
 bool isSqlite(const QSqlDatabase& connection)
 {
     return connection.driverName() == QLatin1String("QSQLITE");
-}
-
-// A lookup only reads; read-only also keeps SQLite from making an empty file where the database
-// was expected.
-QString readOnlySqliteOptions(const QString& options)
-{
-    const QString readOnly = QStringLiteral("QSQLITE_OPEN_READONLY");
-    if (options.contains(readOnly))
-        return options;
-    return options.isEmpty() ? readOnly : options + QLatin1Char(';') + readOnly;
 }
 
 } // namespace
@@ -153,7 +144,7 @@ void AsideRead::readOn(const QString& connectionName)
     {
         QSqlDatabase connection = QSqlDatabase::cloneDatabase(model_, connectionName);
         if (isSqlite(connection))
-            connection.setConnectOptions(readOnlySqliteOptions(connection.connectOptions()));
+            connection.setConnectOptions(ReadOnlySqliteOptions(connection.connectOptions()));
         if (outcome() != Outcome::Running)
             return;
         // Within the connect timeout, and cut at once by a cancel: a thread left waiting in the

@@ -3,22 +3,11 @@
 #include "qr/ReportError.h"
 
 #include "db/ConnectTimeout.h"
+#include "db/SqliteReadOnly.h"
 
 #include <QSqlDriver>
 
 namespace qr {
-
-namespace {
-
-QString readOnlySqliteOptions(const QString& options)
-{
-    const QString readOnly = QStringLiteral("QSQLITE_OPEN_READONLY");
-    if (options.contains(readOnly))
-        return options;
-    return options.isEmpty() ? readOnly : options + QLatin1Char(';') + readOnly;
-}
-
-} // namespace
 
 ConnectionSettings ConnectionSettings::of(const QSqlDatabase& database)
 {
@@ -66,7 +55,8 @@ QSqlDatabase ConnectionSettings::open(const QString& connectionName,
     // A report only reads; read-only also keeps SQLite from making an empty file where the
     // database was expected.
     const bool sqlite = driverName_ == QLatin1String("QSQLITE");
-    database.setConnectOptions(sqlite ? readOnlySqliteOptions(connectOptions_) : connectOptions_);
+    database.setConnectOptions(sqlite ? db::ReadOnlySqliteOptions(connectOptions_)
+                                      : connectOptions_);
     if (!database.isValid())
         throw ReportError(QStringLiteral("O driver de banco de dados \"%1\" não está disponível.")
                               .arg(driverName_));

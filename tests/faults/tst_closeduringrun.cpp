@@ -29,15 +29,14 @@ using Cli_ksv71400::TfrmRatDespesa;
 
 namespace {
 
-// Runs `step` once, from the event loops of the run, when the run's dialog first tells rows read.
-class OnFirstProgress {
+// Runs `step` once, from the event loops of the run or of a lookup's wait, as soon as `shows`.
+class OnceShown {
 public:
-    explicit OnFirstProgress(std::function<void()> step) : step_(std::move(step))
+    OnceShown(std::function<bool()> shows, std::function<void()> step)
+        : shows_(std::move(shows)), step_(std::move(step))
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QProgressDialog* progress = ScreenDriver::runProgress();
-            if (done_ || !progress ||
-                !progress->labelText().contains(QStringLiteral("registros lidos")))
+            if (done_ || !shows_())
                 return;
             done_ = true;
             step_();
@@ -47,31 +46,23 @@ public:
     bool done() const { return done_; }
 
 private:
+    std::function<bool()> shows_;
     std::function<void()> step_;
     QTimer timer_;
     bool done_ = false;
 };
 
-// Runs `step` once, from the loops of a lookup's wait, when its progress shows.
-class OnLookupProgress {
-public:
-    explicit OnLookupProgress(std::function<void()> step) : step_(std::move(step))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (done_ || !ScreenDriver::lookupProgress())
-                return;
-            done_ = true;
-            step_();
-        });
-        timer_.start(5);
-    }
-    bool done() const { return done_; }
+// The run's dialog tells rows read.
+bool runProgressShown()
+{
+    const QProgressDialog* progress = ScreenDriver::runProgress();
+    return progress && progress->labelText().contains(QStringLiteral("registros lidos"));
+}
 
-private:
-    std::function<void()> step_;
-    QTimer timer_;
-    bool done_ = false;
-};
+bool lookupProgressShown()
+{
+    return ScreenDriver::lookupProgress() != nullptr;
+}
 
 const QString kLocker = QStringLiteral("locker");
 
@@ -165,7 +156,7 @@ void CloseDuringRunTest::closingTheScreenDuringARun()
     // The screen hides; the run's dialog stays, so the run can still be cancelled or seen to
     // its end.
     bool progressStayed = false;
-    const OnFirstProgress close([&] {
+    const OnceShown close(runProgressShown, [&] {
         if (byItsWindow)
             screen->Window()->close();
         else
@@ -252,11 +243,11 @@ void CloseDuringRunTest::closingTheHostWindowDuringARun()
                 window.close();
                 releaseLock();
             };
-            const OnFirstProgress closeInRun([&] {
+            const OnceShown closeInRun(runProgressShown, [&] {
                 if (!duringLookup)
                     closeWindow();
             });
-            const OnLookupProgress closeInLookup([&] {
+            const OnceShown closeInLookup(lookupProgressShown, [&] {
                 if (duringLookup)
                     closeWindow();
             });
