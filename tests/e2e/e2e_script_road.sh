@@ -6,16 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 command -v pdftotext >/dev/null || { echo "e2e: missing pdftotext, skipped" >&2; exit 77; }
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work/host.out" >&2 2>/dev/null || true
-    exit 1
-}
-
 # shellcheck source=../support/sample-host.sh
 source "$root/tests/support/sample-host.sh"
+sample_host_scratch
 make_sample_host "$work" 2000
 
 run_script() {
