@@ -91,8 +91,12 @@ FirebirdStatementTrace::take(const QSqlDatabase& connection)
     const QString marker = QStringLiteral("ksv-trace-%1").arg(++markers_);
     if (!runMarker(connection, marker) || !waitFor(markerText(marker)))
         return {};
-    QList<Statement> statements = statementsOfThisProcess();
-    taken_ = output_.size();
+    // Up to the marker's line: what the trace writes after it may be an event not yet whole.
+    const qsizetype markerAt = output_.indexOf(markerText(marker).toUtf8(), taken_);
+    const qsizetype lineEnd = output_.indexOf('\n', markerAt);
+    const qsizetype end = lineEnd < 0 ? output_.size() : lineEnd + 1;
+    QList<Statement> statements = statementsOfThisProcess(end);
+    taken_ = end;
     // The markers are the trace's own.
     statements.removeIf([](const Statement& statement) {
         return statement.text.startsWith(QStringLiteral("SELECT 'ksv-trace-"));
@@ -121,7 +125,8 @@ bool FirebirdStatementTrace::waitFor(const QString& marker)
 // The trace's events, each opening with a time stamp and the event's name; those of a statement
 // name the attachment's process as "path:pid" and hold "Statement N:", a rule, the text, then
 // the values ("param0 = ...") or the time it took ("      2 ms").
-QList<FirebirdStatementTrace::Statement> FirebirdStatementTrace::statementsOfThisProcess() const
+QList<FirebirdStatementTrace::Statement>
+FirebirdStatementTrace::statementsOfThisProcess(qsizetype end) const
 {
     static const QRegularExpression eventLine(
         QStringLiteral(R"(^\d{4}-\d\d-\d\dT\S+ \([^)]*\) (\w+)$)"));
@@ -130,7 +135,7 @@ QList<FirebirdStatementTrace::Statement> FirebirdStatementTrace::statementsOfThi
     const QString process = QStringLiteral(":%1").arg(QCoreApplication::applicationPid());
 
     QList<Statement> statements;
-    const QStringList lines = QString::fromUtf8(output_.mid(taken_)).split(u'\n');
+    const QStringList lines = QString::fromUtf8(output_.mid(taken_, end - taken_)).split(u'\n');
     for (qsizetype at = 0; at < lines.size(); ++at) {
         const QRegularExpressionMatch event = eventLine.match(lines[at]);
         if (!event.hasMatch())
@@ -140,8 +145,15 @@ QList<FirebirdStatementTrace::Statement> FirebirdStatementTrace::statementsOfThi
             continue;
         qsizetype line = at + 1;
         bool ours = false;
-        for (; line < lines.size() && !lines[line].startsWith(QStringLiteral("Statement ")); ++line)
+        for (; line < lines.size() && !lines[line].startsWith(QStringLiteral("Statement ")) &&
+               !eventLine.match(lines[line]).hasMatch();
+             ++line)
             ours = ours || lines[line].trimmed().endsWith(process);
+        // An event without its statement (cut short) names none.
+        if (line >= lines.size() || !lines[line].startsWith(QStringLiteral("Statement "))) {
+            at = line - 1;
+            continue;
+        }
         line += 2; // the "Statement N:" line and the rule under it
         Statement statement{name, {}, {}};
         QStringList text;

@@ -33,7 +33,7 @@ public:
 private:
     bool runMarker(const QSqlDatabase& connection, const QString& marker) const;
     bool waitFor(const QString& marker);
-    QList<Statement> statementsOfThisProcess() const;
+    QList<Statement> statementsOfThisProcess(qsizetype end) const;
 
     QTemporaryDir folder_;
     QProcess manager_;
