@@ -2,9 +2,9 @@
 // its end, with its peak resident set; and, in each round, the sign-in's password hashing on its
 // own, in this process (bench/startup/startup.sh runs it).
 //
-//   ksv-startup-rounds --rounds N [--warm-ups W] [--hash] SPEC
+//   ksv-startup-rounds --rounds N [--warm-ups W] [--hash] PROGRAMS
 //
-// SPEC is a file of one program a line: its name, then its command's words, separated by tabs.
+// PROGRAMS is a file of one program a line: its name, then its command's words, separated by tabs.
 // Each round starts every program once, in the file's order on even rounds and the reverse on
 // odd ones, so that a drift of the machine's load weighs on each alike. Their output goes to
 // /dev/null; a program that fails stops the whole. --hash adds, in each round, one
@@ -47,7 +47,7 @@ struct Options {
     int rounds = 30;
     int warmUps = 3;
     bool hash = false;
-    std::string spec;
+    std::string programsFile;
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -68,17 +68,17 @@ Options parse(int argc, char** argv)
             options.warmUps = std::atoi(argv[++i]);
         else if (argument == "--hash")
             options.hash = true;
-        else if (options.spec.empty() && argument.rfind("--", 0) != 0)
-            options.spec = argument;
+        else if (options.programsFile.empty() && argument.rfind("--", 0) != 0)
+            options.programsFile = argument;
         else
-            fail("usage: ksv-startup-rounds --rounds N [--warm-ups W] [--hash] SPEC");
+            fail("usage: ksv-startup-rounds --rounds N [--warm-ups W] [--hash] PROGRAMS");
     }
-    if (options.spec.empty() || options.rounds < 1)
-        fail("usage: ksv-startup-rounds --rounds N [--warm-ups W] [--hash] SPEC");
+    if (options.programsFile.empty() || options.rounds < 1)
+        fail("usage: ksv-startup-rounds --rounds N [--warm-ups W] [--hash] PROGRAMS");
     return options;
 }
 
-std::vector<Program> readSpec(const std::string& fileName)
+std::vector<Program> readPrograms(const std::string& fileName)
 {
     std::ifstream file(fileName);
     if (!file)
@@ -213,7 +213,7 @@ void report(const Program& program)
 int main(int argc, char** argv)
 {
     const Options options = parse(argc, argv);
-    std::vector<Program> programs = readSpec(options.spec);
+    std::vector<Program> programs = readPrograms(options.programsFile);
     Program hashing{"hash", {"(in process)"}, {}, {}};
     const HashedPassword hashed = options.hash ? makeHashedPassword() : HashedPassword{};
     for (int round = 0; round < options.warmUps + options.rounds; ++round) {

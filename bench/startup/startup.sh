@@ -90,7 +90,7 @@ join_tabs() {
     local IFS=$tab
     echo "$*"
 }
-spec=$work/programs.tsv
+programs=$work/programs.tsv
 {
     join_tabs bare "$bin/ksv-bare-mdi"
     join_tabs same "$bin/ksv-bare-mdi" --widgets "$widgets"
@@ -101,7 +101,7 @@ spec=$work/programs.tsv
         settings "$work/compare.ini" "$work/real.sqlite" "$compare/bin" "$compare/reports"
         join_tabs compare "$compare/bin/ksv-host" --config "$work/compare.ini" "${host_args[@]}"
     fi
-} >"$spec"
+} >"$programs"
 # Each host once, so that one which cannot start and close (a message box waiting for someone)
 # stops the script here rather than the rounds.
 check_host() {
@@ -137,7 +137,7 @@ echo "Machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cp
 startup() {
     local out=$work/rounds.txt before
     before=$(loadavg)
-    "$@" "$bin/ksv-startup-rounds" --rounds "$runs" --warm-ups 3 --hash "$spec" >"$out"
+    "$@" "$bin/ksv-startup-rounds" --rounds "$runs" --warm-ups 3 --hash "$programs" >"$out"
     echo "  load average $before before, $(loadavg) after"
     awk -v budget="$startup_budget" -v hash_mib="$hash_mib" -v extra="$extra_mib_budget" '
         {
