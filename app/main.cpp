@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QTextStream>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -38,6 +39,8 @@ namespace {
 
 // The package the host itself stands on (with what it requires); the modules load their own.
 const QString kHostPackage = QStringLiteral("_frm");
+// How long the host may take to end as its quit does once told to by a signal.
+constexpr std::chrono::milliseconds kTerminationGrace(2500);
 
 bool hasWindow()
 {
@@ -193,7 +196,8 @@ int runUntilIdle()
     return QApplication::exec();
 }
 
-int runHost(const HostSettings& settings, const HostOptions& options, EnvironmentSecrets& secrets)
+int runHost(const HostSettings& settings, const HostOptions& options, EnvironmentSecrets& secrets,
+            TerminationSignals& termination)
 {
     // Read first: a bad script stops the host before anyone signs in.
     const QList<ScriptAction> script =
@@ -203,8 +207,10 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
     // Unshown, with the module loaded but not opened, until the operator is signed in; when
     // nobody is, it goes as it came.
     PreparedFrame frame(options.module);
-    if (!connect(dataModule, settings, secrets, options) ||
-        !signIn(dataModule, settings, options, secrets, frame))
+    const bool connected = connect(dataModule, settings, secrets, options);
+    // The database client may have put signal handlers of its own.
+    termination.install();
+    if (!connected || !signIn(dataModule, settings, options, secrets, frame))
         return 0;
     secrets.forgetOperatorPassword();
     // A server's password stays with the connections (each report run opens its own) for the
@@ -214,15 +220,6 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
         CoreDumps::allow();
     }
     frm::SetReportDirectory(settings.reportDirectory);
-    // Watched from here on, after the database client installed handlers of its own: the host
-    // then ends as its quit does, windows closed and modules unloaded first.
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, qApp, [](int signalNumber) {
-        QTextStream(stderr)
-            << QStringLiteral("ksv-host: sinal %1 recebido; encerrando.").arg(signalNumber) << '\n';
-        QApplication::closeAllWindows();
-        QCoreApplication::exit(128 + signalNumber);
-    });
     const std::unique_ptr<HostWindow> frameWindow = frame.take();
     HostWindow& window = *frameWindow;
     window.status()->ShowSession(Gulvira::Operador().toUnicode(), Gulvira::FiliProc().toUnicode(),
@@ -248,7 +245,7 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
 }
 
 int runWithPackage(const HostSettings& settings, const HostOptions& options,
-                   EnvironmentSecrets& secrets)
+                   EnvironmentSecrets& secrets, TerminationSignals& termination)
 {
     auto& loader = rtl::PackageLoader::instance();
     loader.setSearchPath({settings.packageDirectory});
@@ -257,7 +254,7 @@ int runWithPackage(const HostSettings& settings, const HostOptions& options,
     vcl::Application()->SetTitle(rtl::AnsiString::fromUnicode(HostWindow::title()));
     int result = 1;
     try {
-        result = runHost(settings, options, secrets);
+        result = runHost(settings, options, secrets, termination);
     } catch (const rtl::Exception& e) {
         result = fail(e.message());
     }
@@ -265,7 +262,7 @@ int runWithPackage(const HostSettings& settings, const HostOptions& options,
     return result;
 }
 
-int run(const HostOptions& options, EnvironmentSecrets& secrets)
+int run(const HostOptions& options, EnvironmentSecrets& secrets, TerminationSignals& termination)
 {
     if (!options.writeConfigFile.isEmpty())
         return writeConfig(options.writeConfigFile);
@@ -274,7 +271,7 @@ int run(const HostOptions& options, EnvironmentSecrets& secrets)
                                       : HostSettings::read(options.configFile);
     if (!options.setPasswordFor.isEmpty())
         return setPassword(settings, options.setPasswordFor, secrets);
-    return runWithPackage(settings, options, secrets);
+    return runWithPackage(settings, options, secrets, termination);
 }
 
 int runApplication(int& argc, char* argv[])
@@ -288,11 +285,21 @@ int runApplication(int& argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
     InstallQtTranslations(*app);
+    // From the start, whatever runs on the window's thread: the host then ends as its quit does
+    // (windows closed, modules unloaded), or, when it cannot within the grace, at once.
+    TerminationSignals termination(kTerminationGrace);
+    QObject::connect(&termination, &TerminationSignals::received, app.get(), [](int signalNumber) {
+        if (hasWindow())
+            QApplication::closeAllWindows();
+        QCoreApplication::exit(128 + signalNumber);
+    });
+    int result = 1;
     try {
-        return run(HostOptions::parse(*app), secrets);
+        result = run(HostOptions::parse(*app), secrets, termination);
     } catch (const rtl::Exception& e) {
-        return fail(e.message());
+        result = fail(e.message());
     }
+    return termination.exitCode(result);
 }
 
 } // namespace

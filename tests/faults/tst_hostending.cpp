@@ -1,7 +1,8 @@
 // ksv-host as a process, ending whatever its database does: leaving the host while its Firebird
 // server answers nothing (SIGSTOP, as on a network cut), at rest and in the middle of a run, ends
 // the process within 3 s with its normal code; SIGTERM on Firebird and SIGINT on SQLite end it as
-// its quit does (windows closed, the module unloaded), with 128 + the signal's number.
+// its quit does (windows closed, the module unloaded), with 128 + the signal's number, and still
+// end it within 3 s when the window's thread is held where no event loop runs.
 #include "ExpenseRows.h"
 #include "PrivateServer.h"
 #include "SqliteTestDatabase.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -39,6 +41,36 @@ bool writeFile(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size();
 }
 
+// Whether the process holds a TCP connection to `port`: the host is waiting on that server.
+bool hasSocketToPort(qint64 pid, int port)
+{
+    const QString process = QStringLiteral("/proc/%1").arg(pid);
+    QSet<QString> inodes;
+    const QDir fds(process + QStringLiteral("/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        const qsizetype open = target.indexOf(QStringLiteral("socket:["));
+        if (open >= 0)
+            inodes.insert(target.mid(open + 8).chopped(1));
+    }
+    for (const char* table : {"/net/tcp", "/net/tcp6"}) {
+        QFile file(process + QLatin1String(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 10)
+                continue;
+            const QByteArray remote = fields.at(2);
+            if (remote.mid(remote.lastIndexOf(':') + 1).toInt(nullptr, 16) == port &&
+                inodes.contains(QString::fromLatin1(fields.at(9))))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class HostEndingTest : public QObject {
@@ -54,13 +86,20 @@ private Q_SLOTS:
     void aTerminationSignalEndsTheHostCleanly_data();
     void aTerminationSignalEndsTheHostCleanly();
     void signingInOnAServerThatAnswersNothingFailsInTime();
+    void aSignalEndsTheHostWhateverHoldsItsWindow_data();
+    void aSignalEndsTheHostWhateverHoldsItsWindow();
 
 private:
     // Starts ksv-host on the settings file with the script; true once it echoed "pronto".
     bool startHost(QProcess& host, const QString& config, const QString& script);
     // The same, without waiting for it.
     bool launchHost(QProcess& host, const QString& config, const QString& script);
-    QString writeConfig(const QString& name, const QString& database) const;
+    QString writeConfig(const QString& name, const QString& database,
+                        const QString& more = {}) const;
+    // The build's packages and one whose start never returns, in a folder of the test's own.
+    QString packagesWithOneThatNeverStarts() const;
+    // Ends the host the signal did not end; true when it ended by itself within `ms`.
+    static bool endedWithin(QProcess& host, int ms);
 
     std::unique_ptr<PrivateServer> server_;
     testsupport::SqliteTestDatabase sqlite_;
@@ -119,13 +158,38 @@ void HostEndingTest::cleanupTestCase()
     server_.reset();
 }
 
-QString HostEndingTest::writeConfig(const QString& name, const QString& database) const
+QString HostEndingTest::writeConfig(const QString& name, const QString& database,
+                                    const QString& more) const
 {
     const QString path = folder_.filePath(name);
-    writeFile(path, QStringLiteral("[database]\n%1[reports]\ndirectory=%2\n")
-                        .arg(database, folder_.filePath(QStringLiteral("reports")))
+    writeFile(path, QStringLiteral("[database]\n%1[reports]\ndirectory=%2\n%3")
+                        .arg(database, folder_.filePath(QStringLiteral("reports")), more)
                         .toUtf8());
     return path;
+}
+
+QString HostEndingTest::packagesWithOneThatNeverStarts() const
+{
+    const QString packages = folder_.filePath(QStringLiteral("packages"));
+    if (QDir(packages).exists())
+        return packages;
+    QDir(folder_.path()).mkpath(QStringLiteral("packages"));
+    const QDir build(qEnvironmentVariable("KSV_PACKAGE_DIR"));
+    // Linked: the host already runs the build's framework, the same files under these names.
+    for (const QString& file : build.entryList({QStringLiteral("*.so")}, QDir::Files))
+        QFile::link(build.filePath(file), QDir(packages).filePath(file));
+    QFile::link(QStringLiteral(KSV_NEVER_STARTS_PACKAGE),
+                QDir(packages).filePath(QStringLiteral("PKG_NEVERSTARTS.so")));
+    return packages;
+}
+
+bool HostEndingTest::endedWithin(QProcess& host, int ms)
+{
+    if (host.waitForFinished(ms))
+        return true;
+    host.kill();
+    host.waitForFinished(5000);
+    return false;
 }
 
 bool HostEndingTest::startHost(QProcess& host, const QString& config, const QString& script)
@@ -277,6 +341,72 @@ void HostEndingTest::signingInOnAServerThatAnswersNothingFailsInTime()
             .arg(server_->settings().database);
     QVERIFY2(err.contains(expected), qPrintable(err));
     QVERIFY(!host.readAllStandardOutput().contains("pronto"));
+}
+
+void HostEndingTest::aSignalEndsTheHostWhateverHoldsItsWindow_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM, a package whose start never returns")
+        << QStringLiteral("package") << SIGTERM;
+    QTest::newRow("SIGINT, a package whose start never returns")
+        << QStringLiteral("package") << SIGINT;
+    QTest::newRow("SIGTERM, the sign-in's connection to a stopped Firebird server")
+        << QStringLiteral("connection") << SIGTERM;
+}
+
+// The window's thread held where no event loop runs (a package's start that never returns, the
+// sign-in's connection to a server that answers nothing): the signal still ends the host within
+// 3 s, with 128 + its number and its words on stderr.
+void HostEndingTest::aSignalEndsTheHostWhateverHoldsItsWindow()
+{
+    QFETCH(QString, holder);
+    QFETCH(int, signalNumber);
+    const bool onServer = holder == u"connection";
+    if (onServer && !server_)
+        QSKIP("Firebird 3 is not installed");
+    const QString started = folder_.filePath(QStringLiteral("started"));
+    QFile::remove(started);
+    qputenv("KSV_TEST_STARTED_FILE", QFile::encodeName(started));
+    QProcess host;
+    if (onServer) {
+        QCOMPARE(server_->pause(), QString());
+        QVERIFY(launchHost(host, firebirdConfig_, kOpenScreen));
+        // Evidence that the host waits on the server: its connection to the server's port.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return hasSocketToPort(host.processId(), server_->settings().port) ||
+                       host.state() == QProcess::NotRunning;
+            },
+            30000));
+    } else {
+        const QString config = writeConfig(
+            QStringLiteral("never-starts.ini"),
+            QStringLiteral("kind=sqlite\npath=%1\n").arg(sqlite_.filePath()),
+            QStringLiteral("[packages]\ndirectory=%1\n").arg(packagesWithOneThatNeverStarts()));
+        QVERIFY(launchHost(host, config, QStringLiteral("open PKG_NEVERSTARTS\n")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QFile::exists(started) || host.state() == QProcess::NotRunning; }, 60000));
+    }
+    QVERIFY2(host.state() == QProcess::Running, host.readAllStandardError().constData());
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(static_cast<pid_t>(host.processId()), signalNumber), 0);
+    const bool ended = endedWithin(host, 10000);
+    const qint64 took = clock.elapsed();
+    if (onServer)
+        QCOMPARE(server_->resume(), QString());
+    QVERIFY2(ended, "ksv-host still runs 10 s after the signal");
+    qInfo("signal %d with the window's thread held (%s): %lld ms", signalNumber, qPrintable(holder),
+          took);
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 128 + signalNumber);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(
+        err.contains(QStringLiteral("ksv-host: sinal %1 recebido; encerrando.").arg(signalNumber)),
+        qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(HostEndingTest)
