@@ -120,6 +120,11 @@ void ConnectTimeoutTest::theTimeoutTravelsInTheConnectOptions()
     QCOMPARE(db::ConnectTimeoutOption(QStringLiteral("QODBC"), 7),
              QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=7"));
     QCOMPARE(db::ConnectTimeoutOption(QStringLiteral("QSQLITE"), 7), QString());
+    // No timeout carries no option: ODBC reads a login timeout of 0 as waiting for ever.
+    for (const int none : {0, -1}) {
+        QCOMPARE(db::ConnectTimeoutOption(QStringLiteral("QIBASE"), none), QString());
+        QCOMPARE(db::ConnectTimeoutOption(QStringLiteral("QODBC"), none), QString());
+    }
     {
         QSqlDatabase firebird = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), "options");
         firebird.setConnectOptions(

@@ -39,7 +39,8 @@ private slots:
         QCOMPARE(pages.size(), 1);
         const QString& page = pages[0];
 
-        QVERIFY(!lineWith(page, {"Despesas por empresa", "Página 1"}).isEmpty());
+        // A report of one page counts it, as a longer one counts its pages.
+        QVERIFY(!lineWith(page, {"Despesas por empresa", "Página 1 de 1"}).isEmpty());
         QVERIFY(page.contains("Emitido em 15/01/2024 10:30"));
         QVERIFY(!lineWith(page, {"Vencimento de: 01/01/2024", "até: 31/01/2024", "Empresas: 01, 02",
                                  "Status: Todos"})
