@@ -1,5 +1,7 @@
 #include "qr/CsvBuffer.h"
 
+#include "qr/CsvRules.h"
+
 #include <QChar>
 
 #include <charconv>
@@ -15,23 +17,6 @@ constexpr qsizetype kRoom = 1024 * 1024;
 
 // Beyond this a number is no longer held in whole cents by a 64-bit count.
 constexpr double kLargestDecimal = 1e15;
-
-bool startsAFormula(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    switch (text.front().unicode()) {
-    case u'=':
-    case u'+':
-    case u'-':
-    case u'@':
-    case u'\t':
-    case u'\r':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isDigit(QChar c)
 {
@@ -55,16 +40,10 @@ bool allDigits(QStringView text, qsizetype from, qsizetype count)
     return true;
 }
 
-// Whether a text cell drops the character: every control character but the tab and the line feed.
-bool isDropped(char16_t c)
-{
-    return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c < 0xA0);
-}
-
 // The first character from `from` on that a text cell keeps.
 qsizetype nextKept(const char16_t* units, qsizetype from, qsizetype count)
 {
-    while (from < count && isDropped(units[from]))
+    while (from < count && CsvRules::isDroppedFromText(units[from]))
         ++from;
     return from;
 }
@@ -95,7 +74,7 @@ CsvBuffer::CsvBuffer()
 void CsvBuffer::nextField()
 {
     if (lineStarted_)
-        bytes_.append(';');
+        bytes_.append(static_cast<char>(CsvRules::kSeparator));
     lineStarted_ = true;
 }
 
@@ -116,7 +95,8 @@ void CsvBuffer::appendVerbatim(QStringView text)
 }
 
 // One pass: every UTF-16 unit becomes at most three bytes, a quote two, and the apostrophe and
-// the quotes around take three more, so the room is made once. A field found to need quotes is
+// the quotes around take three more, so the room is made once. A text's characters go through
+// the text rules first; what a field keeps then decides its quotes. A field found to need them is
 // moved one byte on at its end, which few fields do.
 void CsvBuffer::appendField(QStringView text, bool inert)
 {
@@ -125,31 +105,24 @@ void CsvBuffer::appendField(QStringView text, bool inert)
     char* const first = bytes_.data() + start;
     char* out = first;
     bool quote = false;
-    if (inert && startsAFormula(text))
-        *out++ = '\'';
+    if (inert && !text.isEmpty() && CsvRules::startsAFormula(text.front().unicode()))
+        *out++ = static_cast<char>(CsvRules::kFormulaGuard);
     const char16_t* units = text.utf16();
     const qsizetype count = text.size();
     for (qsizetype i = 0; i < count; ++i) {
-        const char16_t c = units[i];
-        if (c >= 0x20 && c < 0x7F) {
-            if (c == u';') {
+        char16_t c = units[i];
+        if (inert && c < 0xA0) {
+            if (CsvRules::isDroppedFromText(c))
+                continue;
+            c = CsvRules::inText(c);
+        }
+        if (c < 0x80) {
+            if (CsvRules::needsQuotes(c)) {
                 quote = true;
-            } else if (c == u'"') {
-                quote = true;
-                *out++ = '"';
+                if (c == CsvRules::kQuote)
+                    *out++ = static_cast<char>(c);
             }
             *out++ = static_cast<char>(c);
-        } else if (c < 0x80) {
-            // A control character: the line feed stays in either case, the others in verbatim
-            // fields only; in a text a tab becomes a blank.
-            if (c == u'\n' || c == u'\r')
-                quote = quote || c == u'\n' || !inert;
-            if (!inert || c == u'\n')
-                *out++ = static_cast<char>(c);
-            else if (c == u'\t')
-                *out++ = ' ';
-        } else if (c < 0xA0 && inert) {
-            continue; // the C1 control characters
         } else if (!QChar::isSurrogate(c)) {
             out = putUtf8(out, c);
         } else if (const qsizetype low = inert ? nextKept(units, i + 1, count) : i + 1;
@@ -163,9 +136,9 @@ void CsvBuffer::appendField(QStringView text, bool inert)
     }
     if (quote) {
         std::memmove(first + 1, first, static_cast<size_t>(out - first));
-        *first = '"';
+        *first = static_cast<char>(CsvRules::kQuote);
         ++out;
-        *out++ = '"';
+        *out++ = static_cast<char>(CsvRules::kQuote);
     }
     bytes_.resize(out - bytes_.constData());
 }

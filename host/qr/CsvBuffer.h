@@ -8,10 +8,9 @@ namespace qr {
 
 // The bytes of a CSV file as its cells are made: UTF-8, each field read once, straight into one
 // buffer kept from line to line, so that a row costs no text of its own and the file is written
-// in large pieces. Fields are separated by ';', quoted as RFC 4180 does when they hold a ';', a
-// quote, a line feed or a carriage return; lines end with CRLF. UTF-16 is turned into UTF-8 as
-// QString::toUtf8 does (an unpaired surrogate becomes '?'), so a cell's bytes are those of the
-// text it stands for.
+// in large pieces. Fields are separated by ';' and quoted by the rules of CsvRules; lines end
+// with CRLF. UTF-16 is turned into UTF-8 as QString::toUtf8 does (an unpaired surrogate becomes
+// '?'), so a cell's bytes are those of the text it stands for.
 class CsvBuffer {
 public:
     CsvBuffer();
@@ -20,9 +19,8 @@ public:
     void nextField();
     void endLine();
 
-    // A text as data: no control character (a line feed stays, a tab becomes a blank) and an
-    // apostrophe before a text a spreadsheet would take for a formula (one starting with "=",
-    // "+", "-", "@", a tab or a carriage return).
+    // A text as data, by CsvRules: no control character (a line feed stays, a tab becomes a
+    // blank) and an apostrophe before a text a spreadsheet would take for a formula.
     void appendText(QStringView text);
     // A text written as it is (an amount or a date in the formatter's form).
     void appendVerbatim(QStringView text);

@@ -14,14 +14,6 @@ namespace {
 
 constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
-// What a spreadsheet takes for the start of a formula (or, for a tab or carriage return, lets one
-// through after the cell's start).
-bool startsAFormula(const QString& text)
-{
-    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
-    return !text.isEmpty() && kFormulaStarts.contains(text.front());
-}
-
 // The value of a variant known to hold a T, without a copy.
 template <typename T> const T& held(const QVariant& value)
 {
@@ -51,32 +43,6 @@ CsvWriter::CsvWriter(ReportDefinition report, QString targetPath)
 }
 
 CsvWriter::~CsvWriter() = default;
-
-QString CsvWriter::quoted(const QString& field)
-{
-    const bool needsQuotes = field.contains(QLatin1Char(';')) || field.contains(QLatin1Char('"')) ||
-                             field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'));
-    if (!needsQuotes)
-        return field;
-    QString doubled = field;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
-}
-
-QString CsvWriter::inertText(const QString& text)
-{
-    QString kept;
-    kept.reserve(text.size() + 1);
-    if (startsAFormula(text))
-        kept += QLatin1Char('\'');
-    for (const QChar c : text) {
-        if (c == u'\t')
-            kept += QLatin1Char(' ');
-        else if (c == u'\n' || c.category() != QChar::Other_Control)
-            kept += c;
-    }
-    return kept;
-}
 
 bool CsvWriter::isColumn(const QString& field) const
 {

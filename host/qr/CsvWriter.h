@@ -15,14 +15,13 @@
 namespace qr {
 
 // Writes a report's rows to a CSV file as they arrive: UTF-8 with a byte-order mark, ';' between
-// fields, CRLF line ends, quoting as RFC 4180 does (with ';' for ','), the column labels first,
-// the values in the pt-BR form of their columns. The rows come through the report's group engine
-// (its detail events), as they do for the pages. Every row starts with its groups' columns (the
-// code and the name of each open group, outermost first), so that a row stands alone in a
-// spreadsheet. A text cell is written as data, never as a formula: control characters are
-// dropped and a text that a spreadsheet would run (it starts with "=", "+", "-", "@", a tab or a
-// carriage return) gets a leading apostrophe; amounts and dates are written as they are. The file
-// is written beside the target and takes its place only when `end` succeeds.
+// fields, CRLF line ends, the column labels first, the values in the pt-BR form of their
+// columns. The rows come through the report's group engine (its detail events), as they do for
+// the pages. Every row starts with its groups' columns (the code and the name of each open group,
+// outermost first), so that a row stands alone in a spreadsheet. A text cell is written as data,
+// never as a formula, and fields are quoted, by the rules of CsvRules; amounts and dates are
+// written as they are. The file is written beside the target and takes its place only when `end`
+// succeeds.
 //
 // The rows are written straight into a buffer of UTF-8 bytes, each value read once in the way its
 // type allows (a text, a double, a whole number, an ISO date); a value of any other type goes
@@ -35,13 +34,6 @@ public:
     void begin(const QStringList& fields) override;
     void row(const QVariantList& values) override;
     void end() override;
-
-    // The rules in their plain form, text to text; the writer's buffer makes the same bytes in one
-    // pass. One field as it goes into the file:
-    static QString quoted(const QString& field);
-    // A text as a spreadsheet reads it back as that text: no control character (a line feed stays,
-    // inside quotes; a tab becomes a blank), an apostrophe before one that would start a formula.
-    static QString inertText(const QString& text);
 
 private:
     void detail(const QVariantList& values) override;

@@ -1,5 +1,7 @@
 #include "ReportFixtures.h"
 
+#include "qr/CsvBuffer.h"
+#include "qr/CsvRules.h"
 #include "qr/CsvWriter.h"
 #include "qr/ReportError.h"
 #include "qr/ValueFormatter.h"
@@ -85,7 +87,8 @@ private slots:
     }
 
     // Random texts, amounts, counts and dates, each cell against what the formatter and the
-    // text rules make of its value: the writer's own ways of reading each type must agree.
+    // rules in their plain form make of its value: the writer's own ways of reading each type,
+    // and its one pass from UTF-16 to quoted UTF-8, must agree.
     void everyCellIsTheFormattersText()
     {
         using qr::FieldFormat;
@@ -104,12 +107,12 @@ private slots:
                                          : QVariant(randomText(random));
             const QVariantList row{text, randomAmount(random), randomAmount(random),
                                    randomDate(random)};
-            const QStringList cells{
-                qr::CsvWriter::quoted(qr::CsvWriter::inertText(row[0].toString())),
-                qr::CsvWriter::quoted(formatter.csv(row[1], FieldFormat::Money)),
-                qr::CsvWriter::quoted(formatter.csv(row[2], FieldFormat::Integer)),
-                qr::CsvWriter::quoted(formatter.csv(row[3], FieldFormat::Date))};
-            expected += cells.join(u';').toUtf8() + "\r\n";
+            const QList<QByteArray> cells{
+                plainCell(row[0].toString(), Cell::Text),
+                plainCell(formatter.csv(row[1], FieldFormat::Money), Cell::Verbatim),
+                plainCell(formatter.csv(row[2], FieldFormat::Integer), Cell::Verbatim),
+                plainCell(formatter.csv(row[3], FieldFormat::Date), Cell::Verbatim)};
+            expected += cells.join(';') + "\r\n";
             rows << row;
         }
         const QString path = folder_.filePath("aleatorio.csv");
@@ -133,29 +136,64 @@ private slots:
                                          QString::fromLatin1(wanted[i].left(400).toHex(' ')))));
     }
 
-    void quotesOnlyWhatNeedsIt_data()
+    // One field as the writer's buffer makes it, as a text (the rules for data) and as the
+    // formatter's text of an amount or a date (written as it is), against the bytes in the file.
+    void eachFieldFollowsTheRules_data()
     {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("plain") << "Aluguel, sala 2"
-                               << "Aluguel, sala 2";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("semicolon") << "a;b"
-                                   << "\"a;b\"";
-        QTest::newRow("quote") << "12\" tela"
-                               << "\"12\"\" tela\"";
-        QTest::newRow("carriage return") << "a\rb"
-                                         << "\"a\rb\"";
-        QTest::newRow("line feed") << "a\nb"
-                                   << "\"a\nb\"";
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("verbatim");
+        const auto row = [](const char* name, const QString& field, const QByteArray& text,
+                            const QByteArray& verbatim) {
+            QTest::newRow(name) << field << text << verbatim;
+        };
+        row("plain", "Aluguel, sala 2", "Aluguel, sala 2", "Aluguel, sala 2");
+        row("empty", "", "", "");
+        row("semicolon", "a;b", "\"a;b\"", "\"a;b\"");
+        row("quote", "12\" tela", "\"12\"\" tela\"", "\"12\"\" tela\"");
+        row("line feed", "a\nb", "\"a\nb\"", "\"a\nb\"");
+        // A text drops the carriage return, and so needs no quotes for it.
+        row("carriage return", "a\rb", "ab", "\"a\rb\"");
+        row("tab", "a\tb", "a b", "a\tb");
+        row("formula", "=1+1", "'=1+1", "=1+1");
+        row("negative", "-0,50", "'-0,50", "-0,50");
+        row("plus", "+55 11", "'+55 11", "+55 11");
+        row("at", "@SUM(A1)", "'@SUM(A1)", "@SUM(A1)");
+        row("tab before a formula", "\t=x", "' =x", "\t=x");
+        row("carriage return before a formula", "\r=x", "'=x", "\"\r=x\"");
+        row("formula in quotes", "=\"a;b\"", "\"'=\"\"a;b\"\"\"", "\"=\"\"a;b\"\"\"");
+        row("formula start later", "a=b-c", "a=b-c", "a=b-c");
+        row("blank before a formula", " =x", " =x", " =x");
+        row("apostrophe", "'já", "'j\xC3\xA1", "'j\xC3\xA1");
+        row("C0, DEL and C1 controls",
+            QStringLiteral("x\x01y\x7Fz") + QChar(0x85) + u'w' + QChar(0), "xyzw",
+            QByteArray("x\x01y\x7Fz\xC2\x85w\0", 9));
+        row("no-break space and line separator", QChar(0xA0) + QStringLiteral("a") + QChar(0x2028),
+            "\xC2\xA0"
+            "a\xE2\x80\xA8",
+            "\xC2\xA0"
+            "a\xE2\x80\xA8");
+        row("pair", QString::fromUtf8("ó😀"), "\xC3\xB3\xF0\x9F\x98\x80",
+            "\xC3\xB3\xF0\x9F\x98\x80");
+        // A text drops what kept the pair's halves apart; as it is, each half stands alone.
+        row("pair split by a control", QChar(0xD83D) + QStringLiteral("\x01") + QChar(0xDE00),
+            "\xF0\x9F\x98\x80", "?\x01?");
+        row("lone surrogates", QChar(0xDE00) + QStringLiteral("a") + QChar(0xD83D), "?a?", "?a?");
     }
 
-    void quotesOnlyWhatNeedsIt()
+    void eachFieldFollowsTheRules()
     {
         QFETCH(QString, field);
-        QFETCH(QString, written);
-        QCOMPARE(qr::CsvWriter::quoted(field), written);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, verbatim);
+        qr::CsvBuffer asText;
+        asText.nextField();
+        asText.appendText(field);
+        QCOMPARE(asText.bytes(), text);
+        qr::CsvBuffer asItIs;
+        asItIs.nextField();
+        asItIs.appendVerbatim(field);
+        QCOMPARE(asItIs.bytes(), verbatim);
     }
 
     void unfinishedFileLeavesTheOldOneAlone()
@@ -291,6 +329,29 @@ private slots:
     }
 
 private:
+    enum class Cell { Text, Verbatim };
+
+    // A cell by the rules in their plain form, text to text, then turned into UTF-8 by Qt.
+    static QByteArray plainCell(const QString& value, Cell cell)
+    {
+        using qr::CsvRules;
+        const bool text = cell == Cell::Text;
+        QString kept;
+        if (text && !value.isEmpty() && CsvRules::startsAFormula(value.front().unicode()))
+            kept += QChar(CsvRules::kFormulaGuard);
+        for (const QChar c : value) {
+            if (!text)
+                kept += c;
+            else if (!CsvRules::isDroppedFromText(c.unicode()))
+                kept += QChar(CsvRules::inText(c.unicode()));
+        }
+        const bool quote = std::any_of(kept.cbegin(), kept.cend(),
+                                       [](QChar c) { return CsvRules::needsQuotes(c.unicode()); });
+        if (quote)
+            kept = u'"' + kept.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        return kept.toUtf8();
+    }
+
     // The cells of a CSV file as a spreadsheet reads it: ';' between cells, quotes as RFC 4180.
     static QList<QStringList> readCsv(const QString& path)
     {
