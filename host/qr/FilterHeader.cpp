@@ -22,6 +22,20 @@ QVariant shownValue(const db::TParam& param)
     return param.toSqlValue();
 }
 
+// The words of the screen for what it wrote: "Todas" for "T", the item's text of a code, else the
+// value in the item's format.
+QString shownText(const FilterItem& item, const db::TParam& param, const ValueFormatter& formatter)
+{
+    if (!item.allText.isEmpty() && meansAll(param))
+        return item.allText;
+    if (!item.valueTexts.isEmpty() && !param.IsNull()) {
+        const auto text = item.valueTexts.constFind(param.AsString().toUnicode());
+        if (text != item.valueTexts.cend())
+            return *text;
+    }
+    return formatter.display(shownValue(param), item.format);
+}
+
 } // namespace
 
 QStringList FilterHeader::entries(const ReportDefinition& report, const db::TParams& params)
@@ -37,10 +51,7 @@ QStringList FilterHeader::entries(const ReportDefinition& report, const db::TPar
             if (!restriction || meansAll(*restriction))
                 continue;
         }
-        const QString shown = !item.allText.isEmpty() && meansAll(*param)
-                                  ? item.allText
-                                  : formatter.display(shownValue(*param), item.format);
-        result << QStringLiteral("%1: %2").arg(item.label, shown);
+        result << QStringLiteral("%1: %2").arg(item.label, shownText(item, *param, formatter));
     }
     return result;
 }

@@ -37,12 +37,14 @@ struct ReportGroup {
 // One entry of the filter block printed under the title: a query parameter and how to show it.
 // `allText` replaces the value "T", which the screens write for "no restriction". With
 // `appliesWith`, the entry prints only when that parameter restricts the report (is not "T").
+// `valueTexts` gives the words a screen shows for the codes it writes ("B" is "Baixadas").
 struct FilterItem {
     QString parameter;
     QString label;
     FieldFormat format = FieldFormat::Text;
     QString allText;
     QString appliesWith{};
+    QMap<QString, QString> valueTexts{};
 
     friend bool operator==(const FilterItem&, const FilterItem&) = default;
 };

@@ -2,10 +2,15 @@
 
 #include "qr/ReportError.h"
 
+#include "db/SqlPlaceholders.h"
+
 #include <QJsonArray>
+#include <QSet>
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
+#include <tuple>
 #include <utility>
 
 namespace qr {
@@ -179,6 +184,38 @@ QString readQueryText(const ObjectReader& reader, const QString& dialect, const 
     return sql;
 }
 
+// The parameter names a query declares, in upper case.
+QSet<QString> parametersOf(const QString& sql)
+{
+    QSet<QString> names;
+    for (const db::SqlPlaceholder& placeholder : db::FindPlaceholders(sql))
+        names.insert(placeholder.name.toUpper());
+    return names;
+}
+
+// Every dialect's query takes the same parameters: a dialect whose query leaves one out would
+// print the filter in its heading and ignore it in its rows.
+void checkSameParameters(const ObjectReader& report, const QMap<QString, QString>& queries)
+{
+    if (queries.size() < 2)
+        return;
+    const QString first = queries.firstKey();
+    const QSet<QString> expected = parametersOf(queries.first());
+    for (auto it = std::next(queries.begin()); it != queries.end(); ++it) {
+        const QSet<QString> declared = parametersOf(it.value());
+        for (const auto& [lacking, holding, name] :
+             {std::tuple(it.key(), first, expected - declared),
+              std::tuple(first, it.key(), declared - expected)}) {
+            if (name.isEmpty())
+                continue;
+            QStringList names = name.values();
+            names.sort();
+            report.fail(QStringLiteral("a consulta \"%1\" não usa %2, que a consulta \"%3\" usa")
+                            .arg(lacking, names.join(QStringLiteral(", ")), holding));
+        }
+    }
+}
+
 QMap<QString, QString> readQueries(const ObjectReader& report)
 {
     const QJsonValue value = report.value("query");
@@ -194,6 +231,7 @@ QMap<QString, QString> readQueries(const ObjectReader& report)
                             .arg(it.key()));
         queries.insert(it.key(), readQueryText(report, it.key(), it.value()));
     }
+    checkSameParameters(report, queries);
     return queries;
 }
 
@@ -278,9 +316,29 @@ ReportChart readChart(const QJsonValue& value, const QString& where, const Repor
     return chart;
 }
 
+// The words printed for some values: {"B": "Baixadas", ...}.
+QMap<QString, QString> readValueTexts(const ObjectReader& reader)
+{
+    QMap<QString, QString> texts;
+    if (!reader.has("values"))
+        return texts;
+    const QJsonValue value = reader.value("values");
+    if (!value.isObject())
+        reader.fail(QStringLiteral("\"values\" deveria ser um objeto de valores e textos"));
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            reader.fail(
+                QStringLiteral("o texto do valor \"%1\" deveria ser um texto").arg(it.key()));
+        texts.insert(it.key(), it.value().toString());
+    }
+    return texts;
+}
+
 FilterItem readFilterItem(const QJsonValue& value, const QString& where)
 {
-    const ObjectReader reader(value, where, {"parameter", "label", "format", "all", "appliesWith"});
+    const ObjectReader reader(value, where,
+                              {"parameter", "label", "format", "all", "appliesWith", "values"});
     FilterItem item;
     item.parameter = reader.name("parameter");
     item.label = reader.text("label", false, item.parameter);
@@ -288,6 +346,7 @@ FilterItem readFilterItem(const QJsonValue& value, const QString& where)
     item.allText = reader.text("all", false);
     if (reader.has("appliesWith"))
         item.appliesWith = reader.name("appliesWith");
+    item.valueTexts = readValueTexts(reader);
     return item;
 }
 
@@ -360,6 +419,12 @@ QJsonObject writeReport(const ReportDefinition& report)
             entry.insert(QStringLiteral("all"), item.allText);
         if (!item.appliesWith.isEmpty())
             entry.insert(QStringLiteral("appliesWith"), item.appliesWith);
+        if (!item.valueTexts.isEmpty()) {
+            QJsonObject texts;
+            for (auto it = item.valueTexts.begin(); it != item.valueTexts.end(); ++it)
+                texts.insert(it.key(), it.value());
+            entry.insert(QStringLiteral("values"), texts);
+        }
         filter.append(entry);
     }
     QJsonArray columns;

@@ -23,11 +23,19 @@ qr::ReportCatalog fullCatalog()
     report.queries.insert(QStringLiteral("sqlite"),
                           QStringLiteral("SELECT CDEMPRESA, VALOR\nFROM RATEIO\nWHERE DTVENC >= "
                                          ":DATVENIN\nORDER BY CDEMPRESA"));
-    report.queries.insert(QStringLiteral("default"), QStringLiteral("SELECT 1 AS VALOR"));
+    report.queries.insert(QStringLiteral("default"),
+                          QStringLiteral("SELECT 1 AS VALOR WHERE :datvenin IS NOT NULL"));
     report.filter = {
         {QStringLiteral("DATVENIN"), QStringLiteral("Vencimento de"), qr::FieldFormat::Date, {}},
         {QStringLiteral("CDEMPRESA"), QStringLiteral("Empresas"), qr::FieldFormat::Codes,
-         QStringLiteral("Todas")}};
+         QStringLiteral("Todas")},
+        {QStringLiteral("STATUS"),
+         QStringLiteral("Status"),
+         qr::FieldFormat::Text,
+         QStringLiteral("Todas"),
+         {},
+         {{QStringLiteral("B"), QStringLiteral("Baixadas")},
+          {QStringLiteral("A"), QStringLiteral("Em aberto")}}}};
     report.columns = {{QStringLiteral("CDEMPRESA"), QStringLiteral("Empresa"), 20.0,
                        qr::ColumnAlignment::Left, qr::FieldFormat::Text},
                       {QStringLiteral("VALOR"), QStringLiteral("Valor líquido"), 32.5,
@@ -114,7 +122,8 @@ private slots:
     {
         const qr::ReportDefinition report = fullCatalog().reports[0];
         QVERIFY(report.queryFor(QStringLiteral("sqlite")).startsWith("SELECT CDEMPRESA"));
-        QCOMPARE(report.queryFor(QStringLiteral("firebird")), QStringLiteral("SELECT 1 AS VALOR"));
+        QCOMPARE(report.queryFor(QStringLiteral("firebird")),
+                 QStringLiteral("SELECT 1 AS VALOR WHERE :datvenin IS NOT NULL"));
 
         qr::ReportDefinition onlySqlite = report;
         onlySqlite.queries.remove(QStringLiteral("default"));
@@ -192,6 +201,24 @@ private slots:
         QTest::newRow("chart with an unknown key")
             << fileWith(money + R"({"category": "A", "values": ["V"], "kind": "pie"}})")
             << Reason::Invalid << "gráfico: a chave \"kind\" não é conhecida";
+        // A dialect whose query leaves a filter out would print it in the heading and not apply it.
+        QTest::newRow("a dialect without a parameter the others take")
+            << fileWith(R"({"title": "X", "columns": [{"field": "A"}], "query": {
+                            "sqlite": "SELECT 1 AS A WHERE :STATUS = 'T' AND :CDFILILANC = 'T'",
+                            "firebird": "SELECT 1 AS A FROM RDB$DATABASE WHERE :Status = 'T'"}})")
+            << Reason::Invalid
+            << "relatório 1: a consulta \"firebird\" não usa CDFILILANC, que a consulta \"sqlite\" "
+               "usa";
+        QTest::newRow("a dialect with a parameter the others lack")
+            << fileWith(R"({"title": "X", "columns": [{"field": "A"}], "query": {
+                            "default": "SELECT 1 AS A WHERE :STATUS = 'T' AND :TVALOR = 'T'",
+                            "sqlite": "SELECT 1 AS A WHERE :STATUS = 'T'"}})")
+            << Reason::Invalid
+            << "a consulta \"sqlite\" não usa TVALOR, que a consulta \"default\" usa";
+        QTest::newRow("filter values not texts")
+            << fileWith(
+                   minimalReport(R"(, "filter": [{"parameter": "STATUS", "values": {"B": 1}}])"))
+            << Reason::Invalid << "filtro 1: o texto do valor \"B\" deveria ser um texto";
         QTest::newRow("total of no column") << fileWith(minimalReport(R"(, "totals": ["VALOR"])"))
                                             << Reason::Invalid << "\"VALOR\" não é uma coluna";
     }

@@ -131,8 +131,12 @@ private slots:
         report.filter = {
             {"DATVENIN", "Vencimento de", FieldFormat::Date, {}},
             {"CDEMPRESA", "Empresas", FieldFormat::Codes, "Todas"},
-            {"CENTCUST", "Centros de custo", FieldFormat::Codes, "Todos"},
+            {"CENTCUST", "Centros de custo", FieldFormat::Codes, "Todas"},
             {"STATUS", "Status", FieldFormat::Text, {}},
+            // The words of the screen's combo for the code it wrote; a code it has no words for
+            // as it stands.
+            {"SITUACAO", "Situação", FieldFormat::Text, "Todas", {}, {{"B", "Baixadas"}}},
+            {"TIPO", "Tipo", FieldFormat::Text, "Todos", {}, {{"D", "Despesas"}}},
             {"VALORINI", "Valor inicial", FieldFormat::Money, {}},
             // Printed only when the range applies: TVALOR holds "T" here.
             {"VALORFIM", "Valor final", FieldFormat::Money, {}, "TVALOR"},
@@ -146,6 +150,10 @@ private slots:
             .SetAsString(rtl::AnsiString("T"));
         // Declared but left alone by the screen: printed empty, not left out.
         params.CreateParam(db::ftUnknown, rtl::AnsiString("STATUS"), db::ptInput);
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("SITUACAO"), db::ptInput)
+            .SetAsString(rtl::AnsiString("B"));
+        params.CreateParam(db::ftUnknown, rtl::AnsiString("TIPO"), db::ptInput)
+            .SetAsString(rtl::AnsiString("X"));
         params.CreateParam(db::ftUnknown, rtl::AnsiString("VALORINI"), db::ptInput)
             .SetAsString(rtl::AnsiString("150,00"));
         params.CreateParam(db::ftUnknown, rtl::AnsiString("VALORFIM"), db::ptInput)
@@ -153,9 +161,10 @@ private slots:
         params.CreateParam(db::ftUnknown, rtl::AnsiString("TVALOR"), db::ptInput)
             .SetAsString(rtl::AnsiString("T"));
 
-        QCOMPARE(qr::FilterHeader::entries(report, params),
-                 QStringList({"Vencimento de: 02/01/2024", "Empresas: 01, 03",
-                              "Centros de custo: Todos", "Status: ", "Valor inicial: 150,00"}));
+        QCOMPARE(
+            qr::FilterHeader::entries(report, params),
+            QStringList({"Vencimento de: 02/01/2024", "Empresas: 01, 03", "Centros de custo: Todas",
+                         "Status: ", "Situação: Baixadas", "Tipo: X", "Valor inicial: 150,00"}));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -52,8 +53,9 @@ bool valueRangeApplies(const ScreenFilter& filter)
     return editCents(filter.valueFrom) != 0 || editCents(filter.valueTo) != 0;
 }
 
-// The WHERE of a direct query on TITULO T (and RATEIO R): each restriction a plain comparison
-// with bound values, so none of the report's conversions or code-list tests is reused.
+// The WHERE of a direct query on TITULO T (and, with `shares`, RATEIO R and its branch and
+// cost-centre lists): each restriction a plain comparison with bound values, so none of the
+// report's conversions or code-list tests is reused.
 class Conditions {
 public:
     Conditions(const QSqlDatabase& database, const ScreenFilter& filter, bool shares)
@@ -67,7 +69,7 @@ public:
             in(QStringLiteral("R.CDCENTCUST"), codesOf(filter.costCentres));
         if (filter.status != u"T")
             add(QStringLiteral("T.STATUS = ?"), {filter.status});
-        if (shares && valueRangeApplies(filter))
+        if (valueRangeApplies(filter))
             add(QStringLiteral("CAST(ROUND(T.VLLIQUIDO * 100, 0) AS BIGINT) BETWEEN ? AND ?"),
                 {editCents(filter.valueFrom), editCents(filter.valueTo)});
     }
@@ -234,15 +236,23 @@ Expected expectedShares(const QSqlDatabase& database, const qr::ReportDefinition
 Expected expectedSummary(const QSqlDatabase& database, const qr::ReportDefinition& report,
                          const ScreenFilter& filter)
 {
-    const Conditions conditions(database, filter, false);
+    // Under a branch or cost-centre list the amounts are those of the shares in the lists, and a
+    // title counts once when it has any; with neither, the titles' net values.
+    const bool shares = filter.branches != u"T" || filter.costCentres != u"T";
+    const Conditions conditions(database, filter, shares);
+    const QString amount = shares ? QStringLiteral("R.VLRATEIO") : QStringLiteral("T.VLLIQUIDO");
+    const QString from = shares ? QStringLiteral("FROM RATEIO R JOIN TITULO T ON T.IDTITULO = "
+                                                 "R.IDTITULO ")
+                                : QStringLiteral("FROM TITULO T ");
     QSqlQuery query = conditions.run(
         database, QStringLiteral("SELECT T.CDEMPRESA, T.STATUS, T.TPTITULO, "
-                                 "CAST(ROUND(T.VLLIQUIDO * 100, 0) AS BIGINT), E.NMEMPRESA "
-                                 "FROM TITULO T JOIN EMPRESA E ON E.CDEMPRESA = T.CDEMPRESA ") +
+                                 "CAST(ROUND(%1 * 100, 0) AS BIGINT), E.NMEMPRESA, T.IDTITULO ")
+                          .arg(amount) +
+                      from + QStringLiteral("JOIN EMPRESA E ON E.CDEMPRESA = T.CDEMPRESA ") +
                       conditions.where());
     struct Sums {
         QString name; // the company's
-        qint64 titles = 0;
+        QSet<qint64> titles;
         qint64 expenses = 0;
         qint64 revenues = 0;
     };
@@ -252,20 +262,21 @@ Expected expectedSummary(const QSqlDatabase& database, const qr::ReportDefinitio
         Sums& entry =
             sums[{query.value(0).toString().trimmed(), query.value(1).toString().trimmed()}];
         entry.name = query.value(4).toString().trimmed();
-        ++entry.titles;
+        entry.titles.insert(query.value(5).toLongLong());
         (query.value(2).toString().trimmed() == u"D" ? entry.expenses : entry.revenues) +=
             query.value(3).toLongLong();
     }
     Expected expected;
     for (const auto& [key, entry] : sums) {
+        const qint64 titles = entry.titles.size();
         expected.rows << lineOf(report, {{"CDEMPRESA", key.first},
                                          {"EMPRESA", entry.name},
                                          {"SITUACAO", statusText(key.second)},
-                                         {"QTTITULOS", QString::number(entry.titles)},
+                                         {"QTTITULOS", QString::number(titles)},
                                          {"VLDESPESA", csvMoney(entry.expenses)},
                                          {"VLRECEITA", csvMoney(entry.revenues)},
                                          {"VLSALDO", csvMoney(entry.revenues - entry.expenses)}});
-        expected.totals[QStringLiteral("QTTITULOS")] += entry.titles;
+        expected.totals[QStringLiteral("QTTITULOS")] += titles;
         expected.totals[QStringLiteral("VLDESPESA")] += entry.expenses;
         expected.totals[QStringLiteral("VLRECEITA")] += entry.revenues;
         expected.totals[QStringLiteral("VLSALDO")] += entry.revenues - entry.expenses;

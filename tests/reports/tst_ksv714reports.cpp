@@ -12,6 +12,7 @@
 #include "SampleDatabase.h"
 #include "SqlScript.h"
 
+#include "db/SqlPlaceholders.h"
 #include "qr/QrUnits.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/TReportDesignerDialog.h"
@@ -25,7 +26,9 @@
 #endif
 
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -121,38 +124,95 @@ private slots:
         QCOMPARE(catalog_.titles(), (QStringList{kByCostCentre, kByBranch, kSummary}));
     }
 
+    // Each query of every report takes every parameter the screen writes, on every dialect, and
+    // its filter block names each one it takes (TVALOR only says whether the range applies).
+    void everyQueryTakesTheWholeFilter()
+    {
+        QStringList faults;
+        for (const qr::ReportDefinition& report : catalog_.reports) {
+            for (auto query = report.queries.begin(); query != report.queries.end(); ++query) {
+                QSet<QString> taken;
+                for (const db::SqlPlaceholder& placeholder : db::FindPlaceholders(query.value()))
+                    taken.insert(placeholder.name.toUpper());
+                for (const QString& name : kAllNine) {
+                    if (!taken.contains(name))
+                        faults << QStringLiteral("%1 (%2) não usa %3")
+                                      .arg(report.title, query.key(), name);
+                }
+            }
+            QStringList printed;
+            for (const qr::FilterItem& item : report.filter)
+                printed << item.parameter.toUpper();
+            for (const QString& name : kAllNine) {
+                if (name != u"TVALOR" && !printed.contains(name))
+                    faults
+                        << QStringLiteral("%1: o cabeçalho não mostra %2").arg(report.title, name);
+            }
+            for (const QString& name : std::as_const(printed)) {
+                if (!kAllNine.contains(name))
+                    faults << QStringLiteral("%1: o cabeçalho mostra %2, que a tela não escreve")
+                                  .arg(report.title, name);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // For each report, each filter field set to a value that leaves rows out of what the wider
+    // filter gives (so a report that ignored it would show the wider rows), and a few mixes.
     void rowsMatchADirectQuery_data()
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<ScreenFilter>("filter");
         QTest::addColumn<bool>("rowsExpected");
 
-        const QDate first(2024, 1, 1);
-        const QDate last(2025, 12, 31);
+        const ScreenFilter wide = wideFilter();
         struct Case {
             const char* name;
             ScreenFilter filter;
             bool rowsExpected;
         };
         QList<Case> cases;
-        cases.append({"everything ANA sees", filterOf(first, last, kAllCompanies), true});
+        const auto narrowed = [&](const char* name, auto change) {
+            ScreenFilter filter = wide;
+            change(filter);
+            cases.append({name, filter, true});
+        };
+        narrowed("due from", [](ScreenFilter& f) { f.from = QDate(2025, 3, 1); });
+        narrowed("due until", [](ScreenFilter& f) { f.to = QDate(2024, 9, 30); });
+        narrowed("companies", [](ScreenFilter& f) { f.companies = "_02__04_"; });
+        narrowed("branches", [](ScreenFilter& f) { f.branches = "_0002_"; });
+        narrowed("cost centres", [](ScreenFilter& f) { f.costCentres = "_0100__0300_"; });
+        narrowed("status settled", [](ScreenFilter& f) { f.status = "B"; });
+        narrowed("status discounted", [](ScreenFilter& f) { f.status = "D"; });
+        narrowed("status open", [](ScreenFilter& f) { f.status = "A"; });
+        narrowed("status planned", [](ScreenFilter& f) { f.status = "P"; });
+        narrowed("net value from", [](ScreenFilter& f) {
+            f.valueFrom = "1.000,00";
+            f.valueTo = "99.999.999,99";
+        });
+        narrowed("net value until", [](ScreenFilter& f) { f.valueTo = "500,00"; });
 
         ScreenFilter quarter = filterOf(QDate(2024, 4, 1), QDate(2024, 6, 30), "_02__04_");
         quarter.status = "B";
         cases.append({"a quarter, JOAO's companies, settled", quarter, true});
 
-        ScreenFilter lists = filterOf(first, QDate(2024, 12, 31), kAllCompanies);
+        // What the screen writes for JOAO, who works restricted to branch 0002.
+        ScreenFilter joao = filterOf(QDate(2024, 1, 1), QDate(2024, 12, 31), "_02__04_");
+        joao.branches = "_0002_";
+        cases.append({"JOAO in 2024", joao, true});
+
+        ScreenFilter lists = filterOf(QDate(2024, 1, 1), QDate(2024, 12, 31), kAllCompanies);
         lists.branches = "_0002_";
         lists.costCentres = "_0100__0300_";
         lists.status = "A";
         cases.append({"branch and cost-centre lists, open", lists, true});
 
-        ScreenFilter thousands = filterOf(QDate(2025, 1, 1), last, kAllCompanies);
+        ScreenFilter thousands = filterOf(QDate(2025, 1, 1), wide.to, kAllCompanies);
         thousands.valueFrom = "1.000,00";
         thousands.valueTo = "5.000,00";
         cases.append({"value range with thousands dots", thousands, true});
 
-        ScreenFilter fromZero = filterOf(first, last, "_03_");
+        ScreenFilter fromZero = filterOf(wide.from, wide.to, "_03_");
         fromZero.valueFrom = "0,00";
         fromZero.valueTo = "150,50";
         fromZero.status = "P";
@@ -160,14 +220,14 @@ private slots:
 
         // The start edit left empty: the hook hands its empty text on, which means zero, on
         // every database (Firebird refuses to cast '' to NUMERIC unless the query minds it).
-        ScreenFilter emptyStart = filterOf(first, last, kAllCompanies);
+        ScreenFilter emptyStart = wide;
         emptyStart.valueFrom = QString();
         emptyStart.valueTo = "150,00";
         cases.append({"start value empty, end value typed", emptyStart, true});
 
         // No company "010" exists, but "01" and "10" stand inside it: only a test of the code
         // between its two "_" keeps them from matching.
-        ScreenFilter holdsOtherCodes = filterOf(first, last, "_010_");
+        ScreenFilter holdsOtherCodes = filterOf(wide.from, wide.to, "_010_");
         cases.append({"a code that holds other codes", holdsOtherCodes, false});
 
         for (const QString& title : {kByCostCentre, kByBranch, kSummary}) {
@@ -189,14 +249,16 @@ private slots:
 
         QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Csv, csv));
 
-        const bool summary = title == kSummary;
-        const QStringList declared =
-            summary ? QStringList{"DATVENIN", "DATVENFIN", "CDEMPRESA", "STATUS"} : kAllNine;
-        QCOMPARE(screen_->declared, declared);
-        const reportstest::Expected expected =
-            summary ? reportstest::expectedSummary(database_, *report, filter)
-                    : reportstest::expectedShares(database_, *report, filter, orderOf(title));
+        QStringList declared = screen_->declared;
+        declared.sort();
+        QStringList nine = kAllNine;
+        nine.sort();
+        QCOMPARE(declared, nine);
+        const reportstest::Expected expected = expectedOf(*report, filter);
         QCOMPARE(!expected.rows.isEmpty(), rowsExpected);
+        // The filter leaves out some of what the wide one gives: a report that ignored it
+        // would give the wide rows.
+        QVERIFY(expected.rows != expectedOf(*report, wideFilter()).rows);
         QCOMPARE(reportstest::csvRows(csv), expected.rows);
         QVERIFY(QFile::remove(csv));
     }
@@ -221,7 +283,7 @@ private slots:
         QVERIFY(pages.first().contains(kByCostCentre));
         for (const char* entry :
              {"Vencimento de: 01/04/2024", "até: 30/06/2024", "Empresas: 02, 04", "Filiais: Todas",
-              "Centros de custo: Todos", "Status: B"})
+              "Centros de custo: Todas", "Status: Baixadas"})
             QVERIFY2(pages.first().contains(entry), qPrintable(entry));
 
         // Each cost centre's subtotals, from the direct query's rows of that centre.
@@ -255,6 +317,52 @@ private slots:
             {"Total geral", reportstest::pageMoney(expected.totals.value("VLDESPESA")),
              reportstest::pageMoney(expected.totals.value("VLRECEITA"))});
         QVERIFY2(!totals.isEmpty(), qPrintable(pages.last()));
+    }
+
+    // JOAO works restricted to branch 0002: the screen writes that branch alone. His summary for
+    // 2024 adds branch 0002's shares of his companies' titles, and every page says the branch.
+    void restrictedOperatorsSummaryAddsHisBranchOnly()
+    {
+        const qr::ReportDefinition* report = catalog_.find(kSummary);
+        QVERIFY(report);
+        ScreenFilter joao = filterOf(QDate(2024, 1, 1), QDate(2024, 12, 31), "_02__04_");
+        joao.branches = "_0002_";
+        screen_->filter = joao;
+        const QString pdf = output_.filePath("joao.pdf");
+
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Pdf, pdf));
+
+        QSqlQuery shares(database_);
+        QVERIFY(shares.prepare(
+            "SELECT T.TPTITULO, CAST(ROUND(SUM(R.VLRATEIO) * 100, 0) AS BIGINT), "
+            "COUNT(DISTINCT T.IDTITULO) FROM RATEIO R JOIN TITULO T ON T.IDTITULO = R.IDTITULO "
+            "WHERE R.CDFILILANC = '0002' AND T.CDEMPRESA IN ('02', '04') "
+            "AND T.DTVENC BETWEEN ? AND ? GROUP BY T.TPTITULO"));
+        const bool sqlite = database_.driverName() == QLatin1String("QSQLITE");
+        shares.addBindValue(sqlite ? QVariant("2024-01-01") : QVariant(QDate(2024, 1, 1)));
+        shares.addBindValue(sqlite ? QVariant("2024-12-31") : QVariant(QDate(2024, 12, 31)));
+        QVERIFY2(shares.exec(), qPrintable(shares.lastError().text()));
+        QMap<QString, qint64> cents;
+        qint64 titles = 0;
+        while (shares.next()) {
+            cents[shares.value(0).toString().trimmed()] = shares.value(1).toLongLong();
+            titles += shares.value(2).toLongLong();
+        }
+        QVERIFY(cents.value("D") > 0 && cents.value("R") > 0);
+
+        const QStringList pages = qrtest::pdfPages(pdf);
+        QVERIFY2(!pages.isEmpty() && !pages.first().startsWith("pdftotext:"),
+                 qPrintable(pages.value(0)));
+        for (const QString& page : pages)
+            QVERIFY2(page.contains("Filiais: 0002"), qPrintable(page));
+        const QString all = pages.join('\n');
+        const QString totals = qrtest::lineWith(
+            all,
+            {"Total geral", QLocale(QLocale::Portuguese, QLocale::Brazil).toString(titles),
+             reportstest::pageMoney(cents.value("D")), reportstest::pageMoney(cents.value("R")),
+             reportstest::pageMoney(cents.value("R") - cents.value("D"))});
+        QVERIFY2(!totals.isEmpty(), qPrintable(all));
+        QVERIFY(QFile::remove(pdf));
     }
 
     // Only the summary by company ends with a chart page: its expenses and revenues per company
@@ -324,6 +432,20 @@ private slots:
 #endif
 
 private:
+    // Two years, every company, no other restriction.
+    static ScreenFilter wideFilter()
+    {
+        return filterOf(QDate(2024, 1, 1), QDate(2025, 12, 31), kAllCompanies);
+    }
+
+    reportstest::Expected expectedOf(const qr::ReportDefinition& report,
+                                     const ScreenFilter& filter) const
+    {
+        if (report.title == kSummary)
+            return reportstest::expectedSummary(database_, report, filter);
+        return reportstest::expectedShares(database_, report, filter, orderOf(report.title));
+    }
+
     // Each share with its title, amounts in whole cents: one text per share.
     static QStringList amounts(const QSqlDatabase& database)
     {
