@@ -2,6 +2,7 @@
 
 #include "db/ConnectTimeout.h"
 #include "db/DatabaseLock.h"
+#include "db/EServerSilent.h"
 #include "db/SqliteReadOnly.h"
 #include "db/TSqlQuery.h"
 
@@ -105,7 +106,13 @@ QString AsideRead::ErrorMessage() const
 bool AsideRead::Locked() const
 {
     const QMutexLocker lock(&mutex_);
-    return locked_;
+    return failure_ == Failure::Locked;
+}
+
+bool AsideRead::Unanswered() const
+{
+    const QMutexLocker lock(&mutex_);
+    return failure_ == Failure::Unanswered;
 }
 
 void AsideRead::WhenDone(std::function<void()> done)
@@ -130,7 +137,9 @@ void AsideRead::read()
         readOn(name);
         finish(Outcome::Read);
     } catch (const EDatabaseLocked& locked) {
-        finish(Outcome::Failed, locked.message(), true);
+        finish(Outcome::Failed, locked.message(), Failure::Locked);
+    } catch (const EServerSilent& silent) {
+        finish(Outcome::Failed, silent.message(), Failure::Unanswered);
     } catch (const rtl::Exception& failure) {
         finish(Outcome::Failed, failure.message());
     } catch (const std::exception& failure) {
@@ -149,9 +158,14 @@ void AsideRead::readOn(const QString& connectionName)
             return;
         // Within the connect timeout, and cut at once by a cancel: a thread left waiting in the
         // Firebird client would hold the host's end.
-        if (const QString failure = OpenWithinConnectTimeout(connection, &openCanceller_);
-            !failure.isEmpty())
+        bool unanswered = false;
+        if (const QString failure =
+                OpenWithinConnectTimeout(connection, &openCanceller_, &unanswered);
+            !failure.isEmpty()) {
+            if (unanswered)
+                throw EServerSilent(failure);
             throw EDatabaseError(failure);
+        }
         canceller_.watch(connection);
         const auto forget = qScopeGuard([this] { canceller_.forget(); });
         TSqlQuery query;
@@ -166,13 +180,13 @@ void AsideRead::readOn(const QString& connectionName)
     }
 }
 
-void AsideRead::finish(Outcome outcome, const QString& error, bool locked)
+void AsideRead::finish(Outcome outcome, const QString& error, Failure failure)
 {
     const QMutexLocker lock(&mutex_);
     if (outcome_ == Outcome::Running) {
         outcome_ = outcome;
         error_ = error;
-        locked_ = locked;
+        failure_ = failure;
     }
     ended_.wakeAll();
     // Called under the lock, so that whoever removes it knows it does not run afterwards.

@@ -26,6 +26,7 @@ namespace db {
 class AsideRead {
 public:
     enum class Outcome { Running, Read, Failed, Cancelled };
+    enum class Failure { Other, Locked, Unanswered };
 
     // `dataSetName` names the query in messages, as the query itself would.
     static std::shared_ptr<AsideRead> Start(const QString& connectionName,
@@ -55,9 +56,11 @@ public:
     // Once Read: the columns and the rows, handed over.
     const QList<TFieldDef>& FieldDefs() const { return fieldDefs_; }
     std::vector<QVariantList> TakeRows() { return std::move(rows_); }
-    // Once Failed: the message the query raised, and whether it was a locked database.
+    // Once Failed: the message the query raised, and whether it was a locked database or a
+    // server that did not answer in time.
     QString ErrorMessage() const;
     bool Locked() const;
+    bool Unanswered() const;
 
 private:
     struct Key {};
@@ -69,7 +72,7 @@ public:
 private:
     void read();
     void readOn(const QString& connectionName);
-    void finish(Outcome outcome, const QString& error = {}, bool locked = false);
+    void finish(Outcome outcome, const QString& error = {}, Failure failure = Failure::Other);
 
     const QString model_;
     const rtl::AnsiStringList sql_;
@@ -83,7 +86,7 @@ private:
     mutable QWaitCondition ended_;
     Outcome outcome_ = Outcome::Running;
     QString error_;
-    bool locked_ = false;
+    Failure failure_ = Failure::Other;
     std::function<void()> done_;
 };
 

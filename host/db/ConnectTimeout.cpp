@@ -79,14 +79,19 @@ int ConnectTimeoutOf(const QSqlDatabase& connection)
     return 0;
 }
 
-QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* canceller)
+QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* canceller,
+                                 bool* unanswered)
 {
+    bool ignored = false;
+    bool& timedOut = unanswered ? *unanswered : ignored;
+    timedOut = false;
     const int seconds = ConnectTimeoutOf(connection);
     if (seconds <= 0 || connection.driverName() != kFirebirdDriver) {
         if (connection.open())
             return {};
         const QSqlError error = connection.lastError();
-        if (seconds > 0 && isDriverTimeout(error))
+        timedOut = seconds > 0 && isDriverTimeout(error);
+        if (timedOut)
             return ConnectionFailureMessage(connection.databaseName(),
                                             ConnectTimeoutReason(seconds, driverWords(error)));
         return ConnectionFailureMessage(connection.databaseName(), error);
@@ -108,6 +113,7 @@ QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* cancel
     const QSqlError error = connection.lastError();
     if (opened)
         connection.close();
+    timedOut = cut;
     if (cut)
         return ConnectionFailureMessage(connection.databaseName(),
                                         ConnectTimeoutReason(seconds, driverWords(error)));

@@ -25,7 +25,9 @@ int ConnectTimeoutOf(const QSqlDatabase& connection);
 // what the user reads: "Não foi possível conectar ao banco de dados <name>: ...", with "o
 // servidor do banco de dados não respondeu em N s" and the driver's words as the detail when it
 // was the timeout (ConnectionFailureMessage for any other failure). A `canceller` given may stop
-// the open from another thread.
-QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* canceller = nullptr);
+// the open from another thread. `unanswered`, when given, tells whether the failure was the
+// timeout.
+QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* canceller = nullptr,
+                                 bool* unanswered = nullptr);
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include "db/AsideRead.h"
 #include "db/ConnectionName.h"
 #include "db/DatabaseLock.h"
+#include "db/EServerSilent.h"
 #include "db/SqlPlaceholders.h"
 #include "rtl/Exception.h"
 
@@ -185,6 +186,8 @@ QList<TFieldDef> TSqlQuery::OpenAside()
     case AsideRead::Outcome::Failed:
         if (read->Locked())
             throw EDatabaseLocked(read->ErrorMessage());
+        if (read->Unanswered())
+            throw EServerSilent(read->ErrorMessage());
         throw EDatabaseError(read->ErrorMessage());
     case AsideRead::Outcome::Running:
     case AsideRead::Outcome::Cancelled:

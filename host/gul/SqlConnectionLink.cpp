@@ -4,6 +4,8 @@
 #include "db/ConnectionFailure.h"
 #include "db/DatabaseLock.h"
 #include "db/EDatabaseError.h"
+#include "db/StatementCanceller.h"
+#include "db/StatementDeadline.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -11,6 +13,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace gul {
@@ -35,6 +39,24 @@ bool serverIsGone(const QSqlDatabase& database)
         return false;
     const bool oracle = database.driver()->dbmsType() == QSqlDriver::Oracle;
     return !probe.exec(oracle ? QStringLiteral("SELECT 1 FROM DUAL") : QStringLiteral("SELECT 1"));
+}
+
+// How long closing a connection found lost may wait for its server.
+constexpr int kCloseBoundMs = 1000;
+
+// The trivial query within the connection's connect timeout: a server that does not answer it by
+// then (stopped, the network cut) has it cancelled and the connection cut, and is silent. The
+// seconds it waited; 0 when it answered in time, or gone.
+int secondsUnanswered(const QSqlDatabase& database, bool& gone)
+{
+    const int seconds = db::ConnectTimeoutOf(database);
+    std::optional<db::StatementDeadline> deadline;
+    if (seconds > 0)
+        deadline.emplace(database, std::chrono::seconds(seconds));
+    gone = serverIsGone(database);
+    const bool expired = deadline && deadline->expired();
+    deadline.reset();
+    return expired ? seconds : 0;
 }
 
 QString connectOptions(const DatabaseSettings& settings, const QString& driver)
@@ -109,6 +131,7 @@ void SqlConnectionLink::Attach(const QString& connectionName)
 void SqlConnectionLink::Release()
 {
     lost_ = false;
+    unansweredSeconds_ = 0;
     const bool owned = owned_;
     owned_ = false;
     const QString name = std::exchange(connectionName_, QString());
@@ -123,11 +146,27 @@ bool SqlConnectionLink::CloseIfLost()
     if (lost_)
         return true;
     QSqlDatabase database = Database();
-    if (!database.isOpen() || !serverIsGone(database))
+    if (!database.isOpen())
         return false;
-    database.close();
+    bool gone = false;
+    unansweredSeconds_ = secondsUnanswered(database, gone);
+    if (!gone && unansweredSeconds_ == 0)
+        return false;
+    db::StatementCanceller::runBounded(database, kCloseBoundMs, [&database] { database.close(); });
     lost_ = true;
     return true;
+}
+
+QString SqlConnectionLink::LostMessage() const
+{
+    const QString retry = QStringLiteral("Verifique se o servidor está no ar e tente de novo: a "
+                                         "próxima tentativa conecta outra vez.");
+    if (unansweredSeconds_ > 0)
+        return QStringLiteral("O servidor do banco de dados não respondeu em %1 s, e a conexão "
+                              "com ele foi fechada. %2")
+            .arg(unansweredSeconds_)
+            .arg(retry);
+    return QStringLiteral("A conexão com o servidor do banco de dados foi perdida. %1").arg(retry);
 }
 
 void SqlConnectionLink::Reconnect()
@@ -138,6 +177,7 @@ void SqlConnectionLink::Reconnect()
     if (const QString failure = db::OpenWithinConnectTimeout(database); !failure.isEmpty())
         throw db::EDatabaseError(failure);
     lost_ = false;
+    unansweredSeconds_ = 0;
 }
 
 bool SqlConnectionLink::Connected() const

@@ -26,9 +26,13 @@ public:
     void Release();
 
     // After a statement failed on the connection: true when the connection itself is lost (the
-    // link asks the server with a trivial query; Firebird tells so by the code -902), and then
-    // the connection is closed and waits for Reconnect. False while the server answers.
+    // link asks the server with a trivial query; Firebird tells so by the code -902), or when
+    // the server does not answer that query within the connect timeout (it is then cancelled
+    // and the connection cut); the connection is then closed and waits for Reconnect. False
+    // while the server answers.
     bool CloseIfLost();
+    // What to tell the user once CloseIfLost found the connection lost, in Portuguese.
+    QString LostMessage() const;
     // Opens a connection that CloseIfLost closed; nothing for any other. Raises
     // db::EDatabaseError, with the driver's reason, while the database cannot be reached.
     void Reconnect();
@@ -44,6 +48,7 @@ private:
     QString connectionName_;
     bool owned_ = false;
     bool lost_ = false;
+    int unansweredSeconds_ = 0; // the trivial query's wait, when it went unanswered
 };
 
 } // namespace gul

@@ -32,6 +32,7 @@ public:
     // After a statement failed: true when the server is gone, and the connection is then closed
     // until Reconnect opens it again (the next use). See SqlConnectionLink.
     bool CloseIfLost() { return link_.CloseIfLost(); }
+    QString LostMessage() const { return link_.LostMessage(); }
     void Reconnect() { link_.Reconnect(); }
 
     bool Connected() const { return link_.Connected(); }

@@ -1,6 +1,7 @@
 #include "gul/TADOIBQuery.h"
 
 #include "db/EDatabaseError.h"
+#include "db/EServerSilent.h"
 #include "vcl/Components.h"
 #include "vcl/EventGuard.h"
 
@@ -29,6 +30,10 @@ protected:
     {
         try {
             return db::TSqlQuery::OpenCursor();
+        } catch (const db::EServerSilent&) {
+            // Read aside, its server did not answer: asking it again here would hold the
+            // window's thread as long again.
+            throw;
         } catch (const db::EDatabaseError&) {
             failed_();
             throw;
@@ -173,16 +178,11 @@ void TADOIBQuery::RouteQuery()
 void TADOIBQuery::CheckConnection()
 {
     const QString& ranOn = query_->ConnectionName();
-    const bool lost =
-        (dataBase_ && ranOn == dataBase_->ConnectionName() && dataBase_->CloseIfLost()) ||
-        (adoConnection_ && ranOn == adoConnection_->ConnectionName() &&
-         adoConnection_->CloseIfLost());
-    if (!lost)
-        return;
-    throw db::EDatabaseError(
-        QStringLiteral("A conexão com o servidor do banco de dados foi perdida. Verifique se o "
-                       "servidor está no ar e tente de novo: a próxima tentativa conecta outra "
-                       "vez."));
+    if (dataBase_ && ranOn == dataBase_->ConnectionName() && dataBase_->CloseIfLost())
+        throw db::EDatabaseError(dataBase_->LostMessage());
+    if (adoConnection_ && ranOn == adoConnection_->ConnectionName() &&
+        adoConnection_->CloseIfLost())
+        throw db::EDatabaseError(adoConnection_->LostMessage());
 }
 
 void TADOIBQuery::Close()

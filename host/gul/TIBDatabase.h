@@ -27,6 +27,7 @@ public:
     // After a statement failed: true when the server is gone, and the connection is then closed
     // until Reconnect opens it again (the next use). See SqlConnectionLink.
     bool CloseIfLost() { return link_.CloseIfLost(); }
+    QString LostMessage() const { return link_.LostMessage(); }
     void Reconnect() { link_.Reconnect(); }
 
     // Also while lost and waiting for Reconnect.

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void aRunOnAServerThatAnswersNothingIsCancelledAtOnce();
     void anActivationOnAServerThatAnswersNothingEndsInTime();
     void aLookupOnAServerThatAnswersNothingIsCancelledAtOnce();
+    void aLookupOnAServerThatAnswersNothingEndsInTime();
+    void theConnectionCheckOnAServerThatAnswersNothingEndsInTime();
 
 private:
     QString output(const char* name) const { return files_.filePath(QString::fromLatin1(name)); }
@@ -418,6 +420,80 @@ void ServerRestartTest::aLookupOnAServerThatAnswersNothingIsCancelledAtOnce()
     const ScreenDriver::Lookup back = driver.lookUpCompanies({QStringLiteral("01")});
     QCOMPARE(takeMessages(), QStringList());
     QCOMPARE(back.rows.size(), 5);
+}
+
+// The server stops answering (SIGSTOP) before a company lookup nobody cancels: the lookup's own
+// connection waits no longer than the connect timeout, the user is told so, and the window's
+// thread does not then wait on the host's connection as long again; once the server answers,
+// the next lookup offers the companies.
+void ServerRestartTest::aLookupOnAServerThatAnswersNothingEndsInTime()
+{
+    if (kServer != PrivateServer::Kind::Firebird)
+        QSKIP("SIGSTOP is used on the Firebird server only");
+    // The timeout, a busy machine.
+    constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
+    TfrmRatDespesa* screen = environment_.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.chooseCompanyList();
+    QCOMPARE(driver.lookUpCompanies({}).rows.size(), 5);
+
+    QCOMPARE(server_->pause(), QString());
+    const ScreenDriver::Lookup stopped = driver.lookUpCompanies({QStringLiteral("01")});
+    const QStringList told = takeMessages();
+    QCOMPARE(server_->resume(), QString());
+    qInfo("a lookup on a server that answers nothing: %lld ms", stopped.milliseconds);
+    QVERIFY(!stopped.offered);
+    QVERIFY2(stopped.milliseconds >= kTimeoutSeconds * 1000 - 100 &&
+                 stopped.milliseconds < kBoundMs,
+             qPrintable(QString::number(stopped.milliseconds)));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(
+                 QStringLiteral("Não foi possível conectar ao banco de dados %1: o servidor do "
+                                "banco de dados não respondeu em 2 s. Detalhe: ")
+                     .arg(server_->settings().database)),
+             qPrintable(told.first()));
+
+    const ScreenDriver::Lookup back = driver.lookUpCompanies({QStringLiteral("01")});
+    QCOMPARE(takeMessages(), QStringList());
+    QCOMPARE(back.rows.size(), 5);
+}
+
+// What a statement that failed on the host's connection asks next: whether the connection is
+// lost. On a server that answers nothing (SIGSTOP) that question ends within the connect
+// timeout, the connection is taken as lost and cut, with the words the user reads; once the
+// server answers, the connection opens again and serves.
+void ServerRestartTest::theConnectionCheckOnAServerThatAnswersNothingEndsInTime()
+{
+    if (kServer != PrivateServer::Kind::Firebird)
+        QSKIP("SIGSTOP is used on the Firebird server only");
+    // The timeout, the cancel's own wait (300 ms), a busy machine.
+    constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
+    gul::TIBDatabase* database = Dbgeral::dtmDBGeral()->dtbGeral();
+    QVERIFY(database->Connected());
+    QVERIFY(!database->CloseIfLost());
+
+    QCOMPARE(server_->pause(), QString());
+    QElapsedTimer clock;
+    clock.start();
+    const bool lost = database->CloseIfLost();
+    const qint64 took = clock.elapsed();
+    QCOMPARE(server_->resume(), QString());
+    qInfo("the connection check on a server that answers nothing: %lld ms", took);
+    QVERIFY(lost);
+    QVERIFY2(took >= kTimeoutSeconds * 1000 - 100 && took < kBoundMs,
+             qPrintable(QString::number(took)));
+    QCOMPARE(
+        database->LostMessage(),
+        QStringLiteral("O servidor do banco de dados não respondeu em 2 s, e a conexão com ele "
+                       "foi fechada. Verifique se o servidor está no ar e tente de novo: a "
+                       "próxima tentativa conecta outra vez."));
+    QVERIFY(database->Connected());
+    QVERIFY(!database->Database().isOpen());
+
+    database->Reconnect();
+    QVERIFY(database->Database().isOpen());
+    QVERIFY(!database->CloseIfLost());
 }
 
 QTEST_MAIN(ServerRestartTest)
