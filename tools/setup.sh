@@ -32,11 +32,38 @@ ksv_install_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
 }
 
-# ksv_build [TARGET...]: every target when none is named.
+# Forgets the configuration of a build folder that was made for another checkout or another
+# folder (a copied tree), which CMake would refuse; what was built there is built again, and
+# what ./run keeps beside it (the sample database, the demo password) stays.
+ksv_forget_foreign_cache() {
+    local build_dir=$1 cache=$1/CMakeCache.txt made_in source
+    [[ -f "$cache" ]] || return 0
+    made_in=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
+    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
+    if [[ "$made_in" -ef "$build_dir" && "$source" -ef "$ksv_root" ]]; then
+        return 0
+    fi
+    echo "A pasta de compilação $build_dir foi configurada em ${made_in:-outro lugar}" \
+        "(fontes: ${source:-?}); configurando-a de novo aqui."
+    rm -rf -- "$cache" "$build_dir/CMakeFiles" "$build_dir/build.ninja" "$build_dir/.ninja_deps" \
+        "$build_dir/.ninja_log"
+}
+
+# ksv_build [TARGET...]: every target when none is named. With ksv_tests=ON the tests are
+# configured; otherwise a new build folder is configured without them (running needs none of
+# their tools) and an existing one keeps its choice.
 ksv_build() {
     local build_dir=${KSV_BUILD_DIR:-$ksv_root/build}
     local sanitize=${KSV_SANITIZE:-OFF}
+    local tests=()
+    ksv_forget_foreign_cache "$build_dir"
+    if [[ "${ksv_tests:-}" == ON ]]; then
+        tests=(-DKSV_BUILD_TESTS=ON)
+    elif [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
+        tests=(-DKSV_BUILD_TESTS=OFF)
+    fi
     cmake -S "$ksv_root" -B "$build_dir" -G Ninja \
-        -DCMAKE_BUILD_TYPE="${KSV_BUILD_TYPE:-RelWithDebInfo}" -DKSV_SANITIZE="$sanitize" >/dev/null
+        -DCMAKE_BUILD_TYPE="${KSV_BUILD_TYPE:-RelWithDebInfo}" -DKSV_SANITIZE="$sanitize" \
+        "${tests[@]}" >/dev/null
     cmake --build "$build_dir" ${1:+--target "$@"}
 }
