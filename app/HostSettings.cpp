@@ -2,6 +2,7 @@
 
 #include "OwnerOnlyFile.h"
 #include "SettingsFileCheck.h"
+#include "SettingsKeys.h"
 
 #include "rtl/Exception.h"
 
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,8 +54,8 @@ QString dialectName(gul::SqlDialect dialect)
     return QStringLiteral("sqlite");
 }
 
-// The server's port: none (-1) when the file gives none or -1, as --write-config writes it; else
-// a number a port can be.
+// The server's port: none (-1, the client's default) when the file gives none; else a number a
+// port can be.
 int portIn(const QSettings& file, const QString& fileName)
 {
     const QString text = file.value(QStringLiteral("database/port")).toString().trimmed();
@@ -60,11 +63,10 @@ int portIn(const QSettings& file, const QString& fileName)
         return -1;
     bool ok = false;
     const int port = text.toInt(&ok);
-    if (ok && port == -1)
-        return port;
     if (!ok || port < 1 || port > 65535)
         throw rtl::Exception(QStringLiteral("Configuração inválida em '%1': a porta '%2' do banco "
-                                            "de dados não é um número de 1 a 65535.")
+                                            "de dados não é um número de 1 a 65535 (sem porta, "
+                                            "a padrão do servidor: deixe port= vazia).")
                                  .arg(fileName, text));
     return port;
 }
@@ -124,6 +126,36 @@ QString textIn(const QSettings& file, const QString& fileName, const QString& ke
     return line.isEmpty() ? value.toStringList().join(u',') : line;
 }
 
+// A value as QSettings reads it back whole: in double quotes, with its quotes, backslashes and
+// line ends escaped, when it holds what would end or split it (";", ",", "=", a
+// quote, a backslash, blanks at its ends); "@" doubled at its start, which QSettings would take
+// for a type.
+QString iniValue(const QString& value)
+{
+    QString text = value.startsWith(u'@') ? u'@' + value : value;
+    static const QString kSpecial = QStringLiteral(";,=\"\\");
+    const bool quoted =
+        text != text.trimmed() || std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return kSpecial.contains(c) || c.unicode() < 0x20;
+        });
+    if (!quoted)
+        return text;
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            escaped += u'\\' + QString(c);
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else
+            escaped += c;
+    }
+    return u'"' + escaped + u'"';
+}
+
 QString besideExecutable(const QString& relative)
 {
     return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative));
@@ -160,7 +192,8 @@ HostSettings HostSettings::read(const QString& fileName)
             QStringLiteral("O arquivo de configuração '%1' não foi encontrado.").arg(fileName));
     if (const QString problem = SettingsFileProblem(fileName); !problem.isEmpty())
         throw rtl::Exception(
-            QStringLiteral("O arquivo de configuração '%1' %2.").arg(fileName, problem));
+            QStringLiteral("O arquivo de configuração '%1' %2").arg(fileName, problem) +
+            (problem.endsWith(u'?') ? QString() : QStringLiteral(".")));
     QSettings file(fileName, QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
         throw rtl::Exception(
@@ -192,21 +225,56 @@ HostSettings HostSettings::read(const QString& fileName)
 void HostSettings::writeNew(const QString& fileName) const
 {
     OwnerOnlyFile::create(fileName);
-    QSettings file(fileName, QSettings::IniFormat);
-    file.setValue(QStringLiteral("database/kind"), dialectName(database.dialect));
-    file.setValue(QStringLiteral("database/path"), database.database);
-    file.setValue(QStringLiteral("database/host"), database.hostName);
-    file.setValue(QStringLiteral("database/port"), database.port);
-    file.setValue(QStringLiteral("database/user"), database.userName);
-    file.setValue(QStringLiteral("database/connect-timeout"), database.connectTimeoutSeconds);
-    file.setValue(QStringLiteral("reports/directory"), reportDirectory);
-    file.setValue(QStringLiteral("packages/directory"), packageDirectory);
-    file.setValue(QStringLiteral("session/operator"), proposedOperator);
-    file.setValue(QStringLiteral("session/branch"), proposedBranch);
-    file.sync();
-    if (file.status() != QSettings::NoError)
+    QFile file(fileName);
+    const QByteArray text = fileText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+        !file.flush())
         throw rtl::Exception(
-            QStringLiteral("Não foi possível gravar o arquivo de configuração '%1'.")
-                .arg(fileName));
+            QStringLiteral("Não foi possível gravar o arquivo de configuração '%1': %2")
+                .arg(fileName, file.errorString()));
+    file.close();
     OwnerOnlyFile::restrict(fileName);
+}
+
+QString HostSettings::fileText() const
+{
+    QString text = QStringLiteral(
+        "; Configuração do ksv-host. Só valem as seções e as chaves abaixo; uma chave vazia\n"
+        "; fica com o padrão. Linhas que começam com ';' ou '#' são comentários.\n");
+    QString section;
+    for (const SettingsKeys::Key& key : SettingsKeys::all()) {
+        if (key.section != section) {
+            section = key.section;
+            text += QStringLiteral("\n[%1]\n").arg(section);
+        }
+        text += QStringLiteral("; %1\n%2=%3\n")
+                    .arg(key.comment, key.name, iniValue(valueOf(key.section, key.name)));
+    }
+    return text;
+}
+
+QString HostSettings::valueOf(const QString& section, const QString& name) const
+{
+    const QString key = section + u'/' + name;
+    if (key == u"database/kind")
+        return dialectName(database.dialect);
+    if (key == u"database/path")
+        return database.database;
+    if (key == u"database/host")
+        return database.hostName;
+    if (key == u"database/port")
+        return database.port > 0 ? QString::number(database.port) : QString();
+    if (key == u"database/user")
+        return database.userName;
+    if (key == u"database/connect-timeout")
+        return QString::number(database.connectTimeoutSeconds);
+    if (key == u"reports/directory")
+        return reportDirectory;
+    if (key == u"packages/directory")
+        return packageDirectory;
+    if (key == u"session/operator")
+        return proposedOperator;
+    if (key == u"session/branch")
+        return proposedBranch;
+    return {};
 }

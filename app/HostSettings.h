@@ -25,7 +25,14 @@ struct HostSettings {
     static HostSettings readDefaultFile();
     static HostSettings defaults();
     // Writes these settings into a new file that only its owner may read or write (it may name a
-    // server user). Throws rtl::Exception when the file exists or cannot be written.
+    // server user): every key the host knows, under its comment, and nothing else; a key without
+    // a value (no server, no port) stays empty. Throws rtl::Exception when the file exists or
+    // cannot be written.
     void writeNew(const QString& fileName) const;
+    // The text writeNew writes.
+    QString fileText() const;
     static QString defaultFileName();
+
+private:
+    QString valueOf(const QString& section, const QString& name) const;
 };

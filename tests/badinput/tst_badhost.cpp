@@ -59,6 +59,8 @@ private Q_SLOTS:
 
     void aBadSettingsFileStopsTheHost_data();
     void aBadSettingsFileStopsTheHost();
+    void aMisspeltSettingsFileReachesNoDatabase_data();
+    void aMisspeltSettingsFileReachesNoDatabase();
     void aSettingsFileAsEditorsWriteItIsTaken();
     void aBadPackageIsToldAndTheHostGoesOn_data();
     void aBadPackageIsToldAndTheHostGoesOn();
@@ -231,10 +233,21 @@ void BadHostTest::aBadSettingsFileStopsTheHost_data()
         << "tipo.ini" << QByteArray("[database]\nkind=42\n")
         << "Configuração inválida em '%1': banco de dados '42' desconhecido (use sqlite, "
            "firebird, mssql, oracle ou odbc).";
-    QTest::newRow("a port that is a word")
-        << "porta.ini" << QByteArray("[database]\nkind=firebird\nhost=127.0.0.1\nport=abc\n")
-        << "Configuração inválida em '%1': a porta 'abc' do banco de dados não é um número de 1 "
-           "a 65535.";
+    for (const char* port : {"abc", "-1", "0", "65536"})
+        QTest::addRow("port=%s", port)
+            << "porta.ini"
+            << QByteArray("[database]\nkind=firebird\nhost=127.0.0.1\nport=") + port + '\n'
+            << QStringLiteral("Configuração inválida em '%1': a porta '%2' do banco de dados não "
+                              "é um número de 1 a 65535 (sem porta, a padrão do servidor: deixe "
+                              "port= vazia).")
+                   .arg(QStringLiteral("%1"), QString::fromLatin1(port));
+    const QString file = QStringLiteral("O arquivo de configuração '%1' ");
+    QTest::newRow("[databse]")
+        << "secao.ini" << QByteArray("[databse]\nkind=sqlite\npath=%2/outro.sqlite\n")
+        << file + "tem na linha 1 a seção [databse], que não existe: quis dizer [database]?";
+    QTest::newRow("pth=") << "chave.ini" << QByteArray("[database]\nkind=sqlite\npth=/x.sqlite\n")
+                          << file + "tem na linha 3 a chave pth em [database], que não existe: "
+                                    "quis dizer path?";
     for (const char* seconds : {"0", "601", "dez", "2.5"})
         QTest::addRow("a connect timeout of %s", seconds)
             << "espera.ini"
@@ -273,6 +286,90 @@ void BadHostTest::aBadSettingsFileStopsTheHost()
     QVERIFY2(lines.contains(filled(message, path, install_.path())), qPrintable(lines.join(u'\n')));
 }
 
+// A misspelt section or key, or keys before any section, would leave the database at its default:
+// the sample beside the executable, which is there and where ANA's password is the same. The host
+// stops at the file's line instead: a password set through it is written nowhere, an export
+// through it ends with 1 and leaves no file.
+void BadHostTest::aMisspeltSettingsFileReachesNoDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content"); // %1: the intended database
+    QTest::addColumn<QString>("command");    // set-password or export
+    QTest::addColumn<QString>("message");    // after "O arquivo de configuração '<file>' "
+
+    const QList<std::pair<const char*, QByteArray>> files{
+        {"[databse]", "[databse]\nkind=sqlite\npath=%1\n"},
+        {"[Database]", "[Database]\nkind=sqlite\npath=%1\n"},
+        {"pth=", "[database]\nkind=sqlite\npth=%1\n"},
+        {"keys before any section", "kind=sqlite\npath=%1\n[reports]\ndirectory=/r\n"},
+    };
+    const QStringList messages{
+        QStringLiteral("tem na linha 1 a seção [databse], que não existe: quis dizer [database]?"),
+        QStringLiteral("tem na linha 1 a seção [Database], que não existe: quis dizer [database]?"),
+        QStringLiteral(
+            "tem na linha 3 a chave pth em [database], que não existe: quis dizer path?"),
+        QStringLiteral("tem na linha 1 a chave kind antes de qualquer seção: quis dizer [database] "
+                       "antes dela?"),
+    };
+    for (qsizetype i = 0; i < files.size(); ++i)
+        for (const char* command : {"set-password", "export"})
+            QTest::addRow("%s, %s", files.at(i).first, command)
+                << files.at(i).second << QString::fromLatin1(command) << messages.at(i);
+}
+
+void BadHostTest::aMisspeltSettingsFileReachesNoDatabase()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+
+    const QString sample = install_.filePath(QStringLiteral("sample.sqlite"));
+    QFile::remove(sample);
+    QVERIFY(QFile::copy(sqlite_.filePath(), sample));
+    const auto removed = qScopeGuard([&] { QFile::remove(sample); });
+    const QByteArray before = [&] {
+        QFile file(sample);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+    const QString config = install_.filePath(QStringLiteral("errado.ini"));
+    QVERIFY(writeFile(config, QString::fromUtf8(content).arg(sqlite_.filePath()).toUtf8()));
+    const QString csv = install_.filePath(QStringLiteral("errado.csv"));
+    QFile::remove(csv);
+    const QString script = install_.filePath(QStringLiteral("exporta.txt"));
+    QVERIFY(writeFile(script, QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
+                                             "click frmRatDespesa.btnCsv\n"
+                                             "wait-window Exportar o relatório para CSV\n"
+                                             "key Ctrl+A\ntype %2\nkey Return\nwait-file %2\n"
+                                             "quit\n")
+                                  .arg(kModule, csv)
+                                  .toUtf8()));
+    QProcessEnvironment variables = environment();
+    variables.insert(QStringLiteral("KSV_NEW_PASSWORD"), testpasswords::generate());
+    QStringList arguments{QStringLiteral("--config"), config};
+    if (command == u"set-password")
+        arguments << QStringLiteral("--set-password") << QStringLiteral("ANA");
+    else
+        arguments << QStringLiteral("--branch") << QStringLiteral("0001")
+                  << QStringLiteral("--wait-timeout") << QStringLiteral("30")
+                  << QStringLiteral("--script") << script;
+    QProcess host;
+    host.setProcessEnvironment(variables);
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")), arguments);
+    QVERIFY(host.waitForFinished(60000));
+
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(host.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    const QString expected =
+        QStringLiteral("O arquivo de configuração '%1' ").arg(config) + message;
+    QVERIFY2(lines.contains(expected), qPrintable(lines.join(u'\n')));
+    QFile file(sample);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == before);
+    QVERIFY(!QFileInfo::exists(csv));
+}
+
 // A byte-order mark, Windows line ends, comments, blank lines and a value continued on the next
 // line are all a settings file may hold: the host takes it and opens the screen.
 void BadHostTest::aSettingsFileAsEditorsWriteItIsTaken()
@@ -281,8 +378,8 @@ void BadHostTest::aSettingsFileAsEditorsWriteItIsTaken()
     QVERIFY(
         writeFile(path, QStringLiteral("\uFEFF; configuração do KSV\r\n\r\n[database]\r\n"
                                        "# o banco de teste\r\nkind = sqlite\r\npath=%1\r\n"
-                                       "[reports]\r\ndirectory=%2\r\n[notas]\r\n"
-                                       "texto=uma nota \\\r\n  em duas linhas\r\n")
+                                       "[reports]\r\ndirectory=%2\r\n[session]\r\n"
+                                       "operator=AN\\\r\n  A\r\n")
                             .arg(sqlite_.filePath(), install_.filePath(QStringLiteral("reports")))
                             .toUtf8()));
     QVERIFY(runsTheScript(path, QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
