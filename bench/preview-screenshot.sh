@@ -10,8 +10,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KSV_BUILD_DIR:-$root/build}
 out=${1:-$root/docs/preview.png}
-# shellcheck source=../tests/support/xserver.sh
-source "$root/tests/support/xserver.sh"
+# shellcheck source=../support/xserver.sh
+source "$root/support/xserver.sh"
 width=1280
 height=800
 

@@ -17,8 +17,8 @@ case "${1:-}" in
 --export-dialog) mode=export-dialog; shift ;;
 esac
 out=$(realpath -m "${1:-$root/docs/$mode.png}")
-# shellcheck source=../tests/support/xserver.sh
-source "$root/tests/support/xserver.sh"
+# shellcheck source=../support/xserver.sh
+source "$root/support/xserver.sh"
 
 # A private copy of the sample database with a password chosen at random for this picture only, so
 # the host signs in without a person and the real sample keeps its own passwords.

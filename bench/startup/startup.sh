@@ -53,8 +53,8 @@ cmake --build "$build" -j 4 --target ksv-host ksv-bare-mdi ksv-iniproc-bench \
     ksv-startup-password ksv-startup-rounds ksv-sampledata PKG_KSV71400 >/dev/null
 bin=$build/bin
 
-# shellcheck source=../../tests/support/xserver.sh
-source "$root/tests/support/xserver.sh"
+# shellcheck source=../../support/xserver.sh
+source "$root/support/xserver.sh"
 work=$(mktemp -d)
 cleanup() {
     xserver_stop

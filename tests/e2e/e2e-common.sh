@@ -11,8 +11,8 @@ done
 
 # shellcheck source=../support/sample-host.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/sample-host.sh"
-# shellcheck source=../support/xserver.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
+# shellcheck source=../../support/xserver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/xserver.sh"
 
 work=$(mktemp -d)
 host=
