@@ -23,8 +23,8 @@ const QList<Verb>& verbs()
         {QStringLiteral("open"), 1, 1},        {QStringLiteral("click"), 1, 1},
         {QStringLiteral("type"), 1, 2},        {QStringLiteral("key"), 1, 2},
         {QStringLiteral("wait-window"), 1, 1}, {QStringLiteral("wait-file"), 1, 1},
-        {QStringLiteral("timeout"), 1, 1},     {QStringLiteral("echo"), 0, 1},
-        {QStringLiteral("quit"), 0, 0},
+        {QStringLiteral("wait-rows"), 1, 1},   {QStringLiteral("timeout"), 1, 1},
+        {QStringLiteral("echo"), 0, 1},        {QStringLiteral("quit"), 0, 0},
     };
     return known;
 }

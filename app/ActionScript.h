@@ -14,6 +14,7 @@
 //   key [COMPONENT] KEYS     one key or chord ("Tab", "Space", "Ctrl+A"), into the focus
 //   wait-window TITLE        waits for a visible window or MDI child of that title
 //   wait-file PATH           waits for a file that is there and no longer growing
+//   wait-rows COUNT          waits for a report run under way that tells COUNT rows read or more
 //   timeout SECONDS          bounds the waits that follow (0: each waits as long as it takes)
 //   echo TEXT                prints the text
 //   quit                     closes the host

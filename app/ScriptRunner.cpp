@@ -10,9 +10,11 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -138,6 +141,37 @@ bool fileWritten(const QString& path, qint64& lastSize)
     return steady;
 }
 
+// The most rows a run under way tells read ("1.000 registros lidos"), in its progress dialog or
+// its preview's status line; -1 while none tells any.
+qint64 rowsToldRead()
+{
+    static const QRegularExpression rowsRead(QStringLiteral("(\\d[\\d.]*) registros lidos"));
+    qint64 most = -1;
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (!label || !label->isVisible())
+            continue;
+        for (const QRegularExpressionMatch& match : rowsRead.globalMatch(label->text())) {
+            bool ok = false;
+            const qint64 rows = match.captured(1).remove(u'.').toLongLong(&ok);
+            if (ok)
+                most = std::max(most, rows);
+        }
+    }
+    return most;
+}
+
+// "wait-rows COUNT": a whole number of rows, at least 1.
+qint64 rowCountOf(const QString& count)
+{
+    bool ok = false;
+    const qint64 value = count.toLongLong(&ok);
+    if (!ok || value < 1)
+        throw rtl::Exception(
+            QStringLiteral("\"%1\" não é um número de registros maior que zero").arg(count));
+    return value;
+}
+
 // "timeout SECONDS": whole seconds, 0 for none.
 int waitLimitOf(const QString& seconds)
 {
@@ -246,6 +280,12 @@ void ScriptRunner::perform(const ScriptAction& action)
         auto lastSize = std::make_shared<qint64>(-1);
         waitUntil([last, lastSize] { return fileWritten(last, *lastSize); },
                   QStringLiteral("o arquivo %1 não foi gravado").arg(last));
+        return;
+    }
+    if (verb == u"wait-rows") {
+        const qint64 rows = rowCountOf(last);
+        waitUntil([rows] { return rowsToldRead() >= rows; },
+                  QStringLiteral("nenhum relatório leu %1 registros").arg(last));
         return;
     }
     if (verb == u"timeout") {

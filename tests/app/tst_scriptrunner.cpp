@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@ private slots:
     void anyTextIsTypedAsKeys();
     void aWaitEndsAtItsTimeout();
     void anErrorWhileWaitingFailsTheScript();
+    void aWaitForRowsReadsWhatTheRunTells();
 
 private:
     // Runs the script's lines on the open screen to its end; gives the runner's exit code.
@@ -138,6 +140,28 @@ void tst_ScriptRunner::anErrorWhileWaitingFailsTheScript()
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(failure,
              QStringLiteral("Script, linha 2 (wait-file): Data de vencimento deve ser informada."));
+}
+
+// "wait-rows" goes on once a run's progress tells that many rows read, whatever window tells it,
+// and ends at its timeout while fewer are told.
+void tst_ScriptRunner::aWaitForRowsReadsWhatTheRunTells()
+{
+    QLabel progress(QStringLiteral("Gerando o relatório... 2.500 registros lidos, 3 páginas."));
+    progress.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&progress));
+    QString failure;
+    QCOMPARE(run(QStringLiteral("timeout 5\nwait-rows 2500\n"), &failure), 0);
+    QCOMPARE(failure, QString());
+
+    QCOMPARE(run(QStringLiteral("timeout 1\nwait-rows 2501\n"), &failure), 1);
+    QCOMPARE(
+        failure,
+        QStringLiteral("Script, linha 2 (wait-rows): nenhum relatório leu 2501 registros em 1 s"));
+    progress.hide();
+    QCOMPARE(run(QStringLiteral("timeout 1\nwait-rows 1\n"), &failure), 1);
+    QCOMPARE(run(QStringLiteral("wait-rows 0\n"), &failure), 1);
+    QCOMPARE(failure, QStringLiteral("Script, linha 1 (wait-rows): \"0\" não é um número de "
+                                     "registros maior que zero"));
 }
 
 QTEST_MAIN(tst_ScriptRunner)

@@ -5,6 +5,7 @@
 #include "db/TDataSet.h"
 #include "db/TField.h"
 #include "gul/Pesqlista.h"
+#include "vcl/TComboBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,6 +26,15 @@ void ScreenDriver::typeDates()
         QTest::keyClicks(edit, QString::fromLatin1(digits));
     }
     QTest::mouseClick(screen_.nedValorFim, Qt::LeftButton);
+}
+
+bool ScreenDriver::chooseReport(const QString& title)
+{
+    const int index = screen_.cbbReportNames->findText(title);
+    if (index < 0)
+        return false;
+    screen_.cbbReportNames->SetItemIndex(index);
+    return true;
 }
 
 void ScreenDriver::chooseCompanyList()

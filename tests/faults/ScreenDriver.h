@@ -19,6 +19,8 @@ public:
 
     // 01/01/2026 to 31/12/2026, typed into the two date edits.
     void typeDates();
+    // The report of that title in the screen's list; false when the list holds none.
+    bool chooseReport(const QString& title);
     // "Lista" for the companies, which enables their lookup button.
     void chooseCompanyList();
 

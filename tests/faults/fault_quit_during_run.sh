@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# ksv-host as a process, quitting while a report run is under way: docs/road.txt's PDF export on a
-# large sample database, with the script's `quit` given as soon as the run's dialog shows (the
-# host closes its window, which waits for the run it cancels). The host ends with 0, no PDF and
+# ksv-host as a process, quitting while a report run is under way: docs/road.txt's PDF export, of
+# the report that reads without end, with the script's `quit` given once the run's dialog tells
+# rows read (the host closes its window, which waits for the run it cancels). The host ends with 0, no PDF and
 # no part of one is left, and the sanitizers, when built in, report nothing.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -9,14 +9,15 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../support/sample-host.sh
 source "$root/tests/support/sample-host.sh"
 sample_host_scratch
-make_sample_host "$work" "${KSV_FAULTS_ROWS:-30000}"
+use_endless_report
+make_sample_host "$work" 100
 
 mkdir "$work/out"
-# The road up to the PDF's file dialog, the whole year of dates, then quit once the run shows.
+# The road up to the PDF's file dialog, then quit once the run told rows read.
 sed -e "s|/tmp/ksv-rateio.pdf|$work/out/rateio.pdf|g" -e 's|type 01012024|type 01012000|' \
     -e 's|type 31122024|type 31122099|' -e '/^wait-file/,$d' "$root/docs/road.txt" \
     >"$work/quit.txt"
-printf 'wait-window Relatório\nquit\n' >>"$work/quit.txt"
+printf 'wait-window Relatório\nwait-rows 1000\necho lendo\nquit\n' >>"$work/quit.txt"
 
 status=0
 env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD=$password \
@@ -24,6 +25,7 @@ env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD=$password
     timeout 90 "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" --branch 0001 \
     --script "$work/quit.txt" >"$work/host.out" 2>&1 || status=$?
 [[ $status == 0 ]] || fail "ksv-host ended with $status"
+grep -qx lendo "$work/host.out" || fail "the run told no rows read before the quit"
 if grep -qE "Sanitizer|runtime error" "$work/host.out"; then
     fail "the sanitizers reported"
 fi

@@ -1,5 +1,7 @@
 // A report run cancelled halfway through its progress dialog's "Cancelar": the run stops at once,
 // leaves no file, not even a part of one, says nothing, and the screen runs the next report whole.
+// The run cancelled is of the report that reads without end, so it is still reading when the
+// click lands.
 #include "ExpenseRows.h"
 #include "FaultReports.h"
 #include "ScreenDriver.h"
@@ -34,10 +36,9 @@ void CancelRunTest::initTestCase()
 {
     QVERIFY(files_.isValid());
     QCOMPARE(environment_.start(), QString());
-    QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
-    // A run reads about a thousand rows before its first progress; the PDF takes many times
-    // longer to paint all of these than the click takes to land.
-    rows_ = faultRowCount(30000);
+    QVERIFY(faultreports::installModuleAndEndlessReports(environment_.reportDirectory()));
+    // The rows of the module's report, run whole after the cancel.
+    rows_ = faultRowCount(3000);
     QCOMPARE(addExpenseRows(environment_.database().database(), rows_), QString());
 }
 
@@ -52,6 +53,9 @@ void CancelRunTest::aCancelledRunStopsAndLeavesNoFile()
     QVERIFY(screen);
     ScreenDriver driver(*screen);
     driver.typeDates();
+    QVERIFY(screen->ChosenReport());
+    const QString moduleReport = screen->ChosenReport()->title;
+    QVERIFY(driver.chooseReport(faultreports::kEndlessReport));
 
     // "Cancelar" is clicked once the dialog tells the first rows read. From its first sight the
     // dialog tells the time and the rate, and "Cancelar" stays where it was as the figures grow.
@@ -87,18 +91,16 @@ void CancelRunTest::aCancelledRunStopsAndLeavesNoFile()
     QVERIFY2(toldFirst.contains(QStringLiteral(" decorridos · ")) &&
                  toldFirst.endsWith(QStringLiteral(" registros/s")),
              qPrintable(toldFirst));
-    qInfo("cancelled at \"%s\" of %d rows; the click was over %lld ms after \"Cancelar\"",
-          qPrintable(toldWhenCancelled.section(u'\n', 1)), rows_, sinceCancel.elapsed());
+    qInfo("cancelled at \"%s\"; the click was over %lld ms after \"Cancelar\"",
+          qPrintable(toldWhenCancelled.section(u'\n', 1)), sinceCancel.elapsed());
     QVERIFY2(sinceCancel.elapsed() < 3000, qPrintable(QString::number(sinceCancel.elapsed())));
-    QVERIFY2(
-        !toldWhenCancelled.contains(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows_)),
-        qPrintable(toldWhenCancelled));
     QCOMPARE(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(environment_.messages().texts(), QStringList());
     QVERIFY(!ScreenDriver::runProgress());
     QVERIFY(screen->isVisible());
     QVERIFY(screen->btnCsv->Enabled());
 
+    QVERIFY(driver.chooseReport(moduleReport));
     const QString whole = files_.filePath(QStringLiteral("inteiro.csv"));
     driver.exportTo(screen->btnCsv, whole);
     QCOMPARE(environment_.messages().texts(), QStringList());

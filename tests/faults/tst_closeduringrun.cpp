@@ -1,8 +1,8 @@
 // The screen's window closed while a report run is under way: the MDI child by its own close, and
 // the whole host window, which unloads the module and frees the screen; the host window also
-// while a lookup waits for its rows. No crash, the run's or the read's thread ends, no file is
-// left behind, and (under the sanitizers) nothing leaks.
-#include "ExpenseRows.h"
+// while a lookup waits for its rows. Each run is of the report that reads without end, closed
+// once it told rows read. No crash, the run's or the read's thread ends, no file is left behind,
+// and (under the sanitizers) nothing leaks.
 #include "FaultReports.h"
 #include "HostWindow.h"
 #include "ScreenDriver.h"
@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -52,11 +53,16 @@ private:
     bool done_ = false;
 };
 
-// The run's dialog tells rows read.
-bool runProgressShown()
+// The rows the run's dialog tells read; -1 while it shows none.
+qint64 rowsToldRead()
 {
     const QProgressDialog* progress = ScreenDriver::runProgress();
-    return progress && progress->labelText().contains(QStringLiteral("registros lidos"));
+    return progress ? ScreenDriver::rowsShown(*progress) : -1;
+}
+
+bool runProgressShown()
+{
+    return rowsToldRead() > 0;
 }
 
 bool lookupProgressShown()
@@ -123,14 +129,11 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir files_;
-    int rows_ = 0;
 };
 
 void CloseDuringRunTest::initTestCase()
 {
     QVERIFY(files_.isValid());
-    // Enough that the run is still reading when the window closes, few enough to paint whole.
-    rows_ = faultRowCount(3000);
 }
 
 void CloseDuringRunTest::closingTheScreenDuringARun_data()
@@ -145,34 +148,43 @@ void CloseDuringRunTest::closingTheScreenDuringARun()
     QFETCH(bool, byItsWindow);
     ScreenTestEnvironment environment;
     QCOMPARE(environment.start(), QString());
-    QVERIFY(faultreports::installModuleReports(environment.reportDirectory()));
-    QCOMPARE(addExpenseRows(environment.database().database(), rows_), QString());
+    QVERIFY(faultreports::installEndlessReport(environment.reportDirectory()));
     TfrmRatDespesa* screen = environment.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);
     driver.typeDates();
     const QString typedStart = screen->depDtVenIni->Text().toUnicode();
 
-    // The screen hides; the run's dialog stays, so the run can still be cancelled or seen to
-    // its end.
+    // The screen hides; the run's dialog stays and the run reads on, so it can still be seen
+    // going and be cancelled.
+    qint64 rowsAtClose = -1;
     bool progressStayed = false;
     const OnceShown close(runProgressShown, [&] {
+        rowsAtClose = rowsToldRead();
         if (byItsWindow)
             screen->Window()->close();
         else
             screen->Close();
         progressStayed = ScreenDriver::runProgress() != nullptr;
     });
+    qint64 rowsAtCancel = -1;
+    const OnceShown cancel([&] { return close.done() && rowsToldRead() > rowsAtClose; },
+                           [&] {
+                               rowsAtCancel = rowsToldRead();
+                               QTest::mouseClick(
+                                   ScreenDriver::runProgress()->findChild<QPushButton*>(),
+                                   Qt::LeftButton);
+                           });
     const QString path = files_.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
     driver.exportTo(screen->btnPdf, path);
     QVERIFY(close.done());
+    QVERIFY(cancel.done());
+    qInfo("closed at %lld rows read, cancelled at %lld", rowsAtClose, rowsAtCancel);
     QVERIFY(!screen->Window()->isVisible());
     QVERIFY(progressStayed);
     QCOMPARE(runThreads(), 0);
     QCOMPARE(environment.messages().texts(), QStringList());
-    QFile pdf(path);
-    QVERIFY(pdf.open(QIODevice::ReadOnly));
-    QVERIFY(pdf.read(5).startsWith("%PDF"));
+    QVERIFY(!QFile::exists(path));
 
     // Opened again, it is the same screen with the filter as it was left.
     using Entry = void (*)();
@@ -199,14 +211,13 @@ void CloseDuringRunTest::closingTheHostWindowDuringARun()
     {
         testsupport::SqliteTestDatabase database;
         QVERIFY(database.isValid());
-        QCOMPARE(addExpenseRows(database.database(), rows_), QString());
         gul::TdtmDBGeral dataModule;
         gul::DatabaseSettings settings;
         settings.database = database.filePath();
         dataModule.Connect(settings, QString());
         Gulvira::SetSignedIn({rtl::AnsiString("ANA"), rtl::AnsiString("0001"), false});
         QTemporaryDir reports;
-        QVERIFY(faultreports::installModuleReports(reports.path()));
+        QVERIFY(faultreports::installEndlessReport(reports.path()));
         frm::SetReportDirectory(reports.path());
         auto recorder = std::make_unique<vcl::RecordingPresenter>();
         const vcl::RecordingPresenter* messages = recorder.get();

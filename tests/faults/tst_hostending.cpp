@@ -3,7 +3,7 @@
 // the process within 3 s with its normal code; SIGTERM on Firebird and SIGINT on SQLite end it as
 // its quit does (windows closed, the module unloaded), with 128 + the signal's number, and still
 // end it within 3 s when the window's thread is held where no event loop runs.
-#include "ExpenseRows.h"
+#include "FaultReports.h"
 #include "PrivateServer.h"
 #include "SqliteTestDatabase.h"
 #include "TestPasswords.h"
@@ -25,14 +25,15 @@ namespace {
 const QString kOpenScreen = QStringLiteral("open PKG_KSV71400\n"
                                            "wait-window Rateio de Despesas/Receitas\n");
 
-// Up to the CSV export's run under way: every date of the century, so the run reads long.
+// Up to the CSV export's run under way, of the report that reads without end, once it told rows
+// read: it cannot end by itself before the test steps in.
 const QString kStartRun = QStringLiteral("click frmRatDespesa.depDtVenIni\nkey Home\n"
                                          "type 01012000\nclick frmRatDespesa.depDtVenFim\n"
                                          "key Home\ntype 31122099\nkey Tab\n"
                                          "click frmRatDespesa.btnCsv\n"
                                          "wait-window Exportar o relatório para CSV\n"
                                          "key Ctrl+A\ntype %1\nkey Return\n"
-                                         "wait-window Relatório\n");
+                                         "wait-window Relatório\nwait-rows 1000\n");
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -117,8 +118,7 @@ void HostEndingTest::initTestCase()
     password_ = testpasswords::generate();
     QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("ANA"), password_));
     QVERIFY(QDir(folder_.path()).mkpath(QStringLiteral("reports")));
-    QVERIFY(QFile::copy(QStringLiteral(KSV_SOURCE_DIR "/reports/KSV714.json"),
-                        folder_.filePath(QStringLiteral("reports/KSV714.json"))));
+    QVERIFY(faultreports::installEndlessReport(folder_.filePath(QStringLiteral("reports"))));
     sqliteConfig_ = writeConfig(QStringLiteral("sqlite.ini"),
                                 QStringLiteral("kind=sqlite\npath=%1\n").arg(sqlite_.filePath()));
     if (!PrivateServer::isInstalled(PrivateServer::Kind::Firebird))
@@ -135,7 +135,6 @@ void HostEndingTest::initTestCase()
         database.setPassword(server_->password());
         QVERIFY2(database.open(), qPrintable(database.lastError().text()));
         QVERIFY(testpasswords::storeHash(database, QStringLiteral("ANA"), password_));
-        QCOMPARE(addExpenseRows(database, faultRowCount(20000)), QString());
         database.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));

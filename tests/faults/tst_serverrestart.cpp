@@ -85,6 +85,8 @@ private:
     static void whenRowsRead(QTimer& watcher, const std::function<void(QProgressDialog&)>& act);
     // Once the run's dialog shows, whatever it says.
     static void whenRunShows(QTimer& watcher, const std::function<void(QProgressDialog&)>& act);
+    // True once the dialog told its figures twice over with the same rows read (within 10 s).
+    static bool rowsStopComing(const QProgressDialog& progress);
 
     std::unique_ptr<PrivateServer> server_;
     bool expenseRowsAdded_ = false; // to the server's database, which outlives each test
@@ -159,6 +161,24 @@ void ServerRestartTest::whenRunShows(QTimer& watcher,
     watcher.start(5);
 }
 
+bool ServerRestartTest::rowsStopComing(const QProgressDialog& progress)
+{
+    qint64 rows = ScreenDriver::rowsShown(progress);
+    QString told = progress.labelText();
+    int toldAgain = 0;
+    return QTest::qWaitFor(
+        [&] {
+            if (progress.labelText() == told)
+                return false;
+            told = progress.labelText();
+            const qint64 now = ScreenDriver::rowsShown(progress);
+            toldAgain = now == rows ? toldAgain + 1 : 0;
+            rows = now;
+            return toldAgain >= 2;
+        },
+        10000);
+}
+
 void ServerRestartTest::lookupAndRunFailClearlyAndWorkAfterTheRestart()
 {
     QVERIFY(faultreports::writeCompanyReport(environment_.reportDirectory()));
@@ -208,15 +228,18 @@ void ServerRestartTest::lookupAndRunFailClearlyAndWorkAfterTheRestart()
 
 void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
 {
-    QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
-    const int rows = faultRowCount(20000);
+    QVERIFY(faultreports::installModuleAndEndlessReports(environment_.reportDirectory()));
+    const int rows = faultRowCount(3000);
     QCOMPARE(addExpenseRowsOnce(rows), QString());
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);
     driver.typeDates();
+    QVERIFY(screen->ChosenReport());
+    const QString moduleReport = screen->ChosenReport()->title;
+    QVERIFY(driver.chooseReport(faultreports::kEndlessReport));
 
-    // The server goes once the run has read its first rows.
+    // The server goes once the run, which reads without end, has read its first rows.
     QString stopError = QStringLiteral("never stopped");
     QTimer watcher;
     whenRowsRead(watcher, [&](QProgressDialog&) { stopError = server_->stop(); });
@@ -239,6 +262,7 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
     QVERIFY2(readFailed || blockFailed, qPrintable(told.first()));
 
     QCOMPARE(server_->startAgain(), QString());
+    QVERIFY(driver.chooseReport(moduleReport));
     driver.exportTo(screen->btnCsv, output("inteiro.csv"));
     QCOMPARE(messages(), QStringList());
     QCOMPARE(ScreenDriver::firstColumn(output("inteiro.csv")).size(), rows);
@@ -251,22 +275,25 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
 {
     if (kServer != PrivateServer::Kind::Firebird)
         QSKIP("a cancel reaches the statement on SQLite and Firebird only");
-    QVERIFY(faultreports::installModuleReports(environment_.reportDirectory()));
-    const int rows = faultRowCount(20000);
+    QVERIFY(faultreports::installModuleAndEndlessReports(environment_.reportDirectory()));
+    const int rows = faultRowCount(3000);
     QCOMPARE(addExpenseRowsOnce(rows), QString());
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);
     driver.typeDates();
+    QVERIFY(screen->ChosenReport());
+    const QString moduleReport = screen->ChosenReport()->title;
+    QVERIFY(driver.chooseReport(faultreports::kEndlessReport));
 
     QString pauseError = QStringLiteral("never paused");
     QElapsedTimer sinceCancel;
     QTimer watcher;
     whenRowsRead(watcher, [&](QProgressDialog& progress) {
         pauseError = server_->pause();
-        // Whatever rows the client had already fetched are read by now: the run waits on the
-        // server.
-        QTest::qWait(300);
+        // The rows the client had fetched before the pause are read by now: the dialog told its
+        // time twice more with no new thousand rows, and the run waits on the server.
+        QVERIFY(rowsStopComing(progress));
         auto* cancel = progress.findChild<QPushButton*>();
         QVERIFY(cancel);
         sinceCancel.start();
@@ -284,6 +311,7 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
     QVERIFY(!ScreenDriver::runProgress());
     QCOMPARE(takeMessages(), QStringList());
 
+    QVERIFY(driver.chooseReport(moduleReport));
     driver.exportTo(screen->btnCsv, output("retomado.csv"));
     QCOMPARE(messages(), QStringList());
     QCOMPARE(ScreenDriver::firstColumn(output("retomado.csv")).size(), rows);

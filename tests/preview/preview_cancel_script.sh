@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ksv-host as a process, its script cancelling a preview: the screen opened, the widest dates,
-# Visualizar, Escape once the run is under way, then quit. The host ends with 0, says nothing,
+# Visualizar of the report that reads without end, Escape once the preview tells rows read, then
+# quit. The host ends with 0, says nothing,
 # and the sanitizers, when built in, report nothing.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -8,7 +9,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../support/sample-host.sh
 source "$root/tests/support/sample-host.sh"
 sample_host_scratch
-make_sample_host "$work" "${KSV_PREVIEW_ROWS:-30000}"
+use_endless_report
+make_sample_host "$work" 100
 
 cat >"$work/cancel.txt" <<'SCRIPT'
 open PKG_KSV71400
@@ -20,7 +22,9 @@ key Home
 type 31122030
 key Tab
 click frmRatDespesa.btnVisualizar
-wait-window Visualizar: Rateio de Despesas/Receitas por Centro de Custo
+wait-window Visualizar: Leitura sem fim
+wait-rows 1000
+echo lendo
 key Escape
 quit
 SCRIPT
@@ -31,6 +35,7 @@ env -u DISPLAY QT_QPA_PLATFORM=offscreen KSV_OPERATOR=ANA KSV_PASSWORD=$password
     timeout 90 "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" --branch 0001 \
     --script "$work/cancel.txt" >"$work/host.out" 2>&1 || status=$?
 [[ $status == 0 ]] || fail "ksv-host ended with $status"
+grep -qx lendo "$work/host.out" || fail "the preview told no rows read before Escape"
 if grep -qE "Sanitizer|runtime error" "$work/host.out"; then
     fail "the sanitizers reported"
 fi

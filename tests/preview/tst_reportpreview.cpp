@@ -134,8 +134,8 @@ private slots:
     // report with a chart has none, its sums not being whole.
     void cancelKeepsThePagesMade()
     {
-        QVERIFY2(database_->insertMany(60000), qPrintable(database_->errorString()));
-        qr::ReportPreview* preview = qr::ReportPreview::open(chartRequest(), nullptr);
+        qr::ReportRequest charted = endless(chartRequest());
+        qr::ReportPreview* preview = qr::ReportPreview::open(charted, nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(
             preview->statusText().contains("registros lidos") && preview->pageCount() > 0, 10000);
         auto* cancel = preview->findChild<QPushButton*>("btnCancelar");
@@ -160,8 +160,7 @@ private slots:
     // Closing the window during the run cancels it; the window goes at once and nothing crashes.
     void closingDuringTheRunCancelsIt()
     {
-        QVERIFY2(database_->insertMany(60000), qPrintable(database_->errorString()));
-        QPointer<qr::ReportPreview> preview = qr::ReportPreview::open(request(), nullptr);
+        QPointer<qr::ReportPreview> preview = qr::ReportPreview::open(endless(request()), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(preview->pageCount() > 0, 10000);
         QVERIFY(preview->isRunning());
         QElapsedTimer clock;
@@ -263,6 +262,20 @@ private:
         qr::ReportRequest charted = request();
         charted.report.chart = {"CDEMPRESA", {"VLLIQUIDO"}};
         return charted;
+    }
+    // The same report on rows its query makes without end (a billion), so that a run cancelled
+    // or closed once it shows rows is still reading.
+    static qr::ReportRequest endless(qr::ReportRequest request)
+    {
+        request.report.queries.insert(
+            QStringLiteral("sqlite"),
+            QStringLiteral(
+                "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N\n"
+                "                        WHERE I < 1000000000)\n"
+                "SELECT (I % 999 + 1) / 100.0 AS VLLIQUIDO,\n"
+                "       '0' || (1 + I / 20000 % 5) AS CDEMPRESA,\n"
+                "       '2024-01-05' AS DTVENC, 'Lançamento ' || I AS HISTORICO FROM N"));
+        return request;
     }
     static inline const QString kChartTitle = QStringLiteral("Valor líquido por Empresa");
 

@@ -10,6 +10,12 @@
 #
 # makes the test's scratch folder `work`, removed at exit, and `fail`, which tells what failed
 # with the host's output (work/host.out) and ends the test.
+#
+#   use_endless_report
+#
+# points KSV_REPORTS (call it before make_sample_host) at a folder in `work` holding only the
+# report that reads without end (tests/support/endless-report): a run of it that told rows read
+# is still reading whenever the test steps in.
 sample_host_scratch() {
     work=$(mktemp -d)
     trap 'rm -rf -- "$work"' EXIT
@@ -18,6 +24,12 @@ sample_host_scratch() {
         cat "$work/host.out" >&2 2>/dev/null || true
         exit 1
     }
+}
+
+use_endless_report() {
+    mkdir -p "$work/reports"
+    cp "$(dirname "${BASH_SOURCE[0]}")/endless-report/KSV714.json" "$work/reports/"
+    KSV_REPORTS=$work/reports
 }
 
 make_sample_host() {
