@@ -107,10 +107,10 @@ void StatementCanceller::interruptLocked()
     cancelFirebird(firebird_, kCancelRaise);
 }
 
-bool StatementCanceller::runBounded(const QSqlDatabase& connection, int milliseconds,
+bool StatementCanceller::runBounded(const QString& connectionName, int milliseconds,
                                     const std::function<void()>& work)
 {
-    const unsigned int attachment = firebirdHandleOf(connection);
+    const unsigned int attachment = firebirdHandleOf(QSqlDatabase::database(connectionName, false));
     if (attachment == 0) {
         work();
         return true;

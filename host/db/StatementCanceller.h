@@ -31,9 +31,10 @@ public:
     void cancel();
 
     // Runs `work` (a detach, a rollback) on the calling thread; when it has not returned within
-    // `milliseconds`, cuts the connection on the client's side so that it does. True when it
-    // returned in time.
-    static bool runBounded(const QSqlDatabase& connection, int milliseconds,
+    // `milliseconds`, cuts the connection of that name on the client's side so that it does. True
+    // when it returned in time. No handle of the connection is held while `work` runs, so `work`
+    // may remove it.
+    static bool runBounded(const QString& connectionName, int milliseconds,
                            const std::function<void()>& work);
 
 private:

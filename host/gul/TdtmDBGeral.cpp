@@ -55,8 +55,9 @@ void TdtmDBGeral::Connect(const DatabaseSettings& settings, const QString& passw
 void TdtmDBGeral::Disconnect()
 {
     // A server that does not answer (stopped, the network cut) would hold the host at the
-    // rollback or the detach for ever; past the bound the connection is cut on this side.
-    db::StatementCanceller::runBounded(dtbGeral_->Database(), kDisconnectBoundMs, [this] {
+    // rollback or the detach for ever; past the bound the connection is cut on this side. By
+    // name: the close removes the connection, which no handle may then still hold.
+    db::StatementCanceller::runBounded(dtbGeral_->ConnectionName(), kDisconnectBoundMs, [this] {
         if (ibtGeral_->InTransaction())
             ibtGeral_->Rollback();
         dtbGeral_->Close();

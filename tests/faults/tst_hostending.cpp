@@ -262,8 +262,10 @@ void HostEndingTest::leavingWhileTheServerAnswersNothingEndsWithin3s()
     qInfo("quit with the server stopped: %lld ms", took);
     QVERIFY2(took < 3000, qPrintable(QString::number(took)));
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(host.exitCode() == 0, qPrintable(err));
     QVERIFY(!QFile::exists(csv));
+    QVERIFY2(!err.contains(QStringLiteral("removeDatabase")), qPrintable(err));
 }
 
 void HostEndingTest::aTerminationSignalEndsTheHostCleanly_data()
@@ -302,6 +304,7 @@ void HostEndingTest::aTerminationSignalEndsTheHostCleanly()
         qPrintable(err));
     QVERIFY2(!err.contains(QStringLiteral("Sanitizer")) && !err.contains("runtime error"),
              qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("removeDatabase")), qPrintable(err));
 }
 
 // Signing in while the server answers nothing (SIGSTOP) ends within the connect timeout of the

@@ -180,9 +180,10 @@ LookupRun tst_LookupRead::lookUp(GiveUp giveUp)
             return;
         run.shownAfterMs = sinceClick.elapsed();
         run.progressText = progress->labelText();
+        // Shown only while the statement has not returned: it is under way, and the one it waits
+        // for (a count for minutes, or a lock the test holds) cannot end first.
         if (giveUp == GiveUp::Never)
             return;
-        QTest::qWait(200); // the statement is well under way
         run.cancelAfterMs = sinceClick.elapsed();
         if (giveUp == GiveUp::ByButton)
             QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
