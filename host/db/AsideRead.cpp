@@ -133,19 +133,27 @@ void AsideRead::read()
 {
     const QString name =
         QStringLiteral("db-aside-read-%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
+    Outcome outcome = Outcome::Failed;
+    QString error;
+    Failure failure = Failure::Other;
     try {
         readOn(name);
-        finish(Outcome::Read);
+        outcome = Outcome::Read;
     } catch (const EDatabaseLocked& locked) {
-        finish(Outcome::Failed, locked.message(), Failure::Locked);
+        error = locked.message();
+        failure = Failure::Locked;
     } catch (const EServerSilent& silent) {
-        finish(Outcome::Failed, silent.message(), Failure::Unanswered);
-    } catch (const rtl::Exception& failure) {
-        finish(Outcome::Failed, failure.message());
-    } catch (const std::exception& failure) {
-        finish(Outcome::Failed, QString::fromLocal8Bit(failure.what()));
+        error = silent.message();
+        failure = Failure::Unanswered;
+    } catch (const rtl::Exception& other) {
+        error = other.message();
+    } catch (const std::exception& other) {
+        error = QString::fromLocal8Bit(other.what());
     }
+    // Before the outcome is told: whoever waited for it may go on to the process's end, where
+    // Qt's list of connections is destroyed, and this thread must not be removing from it then.
     QSqlDatabase::removeDatabase(name);
+    finish(outcome, error, failure);
 }
 
 void AsideRead::readOn(const QString& connectionName)

@@ -10,7 +10,8 @@ namespace {
 
 void waitForPooledThreads()
 {
-    WaitForPooledThreadsToLeave(std::chrono::seconds(2), {QByteArrayLiteral("QtTest Watchdog")});
+    WaitForPooledThreadsToLeave(std::chrono::seconds(2), {QByteArrayLiteral("QtTest Watchdog"),
+                                                          QByteArrayLiteral("ksv-aside-read")});
 }
 
 [[maybe_unused]] const int kRegistered = std::atexit(waitForPooledThreads);
