@@ -8,8 +8,10 @@
 #include "MessageLog.h"
 #include "OperatorAuthenticator.h"
 #include "OperatorPasswordWriter.h"
+#include "PlatformNotices.h"
 #include "PooledThreadsExit.h"
 #include "PreparedFrame.h"
+#include "PrivateRuntimeFolder.h"
 #include "QtTranslations.h"
 #include "ScriptRunner.h"
 #include "ScriptedSignIn.h"
@@ -280,6 +282,8 @@ int runApplication(int& argc, char* argv[])
     // else runs.
     CoreDumps::refuse();
     EnvironmentSecrets secrets = EnvironmentSecrets::take();
+    InstallPlatformNoticeFilter();
+    ChoosePrivateRuntimeFolder();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ksv-host"));
     QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
@@ -312,7 +316,8 @@ int main(int argc, char* argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     const int result = runApplication(argc, argv);
     // The application object has told the thread pool's threads to end; the process leaves
-    // only once they have.
-    WaitForPooledThreadsToLeave(std::chrono::seconds(2));
+    // only once they have, and once a lookup's read that was cancelled has let go of its
+    // connection.
+    WaitForPooledThreadsToLeave(std::chrono::seconds(2), {QByteArrayLiteral("ksv-aside-read")});
     return result;
 }

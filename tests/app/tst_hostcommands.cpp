@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,8 @@ private slots:
     void initTestCase();
 
     void theHelpListsEveryOption();
+    void eachCommandsHelpIsInPortuguese_data();
+    void eachCommandsHelpIsInPortuguese();
     void aWrittenConfigFileIsTheOwnersAlone();
     void setPasswordFromTheEnvironment();
     void setPasswordFromTheInputTwice_data();
@@ -84,6 +87,30 @@ void tst_HostCommands::theHelpListsEveryOption()
           "--write-config <arquivo>", "--operator <operador>", "--branch <filial>", "--help",
           "--version", "KSV_DB_PASSWORD", "KSV_OPERATOR", "KSV_PASSWORD", "KSV_NEW_PASSWORD"})
         QVERIFY2(run.out.contains(QString::fromUtf8(option)), option);
+}
+
+void tst_HostCommands::eachCommandsHelpIsInPortuguese_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("ksv-host") << QStringLiteral("ksv-host");
+    QTest::newRow("ksv-sampledata") << QStringLiteral("ksv-sampledata");
+}
+
+// Qt's parser words ("Uso:", "Opções:", its own options' help) as the rest of the help.
+void tst_HostCommands::eachCommandsHelpIsInPortuguese()
+{
+    QFETCH(QString, program);
+    QProcess command;
+    command.setProcessEnvironment(testsupport::environmentWithoutSecrets());
+    command.start(QDir(qEnvironmentVariable("KSV_PACKAGE_DIR")).absoluteFilePath(program),
+                  {QStringLiteral("--help")});
+    QVERIFY(command.waitForFinished(30000));
+    QCOMPARE(command.exitCode(), 0);
+    const QString help = QString::fromUtf8(command.readAllStandardOutput());
+    for (const char* word : {"Uso: ", "Opções:", "Mostra a ajuda"})
+        QVERIFY2(help.contains(QString::fromUtf8(word)), qPrintable(help));
+    for (const char* word : {"Usage:", "Options:", "Displays "})
+        QVERIFY2(!help.contains(QString::fromUtf8(word)), qPrintable(help));
 }
 
 void tst_HostCommands::aWrittenConfigFileIsTheOwnersAlone()

@@ -35,6 +35,23 @@ const QString kStartRun = QStringLiteral("click frmRatDespesa.depDtVenIni\nkey H
                                          "key Ctrl+A\ntype %1\nkey Return\n"
                                          "wait-window Relatório\nwait-rows 1000\n");
 
+// The first line of the host's standard error that its user has no use for: a window-system
+// plugin's notices, Qt's runtime folder fallback, a connection removed while still in use. Empty
+// when there is none.
+QString noiseIn(const QString& err)
+{
+    static const QStringList noise{QStringLiteral("This plugin does not support"),
+                                   QStringLiteral("XDG_RUNTIME_DIR"),
+                                   QStringLiteral("removeDatabase")};
+    for (const QString& line : err.split(u'\n')) {
+        for (const QString& text : noise) {
+            if (line.contains(text))
+                return line;
+        }
+    }
+    return {};
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -213,6 +230,8 @@ bool HostEndingTest::launchHost(QProcess& host, const QString& config, const QSt
         return false;
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // As a batch job or a container runs it: no session gives a runtime folder.
+    variables.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     variables.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("xdg")));
     variables.insert(QStringLiteral("KSV_OPERATOR"), QStringLiteral("ANA"));
     variables.insert(QStringLiteral("KSV_PASSWORD"), password_);
@@ -265,7 +284,7 @@ void HostEndingTest::leavingWhileTheServerAnswersNothingEndsWithin3s()
     const QString err = QString::fromUtf8(host.readAllStandardError());
     QVERIFY2(host.exitCode() == 0, qPrintable(err));
     QVERIFY(!QFile::exists(csv));
-    QVERIFY2(!err.contains(QStringLiteral("removeDatabase")), qPrintable(err));
+    QCOMPARE(noiseIn(err), QString());
 }
 
 void HostEndingTest::aTerminationSignalEndsTheHostCleanly_data()
@@ -304,7 +323,7 @@ void HostEndingTest::aTerminationSignalEndsTheHostCleanly()
         qPrintable(err));
     QVERIFY2(!err.contains(QStringLiteral("Sanitizer")) && !err.contains("runtime error"),
              qPrintable(err));
-    QVERIFY2(!err.contains(QStringLiteral("removeDatabase")), qPrintable(err));
+    QCOMPARE(noiseIn(err), QString());
 }
 
 // Signing in while the server answers nothing (SIGSTOP) ends within the connect timeout of the

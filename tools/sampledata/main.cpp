@@ -15,6 +15,8 @@
 #include "SampleDatabase.h"
 #include "SqlStatements.h"
 
+#include "QtTranslations.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,6 +109,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ksv-sampledata"));
+    // The parser's own texts ("Uso:", "Opções:", its errors) in Portuguese, as the host's.
+    InstallQtTranslations(app);
     QTextStream err(stderr);
 
     QCommandLineParser parser;
