@@ -2,7 +2,9 @@
 // server answers nothing (SIGSTOP, as on a network cut), at rest and in the middle of a run, ends
 // the process within 3 s with its normal code; SIGTERM on Firebird and SIGINT on SQLite end it as
 // its quit does (windows closed, the module unloaded), with 128 + the signal's number, and still
-// end it within 3 s when the window's thread is held where no event loop runs.
+// end it within 3 s when the window's thread is held where no event loop runs. In every case,
+// run as a batch job runs it (offscreen, no runtime folder from a session), its standard error
+// holds nothing its user has no use for (see noiseIn).
 #include "FaultReports.h"
 #include "PrivateServer.h"
 #include "SqliteTestDatabase.h"
