@@ -152,7 +152,8 @@ bool SqlConnectionLink::CloseIfLost()
     unansweredSeconds_ = secondsUnanswered(database, gone);
     if (!gone && unansweredSeconds_ == 0)
         return false;
-    db::StatementCanceller::runBounded(database, kCloseBoundMs, [&database] { database.close(); });
+    db::StatementCanceller::runBounded(database.connectionName(), kCloseBoundMs,
+                                       [&database] { database.close(); });
     lost_ = true;
     return true;
 }
