@@ -8,6 +8,8 @@ namespace qr {
 
 // Passes a report's group events on unchanged and keeps, of the group its chart draws, each
 // group's code, name and subtotals of the chart's columns. A report without a chart keeps nothing.
+// The next receiver and the engine are the caller's and must outlive the collector; the data is
+// the collector's own.
 class ChartDataCollector : public GroupEvents {
 public:
     ChartDataCollector(const ReportDefinition& report, GroupEvents& next);

@@ -33,6 +33,9 @@ public:
 // while its end is told, a row is not yet summed while its detail is told). A state taken during
 // any event and restored later therefore takes up the same row again where it stood: the pages
 // of a report start again from such states.
+//
+// The engine keeps a copy of the report; the receiver of its events is the caller's and must
+// outlive it.
 class GroupEngine {
 public:
     struct OpenGroup {

@@ -18,6 +18,9 @@ namespace qr {
 // target asks for. Each page starts with the title, "Página X de Y" ("de …" while Y is not
 // known), the time of printing, the filter block, the column headings and the headers of the
 // groups still open ("(continuação)"). A group header never stands alone at a page's foot.
+//
+// The report, the filter entries, the target and the engine are the caller's, held by reference,
+// and must outlive the composer; each page's painter is the target's.
 class PageComposer : public GroupEvents {
 public:
     class Target {

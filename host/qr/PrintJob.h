@@ -17,7 +17,8 @@ class ReportRenderer;
 // A report painted on a printer as its rows arrive, on the page the printer is set up for (the
 // caller sets the report's orientation before the user sees the print or preview dialog). A job
 // on a real printer that does not reach `end` asks the printer to abort; a print preview's
-// printer keeps the pages made (aborting it frees its pages twice).
+// printer keeps the pages made (aborting it frees its pages twice). The printer is the caller's
+// and must outlive the job.
 class PrintJob : public RowSink {
 public:
     enum class Device { Printer, Preview };

@@ -31,6 +31,9 @@ class PageComposer;
 // its end keeps the pages it made, the last one as far as it went. A report with a chart gets
 // its chart pages after the last page of rows once the run has ended well (never after a cancel
 // or a failure, whose sums are not whole), from the group sums noted during the run.
+//
+// The document owns its spool file and its page index; it is shared (a std::shared_ptr) by the
+// run's ReportDocumentSink and by whoever shows or prints its pages.
 class ReportDocument {
 public:
     ReportDocument(ReportDefinition report, QStringList filterEntries,
@@ -111,6 +114,8 @@ private:
 
 // A RowSink feeding a document that outlives the run (a preview's): a run that ends without
 // `end` stops the document, which keeps its pages.
+// A run's sink into a document it shares: `end` marks the document over, and a sink destroyed
+// before `end` stops it (the pages made stay).
 class ReportDocumentSink : public RowSink {
 public:
     explicit ReportDocumentSink(std::shared_ptr<ReportDocument> document);

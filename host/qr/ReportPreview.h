@@ -28,6 +28,9 @@ namespace qr {
 // closing the window during the run cancels it.
 //
 // Keys: PgUp/PgDn, Home/End, Ctrl++ and Ctrl+-, Ctrl+P; Esc cancels a run under way.
+//
+// The preview owns its run and shares the run's document; the screen it was opened for is only
+// watched (it may go first).
 class ReportPreview : public QWidget {
     Q_OBJECT
 

@@ -15,7 +15,8 @@ namespace qr {
 // and kept in a spool (ReportDocument), and once the last has come every page is painted, so
 // each carries "Página X de Y" with the true Y. Memory holds the page under way and the page
 // index, whatever the row count. The pages are the shared layout's (A4 in the report's
-// orientation, 10 mm margins), the same on every device.
+// orientation, 10 mm margins), the same on every device. The device is the caller's and must
+// outlive the renderer.
 class ReportRenderer : public RowSink {
 public:
     ReportRenderer(ReportDefinition report, QStringList filterEntries, QPagedPaintDevice& device,

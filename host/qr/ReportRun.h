@@ -24,6 +24,10 @@ namespace qr {
 // handed to every sink as it is read. The window's thread stays free; `progress` and `finished`
 // arrive on it. A cancelled or failed run ends its sinks without `end`, so none leaves a complete
 // looking output. The sinks are destroyed on the run's thread before `finished` is emitted.
+//
+// The run owns its sinks and its thread, and opens and closes a connection of its own; it keeps
+// copies of the definition, the connection settings and the parameters, so the caller keeps
+// nothing alive for it.
 class ReportRun : public QObject {
     Q_OBJECT
 

@@ -10,7 +10,9 @@ namespace qr {
 // Where the rows of a report run go, one at a time, so nothing on the way holds them all.
 // `begin` gets the query's field names in result order; every `row` has one value per field.
 // A sink raises ReportError when it cannot go on. A sink destroyed without `end` having returned
-// was cancelled or failed, and must leave nothing that looks like a complete output.
+// was cancelled or failed, and must leave nothing that looks like a complete output. A sink
+// belongs to whoever feeds it (a ReportRun owns the sinks given to it); the cancel flag it watches
+// is the feeder's.
 class RowSink {
 public:
     virtual ~RowSink() = default;

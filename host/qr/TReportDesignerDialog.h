@@ -19,6 +19,9 @@ namespace qr {
 // a handler that sets it false cancels the run quietly. A failure raised inside the handler
 // (rtl::EAbort included, as the host's error routine raises) cancels the run before any query
 // and reaches the caller unchanged.
+//
+// The dialog belongs to its Qt owner, the report screen (as rpddPadrao). The parameter list the
+// handler gets is the run's, valid for the call only.
 class TReportDesignerDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(

@@ -4,13 +4,14 @@
 
 namespace rtl {
 
-// One unit's entry in a unit table: its work runs only at the first initialisation (Start) and at
-// the finalisation that balances it (Stop); every other call only counts. A unit without work of
-// its own passes NoUnitWork for both.
+// The work of a unit that has none.
 inline void NoUnitWork()
 {
 }
 
+// One unit's entry in a unit table: its work runs only at the first initialisation (Start) and at
+// the finalisation that balances it (Stop); every other call only counts. A unit without work of
+// its own passes NoUnitWork for both.
 template <const char* Name, void (*Start)() = &NoUnitWork, void (*Stop)() = &NoUnitWork>
 class CountedUnit {
 public:

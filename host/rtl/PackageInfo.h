@@ -23,12 +23,16 @@ enum PackageFlags : std::uint32_t {
     pfPackageModule = 0x4, // a package, not an application
 };
 
+// One unit of a unit table: its name and its pair of routines, all in the package file's own
+// static data.
 struct UnitEntry {
     const char* name;
     void (*initialization)();
     void (*finalization)();
 };
 
+// A package file's information, in its own static data: the spans stay valid while the file is
+// mapped, and the loader never unmaps a package file.
 struct PackageInfo {
     std::uint32_t flags;
     std::span<const char* const> requires_; // package names, in stored order

@@ -17,7 +17,8 @@ public:
     using Exception::Exception;
 };
 
-// A loaded package as the loader registered it.
+// A loaded package as the loader registered it. The loader owns it; a reference stays valid until
+// the package's last unload.
 class PackageModule {
 public:
     virtual ~PackageModule() = default;
@@ -30,7 +31,9 @@ public:
 
 // Loads packages by name from the package directories, each after the packages it requires, each
 // loaded once and counted; unloads them in reverse. A package file is `<dir>/<name>.so`; a Qt
-// translation `<dir>/<name>.qm` beside it is installed while the package is loaded.
+// translation `<dir>/<name>.qm` beside it is installed while the package is loaded. The loader
+// owns the packages it registered and the listeners added to it; instance() lives as long as the
+// process.
 class PackageLoader {
 public:
     // The host's loader. Another one (a test's) keeps packages and listeners of its own.
