@@ -2,6 +2,7 @@
 
 #include "PasswordHash.h"
 
+#include "db/AnswerDeadline.h"
 #include "db/DatabaseLock.h"
 #include "gul/Gulvira.h"
 
@@ -128,7 +129,8 @@ OperatorAuthenticator::Attempt OperatorAuthenticator::begin(const QString& opera
         return attempt;
     }
     Record& record = attempt.record_;
-    if (Result read = whileLocked([&] { return readOperator(attempt.code_, record); });
+    if (Result read = withinAnswerTime(
+            [&] { return whileLocked([&] { return readOperator(attempt.code_, record); }); });
         read.status != Status::SignedIn) {
         attempt.decided_ = std::move(read);
         return attempt;
@@ -148,11 +150,13 @@ OperatorAuthenticator::Result OperatorAuthenticator::finish(Attempt& attempt, bo
         return failure(Status::NoPassword, record.account.code);
     if (!matched)
         return wrongPassword(record, record.account.code, delay);
-    if (record.failures > 0)
-        resetFailures(record.account.code);
-    return whileLocked([&] {
-        record.account.branches.clear();
-        return readBranches(record.account);
+    return withinAnswerTime([&] {
+        if (record.failures > 0)
+            resetFailures(record.account.code);
+        return whileLocked([&] {
+            record.account.branches.clear();
+            return readBranches(record.account);
+        });
     });
 }
 
@@ -179,18 +183,38 @@ OperatorAuthenticator::whileLocked(const std::function<Result()>& read)
     }
 }
 
+// What the database is asked at a sign-in should come at once: a server that has not answered
+// within the connection's connect timeout has the statement cancelled, the connection cut, and
+// the sign-in is told so.
+OperatorAuthenticator::Result
+OperatorAuthenticator::withinAnswerTime(const std::function<Result()>& work) const
+{
+    db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
+    Result result = work();
+    deadline.dismiss();
+    if (!deadline.expired())
+        return result;
+    return failure(Status::DatabaseUnavailable, deadline.reason());
+}
+
 OperatorAuthenticator::Result
 OperatorAuthenticator::wrongPassword(const Record& record, const QString& code, Delay delay) const
 {
     int failures = 0;
     if (record.found) {
         // Counted in the database, so the next try waits whichever process makes it. A database
-        // that cannot take the count (read-only, locked) still gets the same answer.
-        QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-        query.prepare(QStringLiteral(
-            "UPDATE OPERADOR SET NRFALHASENHA = NRFALHASENHA + 1 WHERE CDOPERADOR = ?"));
-        query.addBindValue(code);
-        query.exec();
+        // that cannot take the count (read-only, locked) still gets the same answer; a server
+        // that does not answer is told.
+        if (Result counted = withinAnswerTime([&] {
+                QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+                query.prepare(QStringLiteral(
+                    "UPDATE OPERADOR SET NRFALHASENHA = NRFALHASENHA + 1 WHERE CDOPERADOR = ?"));
+                query.addBindValue(code);
+                query.exec();
+                return Result{Status::SignedIn, {}, {}};
+            });
+            !counted.signedIn())
+            return counted;
         failures = record.failures + 1;
     } else {
         failures = ++unknownFailures_[code];

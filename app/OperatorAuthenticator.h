@@ -118,6 +118,7 @@ private:
     Result readOperator(const QString& code, Record& record) const;
     Result readBranches(Operator& account) const;
     static Result whileLocked(const std::function<Result()>& read);
+    Result withinAnswerTime(const std::function<Result()>& work) const;
     Result wrongPassword(const Record& record, const QString& code, Delay delay) const;
     void resetFailures(const QString& code) const;
     static Result failure(Status status, const QString& detail = {});

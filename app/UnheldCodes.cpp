@@ -1,5 +1,6 @@
 #include "UnheldCodes.h"
 
+#include "db/AnswerDeadline.h"
 #include "rtl/AnsiString.h"
 
 #include <QSqlDatabase>
@@ -11,6 +12,9 @@ namespace {
 QStringList unheldCodes(const QString& connectionName, const QString& statement,
                         const QString& operatorCode = {})
 {
+    // A server that does not answer within the connect timeout leaves the codes unknown; the
+    // screen's first read then tells the operator.
+    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName, false));
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     query.setForwardOnly(true);
     if (!query.prepare(statement))

@@ -1,9 +1,7 @@
 #include "gul/Dbgeral.h"
 
-#include "db/ConnectTimeout.h"
-#include "db/ConnectionFailure.h"
+#include "db/AnswerDeadline.h"
 #include "db/EDatabaseError.h"
-#include "db/StatementDeadline.h"
 #include "db/TField.h"
 #include "gul/CodeList.h"
 #include "gul/SqlDialect.h"
@@ -12,9 +10,6 @@
 #include "vcl/Components.h"
 
 #include <QSqlDatabase>
-
-#include <chrono>
-#include <optional>
 
 namespace Dbgeral {
 
@@ -75,23 +70,18 @@ void ListaEmpresaOper(const rtl::AnsiString& operador, rtl::AnsiString& lista)
     // answering holds the window no longer than the connection's connect timeout, then the read
     // is cancelled (the connection cut, and the next use connects again). A cancel does not reach
     // an ODBC statement; SQLite has no server and waits for a lock by its own busy timeout.
-    const QSqlDatabase connection = readingConnection(*module);
-    const int seconds = db::ConnectTimeoutOf(connection);
-    std::optional<db::StatementDeadline> deadline;
-    if (seconds > 0 && connection.driverName() == gul::DriverOfDialect(gul::SqlDialect::InterBase))
-        deadline.emplace(connection, std::chrono::seconds(seconds));
+    db::AnswerDeadline deadline(readingConnection(*module));
     QList<rtl::AnsiString> codes;
     try {
         codes = readCompanies(*module, operador);
-        deadline.reset();
+        deadline.dismiss();
     } catch (const db::EDatabaseError& failure) {
-        const bool expired = deadline && deadline->expired();
-        deadline.reset();
-        if (!expired)
+        deadline.dismiss();
+        if (!deadline.expired())
             throw;
         throw db::EDatabaseError(
             QStringLiteral("Não foi possível ler as empresas do operador %1: %2")
-                .arg(operador.toUnicode(), db::ConnectTimeoutReason(seconds, failure.message())));
+                .arg(operador.toUnicode(), deadline.reason(failure.message())));
     }
     lista = gul::JoinCodes(codes);
 }

@@ -1,11 +1,11 @@
 #include "gul/SqlConnectionLink.h"
 
+#include "db/AnswerDeadline.h"
 #include "db/ConnectTimeout.h"
 #include "db/ConnectionFailure.h"
 #include "db/DatabaseLock.h"
 #include "db/EDatabaseError.h"
 #include "db/StatementCanceller.h"
-#include "db/StatementDeadline.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -13,8 +13,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <chrono>
-#include <optional>
 #include <utility>
 
 namespace gul {
@@ -49,14 +47,10 @@ constexpr int kCloseBoundMs = 1000;
 // seconds it waited; 0 when it answered in time, or gone.
 int secondsUnanswered(const QSqlDatabase& database, bool& gone)
 {
-    const int seconds = db::ConnectTimeoutOf(database);
-    std::optional<db::StatementDeadline> deadline;
-    if (seconds > 0)
-        deadline.emplace(database, std::chrono::seconds(seconds));
+    db::AnswerDeadline deadline(database);
     gone = serverIsGone(database);
-    const bool expired = deadline && deadline->expired();
-    deadline.reset();
-    return expired ? seconds : 0;
+    deadline.dismiss();
+    return deadline.expired() ? deadline.seconds() : 0;
 }
 
 QString connectOptions(const DatabaseSettings& settings, const QString& driver)

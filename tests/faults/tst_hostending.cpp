@@ -6,6 +6,8 @@
 // run as a batch job runs it (offscreen, no runtime folder from a session), its standard error
 // holds nothing its user has no use for (see noiseIn).
 #include "FaultReports.h"
+#include "OperatorAuthenticator.h"
+#include "OperatorCheck.h"
 #include "PrivateServer.h"
 #include "SqliteTestDatabase.h"
 #include "TestPasswords.h"
@@ -14,13 +16,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -106,6 +111,8 @@ private Q_SLOTS:
     void aTerminationSignalEndsTheHostCleanly_data();
     void aTerminationSignalEndsTheHostCleanly();
     void signingInOnAServerThatAnswersNothingFailsInTime();
+    void theSignInsReadsOnAServerThatStopsAnsweringEndInTime_data();
+    void theSignInsReadsOnAServerThatStopsAnsweringEndInTime();
     void aSignalEndsTheHostWhateverHoldsItsWindow_data();
     void aSignalEndsTheHostWhateverHoldsItsWindow();
 
@@ -364,6 +371,73 @@ void HostEndingTest::signingInOnAServerThatAnswersNothingFailsInTime()
             .arg(server_->settings().database);
     QVERIFY2(err.contains(expected), qPrintable(err));
     QVERIFY(!host.readAllStandardOutput().contains("pronto"));
+}
+
+void HostEndingTest::theSignInsReadsOnAServerThatStopsAnsweringEndInTime_data()
+{
+    QTest::addColumn<bool>("afterTheOperatorsRow");
+    QTest::addColumn<bool>("rightPassword");
+    QTest::newRow("before the operator's row") << false << true;
+    QTest::newRow("before the branches and the count's reset") << true << true;
+    QTest::newRow("before a wrong password is counted") << true << false;
+}
+
+// The server stops answering (SIGSTOP) once the sign-in's connection is made, at each of the
+// sign-in's reads and writes: each ends within the connect timeout (its statement cancelled, the
+// connection cut), and the sign-in is told so in Portuguese.
+void HostEndingTest::theSignInsReadsOnAServerThatStopsAnsweringEndInTime()
+{
+    QFETCH(bool, afterTheOperatorsRow);
+    QFETCH(bool, rightPassword);
+    if (!server_)
+        QSKIP("Firebird 3 is not installed");
+    constexpr int kTimeoutSeconds = 2;
+    // The timeout, the cancel's own wait (300 ms), a busy machine.
+    constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
+    const gul::DatabaseSettings settings = server_->settings();
+    const QString name = QStringLiteral("sign-in");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        database.setHostName(settings.hostName);
+        database.setPort(settings.port);
+        database.setDatabaseName(settings.database);
+        database.setUserName(settings.userName);
+        database.setPassword(server_->password());
+        database.setConnectOptions(
+            QStringLiteral("ISC_DPB_LC_CTYPE=UTF8;ISC_DPB_CONNECT_TIMEOUT=%1")
+                .arg(kTimeoutSeconds));
+        QVERIFY2(database.open(), qPrintable(database.lastError().text()));
+    }
+    const auto removeConnection = qScopeGuard([&] {
+        // Cut under the statement: closing it does not wait for the server.
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    });
+    const OperatorAuthenticator authenticator(name, [](std::chrono::milliseconds) {});
+    const QString password = rightPassword ? password_ : testpasswords::generate();
+    QElapsedTimer clock;
+    std::optional<OperatorCheck> check;
+    if (afterTheOperatorsRow) {
+        check.emplace(authenticator, QStringLiteral("ANA"), password);
+        // The password's hashing is no wait on the server: over before the server stops.
+        QTRY_VERIFY_WITH_TIMEOUT(check->isHashed(), 30000);
+        QCOMPARE(server_->pause(), QString());
+        clock.start();
+    } else {
+        QCOMPARE(server_->pause(), QString());
+        clock.start();
+        check.emplace(authenticator, QStringLiteral("ANA"), password);
+    }
+    const OperatorAuthenticator::Result result = check->result();
+    const qint64 took = clock.elapsed();
+    QCOMPARE(server_->resume(), QString());
+    qInfo("the sign-in on a server that stopped answering: %lld ms", took);
+    QVERIFY2(took >= kTimeoutSeconds * 1000 - 100 && took < kBoundMs,
+             qPrintable(QString::number(took)));
+    QCOMPARE(result.status, OperatorAuthenticator::Status::DatabaseUnavailable);
+    QCOMPARE(result.message,
+             QStringLiteral("Não foi possível consultar o banco de dados: o servidor do banco de "
+                            "dados não respondeu em 2 s."));
 }
 
 void HostEndingTest::aSignalEndsTheHostWhateverHoldsItsWindow_data()
