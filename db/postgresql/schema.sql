@@ -52,6 +52,21 @@ CREATE TABLE OPERADOR_FILIAL (
     PRIMARY KEY (CDOPERADOR, CDFILIAL)
 );
 
+-- The filters an operator keeps for a report screen (NMTELA: the screen's class), so they follow
+-- the operator from machine to machine. TPFILTRO 'N': a filter saved under the name NMFILTRO;
+-- 'U': the screen's filter as the operator last left it (NMFILTRO empty), whose FLABRIR 'S' makes
+-- the screen open with it. DSFILTRO: the filter as a JSON document (the controls' values by name,
+-- the code lists, the chosen report, a period kept as the calendar's preset).
+CREATE TABLE FILTRO_OPERADOR (
+    CDOPERADOR VARCHAR(10) NOT NULL REFERENCES OPERADOR (CDOPERADOR) ON DELETE CASCADE,
+    NMTELA VARCHAR(60) NOT NULL,
+    TPFILTRO CHAR(1) NOT NULL CHECK (TPFILTRO IN ('N', 'U')),
+    NMFILTRO VARCHAR(60) NOT NULL,
+    DSFILTRO VARCHAR(8000) NOT NULL,
+    FLABRIR CHAR(1) DEFAULT 'N' NOT NULL CHECK (FLABRIR IN ('S', 'N')),
+    PRIMARY KEY (CDOPERADOR, NMTELA, TPFILTRO, NMFILTRO)
+);
+
 -- The position of BUSCADO within TEXTO, 0 when absent: the text searched first, as in the INSTR
 -- of the InterBase database, of SQLite and of Oracle, which the general company query relies on
 -- ("INSTR(:P_CDEMPRESA, CDEMPRESA)<>0").

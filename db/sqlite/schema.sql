@@ -47,6 +47,21 @@ CREATE TABLE OPERADOR_FILIAL (
     PRIMARY KEY (CDOPERADOR, CDFILIAL)
 );
 
+-- The filters an operator keeps for a report screen (NMTELA: the screen's class), so they follow
+-- the operator from machine to machine. TPFILTRO 'N': a filter saved under the name NMFILTRO;
+-- 'U': the screen's filter as the operator last left it (NMFILTRO empty), whose FLABRIR 'S' makes
+-- the screen open with it. DSFILTRO: the filter as a JSON document (the controls' values by name,
+-- the code lists, the chosen report, a period kept as the calendar's preset).
+CREATE TABLE FILTRO_OPERADOR (
+    CDOPERADOR VARCHAR(10) NOT NULL REFERENCES OPERADOR (CDOPERADOR) ON DELETE CASCADE,
+    NMTELA VARCHAR(60) NOT NULL CHECK (length(NMTELA) <= 60),
+    TPFILTRO CHAR(1) NOT NULL CHECK (TPFILTRO IN ('N', 'U')),
+    NMFILTRO VARCHAR(60) NOT NULL CHECK (length(NMFILTRO) <= 60),
+    DSFILTRO VARCHAR(8000) NOT NULL CHECK (length(DSFILTRO) <= 8000),
+    FLABRIR CHAR(1) DEFAULT 'N' NOT NULL CHECK (FLABRIR IN ('S', 'N')),
+    PRIMARY KEY (CDOPERADOR, NMTELA, TPFILTRO, NMFILTRO)
+);
+
 -- Payable and receivable titles. TPTITULO: 'D' an expense (payable), 'R' a revenue (receivable).
 -- STATUS: 'B' settled, 'D' discounted, 'A' open, 'P' planned. DTVENC holds the ISO date
 -- (YYYY-MM-DD) alone, so that it compares as text with date(...) and its index serves a range.
