@@ -13,7 +13,7 @@
 //   type [COMPONENT] TEXT    the text typed, key by key, into the component (else the focus)
 //   key [COMPONENT] KEYS     one key or chord ("Tab", "Space", "Ctrl+A"), into the focus
 //   wait-window TITLE        waits for a visible window or MDI child of that title
-//   wait-file PATH           waits for a file that is there and no longer growing
+//   wait-file PATH           waits for the file the steps before it write there, complete
 //   wait-rows COUNT          waits for a report run under way that tells COUNT rows read or more
 //   timeout SECONDS          bounds the waits that follow (0: each waits as long as it takes)
 //   echo TEXT                prints the text

@@ -8,10 +8,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -131,14 +131,24 @@ bool windowShown(const QString& title)
     return false;
 }
 
-// There, not empty, and of the same size for a while: written to the end.
-bool fileWritten(const QString& path, qint64& lastSize)
+// A message box, or a question, that waits for an answer: while one shows, nothing the script
+// waits for can come, and it cannot answer while it waits. Its text; empty when none shows.
+QString unansweredBox()
 {
-    const QFileInfo file(path);
-    const qint64 size = file.exists() ? file.size() : 0;
-    const bool steady = size > 0 && size == lastSize;
-    lastSize = size;
-    return steady;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible())
+            return QStringLiteral(
+                       "a janela \"%1\" espera uma resposta que o script não deu (\"%2\")")
+                .arg(box->windowTitle(), box->text().simplified());
+    }
+    return {};
+}
+
+// An action that may ask for a file: what it writes is what the wait-files after it wait for.
+bool isStep(const QString& verb)
+{
+    return verb == u"open" || verb == u"click" || verb == u"type" || verb == u"key";
 }
 
 // The most rows a run under way tells read ("1.000 registros lidos"), in its progress dialog or
@@ -202,9 +212,11 @@ public:
             shown_->show(kind, title, text);
     }
 
-    // A notice waits for no answer: nothing for the script to hear.
+    // A notice waits for no answer; one of kind error (a preview's run that failed) is a step
+    // that failed all the same.
     void notify(Kind kind, const QString& title, const QString& text) override
     {
+        runner_->messageShown(kind == Kind::Error, text);
         if (shown_)
             shown_->notify(kind, title, text);
     }
@@ -239,8 +251,29 @@ void ScriptRunner::start()
             std::make_unique<WatchingPresenter>(this, application->SetPresenter(nullptr));
         presenter_ = watching.get();
         application->SetPresenter(std::move(watching));
+        connect(application, &vcl::TApplication::FileWritten, this, &ScriptRunner::fileWritten);
     }
+    for (const ScriptAction& action : std::as_const(actions_))
+        if (action.verb == u"wait-file" && !action.arguments.isEmpty())
+            stampsAtStep_.insert(ScriptFileWait::canonical(action.arguments.last()), {});
+    stepBegins();
     QTimer::singleShot(kPauseMs, this, &ScriptRunner::next);
+}
+
+// The files the script waits for, as they are before a step that may write them.
+void ScriptRunner::stepBegins()
+{
+    for (auto it = stampsAtStep_.begin(); it != stampsAtStep_.end(); ++it)
+        it.value() = ScriptFileWait::Stamp::of(it.key());
+    writtenSinceStep_.clear();
+}
+
+void ScriptRunner::fileWritten(const QString& path)
+{
+    const QString file = ScriptFileWait::canonical(path);
+    writtenSinceStep_.insert(file);
+    if (fileWait_ && ScriptFileWait::canonical(fileWait_->path()) == file)
+        fileWait_->tellWritten();
 }
 
 void ScriptRunner::next()
@@ -248,7 +281,7 @@ void ScriptRunner::next()
     if (finished_)
         return;
     if (current_ >= actions_.size()) {
-        finish(0);
+        end();
         return;
     }
     const ScriptAction& action = actions_.at(current_++);
@@ -256,9 +289,7 @@ void ScriptRunner::next()
     try {
         perform(action);
     } catch (const rtl::Exception& e) {
-        fail(QStringLiteral("Script, linha %1 (%2): %3")
-                 .arg(action.line)
-                 .arg(action.verb, e.message()));
+        failAt(&action, e.message());
     }
 }
 
@@ -266,26 +297,21 @@ void ScriptRunner::perform(const ScriptAction& action)
 {
     const QString& verb = action.verb;
     const QString last = action.arguments.value(action.arguments.size() - 1);
-    const bool wait = verb.startsWith(u"wait-");
-    if (wait && !pendingError_.isEmpty())
-        throw rtl::Exception(pendingError_);
-    if (verb == u"click" || verb == u"key" || verb == u"type")
-        pendingError_.clear();
+    if (isStep(verb))
+        stepBegins();
     if (verb == u"wait-window") {
         waitUntil([last] { return windowShown(last); },
-                  QStringLiteral("a janela \"%1\" não apareceu").arg(last));
+                  QStringLiteral("a janela \"%1\" não apareceu").arg(last), unansweredBox);
         return;
     }
     if (verb == u"wait-file") {
-        auto lastSize = std::make_shared<qint64>(-1);
-        waitUntil([last, lastSize] { return fileWritten(last, *lastSize); },
-                  QStringLiteral("o arquivo %1 não foi gravado").arg(last));
+        waitForFile(last);
         return;
     }
     if (verb == u"wait-rows") {
         const qint64 rows = rowCountOf(last);
         waitUntil([rows] { return rowsToldRead() >= rows; },
-                  QStringLiteral("nenhum relatório leu %1 registros").arg(last));
+                  QStringLiteral("nenhum relatório leu %1 registros").arg(last), unansweredBox);
         return;
     }
     if (verb == u"timeout") {
@@ -294,7 +320,7 @@ void ScriptRunner::perform(const ScriptAction& action)
         return;
     }
     if (verb == u"quit") {
-        finish(0);
+        end();
         return;
     }
     // The next action is due before this one runs: a click or key that opens a modal dialog
@@ -312,7 +338,25 @@ void ScriptRunner::perform(const ScriptAction& action)
         QTextStream(stdout) << last << Qt::endl;
 }
 
-void ScriptRunner::waitUntil(std::function<bool()> done, const QString& what)
+void ScriptRunner::waitForFile(const QString& path)
+{
+    const QString file = ScriptFileWait::canonical(path);
+    auto wait = std::make_shared<ScriptFileWait>(path, stampsAtStep_.value(file));
+    if (writtenSinceStep_.contains(file))
+        wait->tellWritten();
+    if (const std::optional<QString> problem = wait->problem())
+        throw rtl::Exception(*problem);
+    fileWait_ = wait;
+    waitUntil([wait] { return wait->done(); },
+              QStringLiteral("o arquivo %1 não foi gravado").arg(path),
+              [wait] {
+                  if (const std::optional<QString> problem = wait->problem())
+                      return *problem;
+                  return unansweredBox();
+              });
+}
+
+void ScriptRunner::waitUntil(std::function<bool()> done, const QString& what, Hopeless hopeless)
 {
     const QDeadlineTimer deadline =
         waitLimitMs_ > 0 ? QDeadlineTimer(waitLimitMs_) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -321,40 +365,56 @@ void ScriptRunner::waitUntil(std::function<bool()> done, const QString& what)
     waiting_ = &actions_.at(current_ - 1);
     auto* poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this,
-            [this, poll, done = std::move(done), what = what + limit, deadline] {
+            [this, poll, done = std::move(done), hopeless = std::move(hopeless), what, limit,
+             deadline] {
                 if (finished_) {
                     poll->deleteLater();
-                } else if (done()) {
+                    return;
+                }
+                QString never;
+                if (done()) {
                     poll->deleteLater();
                     waiting_ = nullptr;
+                    fileWait_.reset();
                     next();
+                } else if (hopeless && !(never = hopeless()).isEmpty()) {
+                    poll->deleteLater();
+                    failAt(waiting_, what + QStringLiteral(": ") + never);
                 } else if (deadline.hasExpired()) {
                     poll->deleteLater();
-                    failWaiting(what);
+                    failAt(waiting_, what + limit);
                 }
             });
     poll->start(kPollMs);
 }
 
-// An error shown while the script waits is what it waited for failing: a run that could not be
-// made. One that a click or keys brought before the wait began fails that wait when it begins.
+// Any error shown while the script runs is a step that failed: the script ends with it, at the
+// action under way (the wait, or the step whose input brought it).
 void ScriptRunner::messageShown(bool error, const QString& text)
 {
     if (!error || finished_)
         return;
-    if (waiting_) {
-        failWaiting(text);
-        return;
-    }
-    if (started_ && started_->verb != u"open")
-        pendingError_ = text;
+    failAt(waiting_ ? waiting_ : started_, text);
 }
 
-void ScriptRunner::failWaiting(const QString& message)
+void ScriptRunner::failAt(const ScriptAction* action, const QString& message)
 {
-    fail(QStringLiteral("Script, linha %1 (%2): %3")
-             .arg(waiting_->line)
-             .arg(waiting_->verb, message));
+    if (!action) {
+        fail(QStringLiteral("Script: %1").arg(message));
+        return;
+    }
+    fail(QStringLiteral("Script, linha %1 (%2): %3").arg(action->line).arg(action->verb, message));
+}
+
+// The last line, or quit: a success only when nothing is left waiting for an answer the script
+// never gave (a question, such as whether to replace a file, left open).
+void ScriptRunner::end()
+{
+    if (const QString box = unansweredBox(); !box.isEmpty()) {
+        failAt(started_, box);
+        return;
+    }
+    finish(0);
 }
 
 void ScriptRunner::fail(const QString& message)

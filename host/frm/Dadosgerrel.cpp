@@ -4,6 +4,7 @@
 #include "frm/ReportDirectory.h"
 #include "gul/Consiste.h"
 #include "qr/DefinitionFileError.h"
+#include "qr/ExportFileDialog.h"
 #include "qr/ExportFileName.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/ReportOutput.h"
@@ -308,11 +309,9 @@ std::optional<TfrmDadosGerRel::ExportTarget>
 TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
 {
     const ExportKind kind = exportKind(output);
-    QFileDialog dialog(this, kind.caption, qr::DefaultExportPath(reportTitle, kind.extension));
-    dialog.setObjectName(QStringLiteral("dlgExportar"));
+    qr::ExportFileDialog dialog(this, kind.caption,
+                                qr::DefaultExportPath(reportTitle, kind.extension));
     dialog.setNameFilters(kind.filters);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(kind.extension);
     // A name typed without a suffix takes the chosen type's, before the dialog asks whether to
     // replace a file of that name.

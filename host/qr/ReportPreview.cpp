@@ -1,6 +1,7 @@
 #include "qr/ReportPreview.h"
 
 #include "qr/CsvWriter.h"
+#include "qr/ExportFileDialog.h"
 #include "qr/ExportFileName.h"
 #include "qr/FilterHeader.h"
 #include "qr/ReportError.h"
@@ -469,10 +470,8 @@ void ReportPreview::updateControls()
 QString ReportPreview::askFile(const QString& extension, const QString& caption,
                                const QString& filter)
 {
-    QFileDialog dialog(this, caption, DefaultExportPath(request_.report.title, extension), filter);
-    dialog.setObjectName(QStringLiteral("dlgExportar"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    ExportFileDialog dialog(this, caption, DefaultExportPath(request_.report.title, extension),
+                            filter);
     dialog.setDefaultSuffix(extension);
     if (dialog.exec() != QDialog::Accepted)
         return {};

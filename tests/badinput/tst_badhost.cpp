@@ -2,8 +2,8 @@
 // --config, and the module and its required packages in the package folder of an installation
 // made for the test (the executable copied, the packages linked to the build's). A bad settings
 // file, or a bad package of the host's own, stops the host with its message; a bad package file
-// of the module is told when the module is opened, and the host goes on: once the file is good
-// again, the same host opens the screen.
+// of the module is told when the module is opened, which ends a script with 1; once the file is
+// good again, the host opens the screen. A script ends with 0 only when every step did.
 #include "SqliteTestDatabase.h"
 #include "TestPasswords.h"
 
@@ -64,6 +64,8 @@ private Q_SLOTS:
     void aSettingsFileAsEditorsWriteItIsTaken();
     void aBadPackageIsToldAndTheHostGoesOn_data();
     void aBadPackageIsToldAndTheHostGoesOn();
+    void aScriptEndsWellOnlyWhenEveryStepDid_data();
+    void aScriptEndsWellOnlyWhenEveryStepDid();
     void aBadFrameworkPackageStopsTheHost_data();
     void aBadFrameworkPackageStopsTheHost();
     void anInputThatNeverEndsIsRefused_data();
@@ -426,40 +428,149 @@ void BadHostTest::aBadPackageIsToldAndTheHostGoesOn()
 
     damaged_ = package;
     QVERIFY(spoil(package, damage));
-    // The module is opened, fails; once the file is good again the same host opens it.
-    const QString fixed = install_.filePath(QStringLiteral("consertado"));
-    QFile::remove(fixed);
+    // The module is opened and fails: the script ends there with the message.
     const QString script = install_.filePath(QStringLiteral("script.txt"));
-    QVERIFY(writeFile(script, QStringLiteral("open %1\nwait-file %2\nopen %1\n"
-                                             "wait-window Rateio de Despesas/Receitas\n"
-                                             "echo aberto\nquit\n")
-                                  .arg(kModule, fixed)
-                                  .toUtf8()));
+    QVERIFY(writeFile(
+        script, QStringLiteral("open %1\necho não chega aqui\nquit\n").arg(kModule).toUtf8()));
     QProcess host;
     host.setProcessEnvironment(environment());
     host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
                {QStringLiteral("--config"), goodConfig_, QStringLiteral("--branch"),
                 QStringLiteral("0001"), QStringLiteral("--script"), script});
-    QVERIFY(host.waitForStarted());
-
-    QVERIFY2(QTest::qWaitFor([&] { return !messagesLogged().isEmpty(); }, 30000),
-             qPrintable(QString::fromUtf8(host.readAllStandardError())));
-    const QString expected =
-        QStringLiteral("error\tKSV — Gestão Empresarial\tNão foi possível carregar o pacote "
-                       "\"PKG_KSV71400\": ") +
-        filled(cause, packageFile(package), binFolder()) + u'.';
-    QCOMPARE(messagesLogged(), QStringList{expected});
-    QCOMPARE(host.state(), QProcess::Running);
-
-    QVERIFY(restore(package));
-    damaged_.clear();
-    QVERIFY(writeFile(fixed, "ok"));
     QVERIFY(host.waitForFinished(60000));
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
-    QVERIFY2(output.contains(QStringLiteral("aberto")), qPrintable(output));
-    QCOMPARE(messagesLogged(), QStringList{expected});
+    QCOMPARE(host.exitCode(), 1);
+    const QString message =
+        QStringLiteral("Não foi possível carregar o pacote \"PKG_KSV71400\": ") +
+        filled(cause, packageFile(package), binFolder()) + u'.';
+    const QStringList lines =
+        QString::fromUtf8(host.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(QStringLiteral("Script, linha 1 (open): ") + message),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY(!host.readAllStandardOutput().contains("chega"));
+    QCOMPARE(messagesLogged(),
+             QStringList{QStringLiteral("error\tKSV — Gestão Empresarial\t") + message});
+
+    // Once the file is good again, the host opens the screen.
+    QVERIFY(restore(package));
+    damaged_.clear();
+    QVERIFY(runsTheScript(goodConfig_, QStringLiteral("open %1\nwait-window Rateio de "
+                                                      "Despesas/Receitas\necho aberto\nquit\n")
+                                           .arg(kModule)));
+}
+
+// The end of a CSV export's script, after the screen is open with the dates of the sample typed
+// and the CSV dialog holds the name typed (%1: the test's folder). velho.csv is there before
+// each run, holding "antigo".
+void BadHostTest::aScriptEndsWellOnlyWhenEveryStepDid_data()
+{
+    QTest::addColumn<QString>("script"); // whole, when it does not start with "name "
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("told"); // the line on the standard error; %1, %2: folder, bin
+    QTest::addColumn<QString>("file"); // velho.csv afterwards: antigo, or a report
+
+    const QString notThere = QStringLiteral("o arquivo \"PKG_NAOHA.so\" não foi encontrado nas "
+                                            "pastas procuradas: \"%2\"");
+    QTest::newRow("open PKG_NAOHA, then quit")
+        << "open PKG_NAOHA\nquit\n"
+        << 1
+        << "Script, linha 1 (open): Não foi possível carregar o pacote \"PKG_NAOHA\": " + notThere +
+               "."
+        << "antigo";
+    QTest::newRow("open ../bin/PKG_KSV71400, then quit")
+        << "open ../bin/PKG_KSV71400\nquit\n"
+        << 1
+        << "Script, linha 1 (open): Não foi possível carregar o pacote \"../bin/PKG_KSV71400\": o "
+           "nome não é o de um pacote (um nome simples, procurado nas pastas de pacotes: sem "
+           "pastas, sem \"..\" e sem caminho absoluto)."
+        << "antigo";
+    QTest::newRow("a filter error, then echo")
+        << "open PKG_KSV71400\nwait-window Rateio de Despesas/Receitas\n"
+           "click frmRatDespesa.btnCsv\necho não chega aqui\n"
+        << 1 << "Script, linha 3 (click): Data de vencimento deve ser informada."
+        << "antigo";
+    const QString question = QStringLiteral(
+        "a janela \"Exportar o relatório para CSV\" espera uma resposta que o script não deu "
+        "(\"velho.csv já existe. Deseja substituí-la?\")");
+    QTest::newRow("over a file, the question unanswered, then its wait")
+        << "name %1/velho.csv\nwait-file %1/velho.csv\nquit\n"
+        << 1 << "Script, linha 15 (wait-file): o arquivo %1/velho.csv não foi gravado: " + question
+        << "antigo";
+    QTest::newRow("over a file, the question unanswered, then quit")
+        << "name %1/velho.csv\nquit\n"
+        << 1 << "Script, linha 15 (quit): " + question << "antigo";
+    QTest::newRow("over a file, the question answered")
+        << "name %1/velho.csv\nkey S\nwait-file %1/velho.csv\nquit\n"
+        << 0 << ""
+        << "Código";
+    QTest::newRow("a name of 300 bytes")
+        << "name %1/" + QString(296, u'a') + ".csv\nwait-file %1/" + QString(296, u'a') +
+               ".csv\nquit\n"
+        << 1
+        << "Script, linha 14 (key): O nome do arquivo \"" + QString(296, u'a') +
+               ".csv\" é longo demais: tem 300 bytes, e o sistema aceita até 255. Escolha um nome "
+               "mais curto."
+        << "antigo";
+    QTest::newRow("a folder as the target") << "name %1/pasta/\nwait-file %1/pasta/\nquit\n"
+                                            << 1
+                                            << "Script, linha 15 (wait-file): %1/pasta/ é o nome "
+                                               "de uma pasta, não de um arquivo"
+                                            << "antigo";
+    QTest::newRow("x.csv/ as the target")
+        << "name %1/x.csv/\nwait-file %1/x.csv/\nquit\n"
+        << 1
+        << "Script, linha 14 (key): Não foi possível gravar o arquivo %1/x.csv/.csv (Não existe o "
+           "arquivo ou pasta)."
+        << "antigo";
+}
+
+void BadHostTest::aScriptEndsWellOnlyWhenEveryStepDid()
+{
+    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, told);
+    QFETCH(QString, file);
+
+    const QString folder = install_.filePath(QStringLiteral("exportar"));
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("pasta")));
+    const QString old = QDir(folder).filePath(QStringLiteral("velho.csv"));
+    QVERIFY(writeFile(old, "antigo"));
+    if (script.startsWith(u"name ")) {
+        const QString name = script.section(u'\n', 0, 0).mid(5);
+        script = QStringLiteral("open %1\nwait-window Rateio de Despesas/Receitas\n"
+                                "click frmRatDespesa.depDtVenIni\nkey Home\ntype 01012000\n"
+                                "click frmRatDespesa.depDtVenFim\nkey Home\ntype 31122099\n"
+                                "key Tab\nclick frmRatDespesa.btnCsv\n"
+                                "wait-window Exportar o relatório para CSV\nkey Ctrl+A\n"
+                                "type %2\nkey Return\n")
+                     .arg(kModule, name) +
+                 script.section(u'\n', 1);
+        script = filled(script, folder, binFolder());
+    }
+    const QString scriptFile = install_.filePath(QStringLiteral("exporta.txt"));
+    QVERIFY(writeFile(scriptFile, script.toUtf8()));
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
+               {QStringLiteral("--config"), goodConfig_, QStringLiteral("--branch"),
+                QStringLiteral("0001"), QStringLiteral("--wait-timeout"), QStringLiteral("30"),
+                QStringLiteral("--script"), scriptFile});
+    QVERIFY(host.waitForFinished(90000));
+
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(host.exitCode() == exitCode, qPrintable(err));
+    if (!told.isEmpty())
+        QVERIFY2(err.split(u'\n').contains(filled(told, folder, binFolder())), qPrintable(err));
+    QFile written(old);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    if (file == u"antigo")
+        QCOMPARE(content, QByteArray("antigo"));
+    else
+        QVERIFY2(content.startsWith("\xEF\xBB\xBF") && content.contains(';'),
+                 content.left(200).constData());
+    QVERIFY(!host.readAllStandardOutput().contains("chega"));
 }
 
 // The host's own packages load before anyone signs in: a bad one stops the host with its message.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 
 namespace {
@@ -34,9 +35,7 @@ HostSandbox::HostSandbox()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-HostSandbox::Run HostSandbox::run(const QStringList& arguments,
-                                  const QMap<QString, QString>& environment,
-                                  const QByteArray& input, std::optional<unsigned> umask) const
+QProcessEnvironment HostSandbox::environmentWith(const QMap<QString, QString>& environment) const
 {
     QProcessEnvironment variables = testsupport::environmentWithoutSecrets();
     for (const auto& [variable, folder] : kUserFolders)
@@ -45,8 +44,26 @@ HostSandbox::Run HostSandbox::run(const QStringList& arguments,
     variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         variables.insert(it.key(), it.value());
-    return testsupport::runHost(arguments, variables, input,
+    return variables;
+}
+
+HostSandbox::Run HostSandbox::run(const QStringList& arguments,
+                                  const QMap<QString, QString>& environment,
+                                  const QByteArray& input, std::optional<unsigned> umask) const
+{
+    return testsupport::runHost(arguments, environmentWith(environment), input,
                                 folder_.filePath(QStringLiteral("home")), umask);
+}
+
+bool HostSandbox::start(QProcess& process, const QStringList& arguments,
+                        const QMap<QString, QString>& environment) const
+{
+    process.setProcessEnvironment(environmentWith(environment));
+    process.setWorkingDirectory(folder_.filePath(QStringLiteral("home")));
+    process.start(
+        QDir(qEnvironmentVariable("KSV_PACKAGE_DIR")).absoluteFilePath(QStringLiteral("ksv-host")),
+        arguments);
+    return process.waitForStarted();
 }
 
 QStringList HostSandbox::filesHolding(const QString& secret, const QStringList& others) const

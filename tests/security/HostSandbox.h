@@ -10,6 +10,9 @@
 
 #include <optional>
 
+class QProcess;
+class QProcessEnvironment;
+
 // ksv-host run as a process in a home of its own: HOME, every XDG folder and TMPDIR point inside
 // one temporary folder, so whatever the host writes for the user lands where a test can read it
 // all back. No password variable of the test's own environment reaches the host.
@@ -28,11 +31,18 @@ public:
     Run run(const QStringList& arguments, const QMap<QString, QString>& environment = {},
             const QByteArray& input = {}, std::optional<unsigned> umask = std::nullopt) const;
 
+    // Starts ksv-host as run() does, without waiting for it: a test that watches it meanwhile
+    // reads what it prints as it comes.
+    bool start(QProcess& process, const QStringList& arguments,
+               const QMap<QString, QString>& environment = {}) const;
+
     // The files under the sandbox, and the others named, that hold the secret in any of the forms
     // secretForms() gives.
     QStringList filesHolding(const QString& secret, const QStringList& others = {}) const;
 
 private:
+    QProcessEnvironment environmentWith(const QMap<QString, QString>& environment) const;
+
     QTemporaryDir folder_;
 };
 

@@ -12,12 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
-
-#include <thread>
-#include <utility>
 
 namespace {
 
@@ -96,8 +94,9 @@ void HostSecretsTest::noPasswordIsLeftInTheClear_data()
     QTest::newRow("--set-password from the environment")
         << "set-from-environment" << 0 << QString();
     QTest::newRow("--set-password typed twice") << "set-typed" << 0 << QString();
+    // The screen's message ends the script, as any error does.
     QTest::newRow("a scripted sign-in, the screen's message logged")
-        << "sign-in" << 0 << QStringLiteral("Data de vencimento deve ser informada");
+        << "sign-in" << 1 << QStringLiteral("Data de vencimento deve ser informada");
     QTest::newRow("a scripted sign-in with a wrong password")
         << "wrong-password" << 1 << QStringLiteral("Operador ou senha inválidos.");
     QTest::newRow("--write-config with every password variable set")
@@ -208,54 +207,48 @@ void HostSecretsTest::thePasswordLeavesTheEnvironmentAtOnce()
     const QString config = writeConfig(sandbox);
     const QString password = randomPassword();
     QVERIFY(storeHash(sqlite_.database(), QStringLiteral("ANA"), password));
-    const QString messageLog = sandbox.filePath(QStringLiteral("home/messages.log"));
     const QString go = sandbox.filePath(QStringLiteral("home/go"));
     const QString script = sandbox.filePath(QStringLiteral("home/wait.txt"));
     QFile file(script);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("open PKG_KSV71400\nwait-window Rateio de Despesas/Receitas\n"
-                              "click frmRatDespesa.btnVisualizar\nkey Escape\nwait-file %1\nquit\n")
+                              "echo aberto\nwait-file %1\nquit\n")
                    .arg(go)
                    .toUtf8());
     file.close();
 
-    HostSandbox::Run run;
-    std::thread host([&] {
-        run = sandbox.run({QStringLiteral("--config"), config, QStringLiteral("--branch"),
+    QProcess host;
+    QVERIFY(sandbox.start(host,
+                          {QStringLiteral("--config"), config, QStringLiteral("--branch"),
                            QStringLiteral("0001"), QStringLiteral("--script"), script},
                           {{QStringLiteral("KSV_OPERATOR"), QStringLiteral("ANA")},
-                           {QStringLiteral("KSV_PASSWORD"), password},
-                           {QStringLiteral("KSV_MESSAGE_LOG"), messageLog}});
-    });
+                           {QStringLiteral("KSV_PASSWORD"), password}}));
     // The host goes on once the go file is there; a failed check below must not leave it
-    // waiting for the thread.
-    bool finished = false;
-    const auto finish = [&] {
-        if (std::exchange(finished, true))
-            return;
-        QFile goFile(go);
-        if (goFile.open(QIODevice::WriteOnly))
-            goFile.write("go");
-        goFile.close();
-        host.join();
-    };
-    const auto atEnd = qScopeGuard(finish);
-    // The screen's message is logged once the host is signed in and running its script.
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(messageLog); }, 60000));
-    QByteArray variablesShown;
-    const QString home = QDir(sandbox.filePath(QStringLiteral("home"))).canonicalPath();
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath() != home)
-            continue;
-        QFile variables(QStringLiteral("/proc/%1/environ").arg(pid));
-        QVERIFY2(variables.open(QIODevice::ReadOnly), qPrintable(variables.errorString()));
-        variablesShown = variables.readAll();
-    }
+    // running.
+    const auto atEnd = qScopeGuard([&] {
+        if (host.state() != QProcess::NotRunning && !host.waitForFinished(100))
+            host.kill();
+    });
+    QByteArray out;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            out += host.readAllStandardOutput();
+            return out.contains("aberto") || host.state() == QProcess::NotRunning;
+        },
+        60000));
+    QVERIFY2(out.contains("aberto"), host.readAllStandardError().constData());
+    QFile variables(QStringLiteral("/proc/%1/environ").arg(host.processId()));
+    QVERIFY2(variables.open(QIODevice::ReadOnly), qPrintable(variables.errorString()));
+    const QByteArray variablesShown = variables.readAll();
     QVERIFY2(variablesShown.contains("KSV_OPERATOR=ANA"), "the host's environment was not read");
     QVERIFY(!variablesShown.contains("KSV_PASSWORD"));
     QVERIFY(!holdsSecret(variablesShown, password));
-    finish();
-    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QFile goFile(go);
+    QVERIFY(goFile.open(QIODevice::WriteOnly));
+    goFile.write("go");
+    goFile.close();
+    QVERIFY(host.waitForFinished(30000));
+    QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
 }
 
 // A code with a character the host's Windows-1252 text has no place for would become "?...":
