@@ -9,6 +9,7 @@
 #include "qr/ReportRenderer.h"
 #include "qr/XlsxExport.h"
 
+#include "vcl/MdiPlacement.h"
 #include "vcl/TApplication.h"
 
 #include <QBoxLayout>
@@ -30,6 +31,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -115,8 +117,8 @@ ReportPreview* ReportPreview::open(ReportRequest request, QWidget* screen)
     QMdiSubWindow* window = area->addSubWindow(preview);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(preview->windowTitle());
-    const QSize room = area->viewport()->size();
-    window->resize(std::max(room.width() * 9 / 10, 400), std::max(room.height() * 9 / 10, 300));
+    // The whole of the frame's area: the pages get the room, and no preview opens past its edge.
+    vcl::MdiPlacement::fill(*window);
     window->show();
     area->setActiveSubWindow(window);
     preview->scroll_->setFocus(Qt::OtherFocusReason);
@@ -141,7 +143,12 @@ QString ReportPreview::statusText() const
 
 void ReportPreview::buildWindow()
 {
-    auto* bar = new QHBoxLayout;
+    // A tool bar, which takes what does not fit into its extension's menu, so a narrow window
+    // (tiled beside others) keeps every tool in reach; cancelling and closing stay in sight.
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbrVisualizar"));
+    auto* ends = new QHBoxLayout;
+    ends->addWidget(bar, 1);
     const auto button = [&](const QString& name, const QString& text, const QString& tip) {
         auto* made = new QPushButton(text, this);
         made->setObjectName(name);
@@ -158,28 +165,41 @@ void ReportPreview::buildWindow()
                   QStringLiteral("Gravar as linhas num arquivo CSV"));
     xlsx_ = button(QStringLiteral("btnXlsx"), QStringLiteral("XLSX"),
                    QStringLiteral("Gravar as linhas, os subtotais e o total numa planilha XLSX"));
-    bar->addSpacing(12);
+    bar->addSeparator();
     QPushButton* smaller = button(QStringLiteral("btnMenosZoom"), QStringLiteral("−"),
                                   QStringLiteral("Diminuir (Ctrl+-)"));
+    smaller->setAccessibleName(QStringLiteral("Diminuir o zoom"));
     zoomLabel_ = new QLabel(this);
     zoomLabel_->setObjectName(QStringLiteral("lblZoom"));
     bar->addWidget(zoomLabel_);
     QPushButton* larger = button(QStringLiteral("btnMaisZoom"), QStringLiteral("+"),
                                  QStringLiteral("Aumentar (Ctrl++)"));
-    bar->addSpacing(12);
+    larger->setAccessibleName(QStringLiteral("Aumentar o zoom"));
+    bar->addSeparator();
     pageBox_ = new QSpinBox(this);
     pageBox_->setObjectName(QStringLiteral("spnPagina"));
+    pageBox_->setAccessibleName(QStringLiteral("Página"));
     pageBox_->setPrefix(QStringLiteral("Página "));
     pageBox_->setRange(0, 0);
     pageBox_->setKeyboardTracking(false);
     bar->addWidget(pageBox_);
     pageTotal_ = new QLabel(this);
     bar->addWidget(pageTotal_);
-    bar->addStretch();
-    cancel_ = button(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"),
-                     QStringLiteral("Parar o relatório e manter as páginas feitas (Esc)"));
+    const auto endButton = [&](const QString& name, const QString& text, const QString& tip) {
+        auto* made = new QPushButton(text, this);
+        made->setObjectName(name);
+        made->setToolTip(tip);
+        made->setFocusPolicy(Qt::TabFocus);
+        ends->addWidget(made);
+        return made;
+    };
+    cancel_ = endButton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"),
+                        QStringLiteral("Parar o relatório e manter as páginas feitas (Esc)"));
+    QPushButton* close = endButton(QStringLiteral("btnFechar"), QStringLiteral("Fechar"),
+                                   QStringLiteral("Fechar a visualização (Esc, Ctrl+F4)"));
 
     scroll_ = new QScrollArea(this);
+    scroll_->setAccessibleName(QStringLiteral("Página do relatório"));
     scroll_->setBackgroundRole(QPalette::Dark);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     pageView_ = new QLabel;
@@ -191,7 +211,7 @@ void ReportPreview::buildWindow()
     status_->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
+    layout->addLayout(ends);
     layout->addWidget(scroll_, 1);
     layout->addWidget(status_);
 
@@ -219,6 +239,7 @@ void ReportPreview::buildWindow()
             showPage(number);
     });
     connect(cancel_, &QPushButton::clicked, this, &ReportPreview::cancel);
+    connect(close, &QPushButton::clicked, this, &ReportPreview::closeWindow);
 }
 
 void ReportPreview::addShortcuts()
@@ -236,9 +257,12 @@ void ReportPreview::addShortcuts()
     key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { setZoom(zoom_ * kZoomStep); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { setZoom(zoom_ / kZoomStep); });
     key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); });
+    // Esc stops a run under way, and closes the preview once nothing runs.
     key(QKeySequence(Qt::Key_Escape), [this] {
         if (isRunning())
             cancel();
+        else
+            closeWindow();
     });
 }
 
@@ -271,6 +295,14 @@ void ReportPreview::fitToWidth()
     fitted_ = true;
     updateControls();
     renderPage();
+}
+
+void ReportPreview::closeWindow()
+{
+    if (QMdiSubWindow* window = subWindowOf(this))
+        window->close();
+    else
+        close();
 }
 
 void ReportPreview::cancel()

@@ -27,7 +27,8 @@ namespace qr {
 // run is over. "Cancelar" (or Esc) stops the run and keeps the pages made, marked incomplete;
 // closing the window during the run cancels it.
 //
-// Keys: PgUp/PgDn, Home/End, Ctrl++ and Ctrl+-, Ctrl+P; Esc cancels a run under way.
+// Keys: PgUp/PgDn, Home/End, Ctrl++ and Ctrl+-, Ctrl+P; Esc cancels a run under way and closes
+// the preview once nothing runs ("Fechar" does too; in the frame, Ctrl+F4 closes it).
 //
 // The preview owns its run and shares the run's document; the screen it was opened for is only
 // watched (it may go first).
@@ -56,6 +57,8 @@ public:
     void setZoom(qreal zoom);
     void fitToWidth();
     void cancel();
+    // Closes the preview's window (its MDI child in the frame), which cancels a run under way.
+    void closeWindow();
     void print();
     // The rows shown, to a file; false when it could not be written (the reason told).
     bool exportPdf(const QString& path);

@@ -5,6 +5,7 @@
 #include "vcl/ClassRegistry.h"
 #include "vcl/Components.h"
 #include "vcl/MdiActivationTracker.h"
+#include "vcl/MdiPlacement.h"
 #include "vcl/MessageBoxPresenter.h"
 #include "vcl/TForm.h"
 
@@ -227,6 +228,8 @@ void TApplication::SetMdiArea(QMdiArea* area)
         return;
     mdiArea_ = area;
     activation_ = area ? new MdiActivationTracker(area) : nullptr;
+    if (area && !area->findChild<MdiPlacement*>(QString(), Qt::FindDirectChildrenOnly))
+        new MdiPlacement(*area); // owned by the area
 }
 
 QMdiArea* TApplication::MdiArea()

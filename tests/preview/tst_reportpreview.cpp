@@ -42,9 +42,13 @@ private slots:
 
     void cleanup()
     {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<qr::ReportPreview*>(window))
-                delete window;
+        // A preview's own windows (its tool bar's menu) go with it.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            windows.append(window);
+        for (const QPointer<QWidget>& window : windows) {
+            if (qobject_cast<qr::ReportPreview*>(window.data()))
+                delete window.data();
         }
         database_.reset();
     }
@@ -168,6 +172,48 @@ private slots:
         preview->close();
         QTRY_VERIFY(!preview);
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Esc during the run stops it and keeps the window with the pages made; Esc once nothing
+    // runs closes it.
+    void escStopsTheRunThenCloses()
+    {
+        QVERIFY2(database_->insertMany(60000), qPrintable(database_->errorString()));
+        QPointer<qr::ReportPreview> preview = qr::ReportPreview::open(request(), nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        QTRY_VERIFY_WITH_TIMEOUT(preview->pageCount() > 0, 10000);
+        QVERIFY(preview->isRunning());
+        QWidget* view = preview->findChild<QScrollArea*>();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 3000);
+        QVERIFY(preview && preview->isVisible());
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!preview);
+
+        // "Fechar" closes it at any time, the run under way cancelled.
+        preview = qr::ReportPreview::open(request(), nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        auto* close = preview->findChild<QPushButton*>("btnFechar");
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->text(), QStringLiteral("Fechar"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!preview);
+    }
+
+    // What a screen reader reads of the preview's controls: words, not the signs shown.
+    void theControlsAreNamedForScreenReaders()
+    {
+        QVERIFY2(database_->insertMany(12), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        const auto nameOf = [preview](const char* component) {
+            const auto* widget = preview->findChild<QWidget*>(component);
+            return widget ? widget->accessibleName() : QStringLiteral("(no %1)").arg(component);
+        };
+        QCOMPARE(nameOf("btnMenosZoom"), QStringLiteral("Diminuir o zoom"));
+        QCOMPARE(nameOf("btnMaisZoom"), QStringLiteral("Aumentar o zoom"));
+        QCOMPARE(nameOf("spnPagina"), QStringLiteral("Página"));
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
     }
 
     // A run that fails keeps its window and says why it stopped.
