@@ -1,5 +1,7 @@
 #include "HostStatusBar.h"
 
+#include "ElidedLabel.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -8,9 +10,10 @@
 
 namespace {
 
+// Cut short where the bar has no room, so no text widens the frame.
 QLabel* namedLabel(const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new ElidedLabel(parent);
     label->setObjectName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;

@@ -1,17 +1,22 @@
 #include "HostWindow.h"
 
 #include "HostStatusBar.h"
+#include "WindowMenu.h"
 
 #include "gul/TBtnPesquisa.h"
+#include "ksv/Sobre.h"
 #include "rtl/Exception.h"
+#include "vcl/MdiPlacement.h"
 #include "vcl/TApplication.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -22,6 +27,10 @@ namespace {
 constexpr int kMainLoopLevel = 1;
 // How often a closing that had to wait for such work tries again.
 constexpr int kCloseRetryMs = 20;
+// The frame's size where the screen has room for it.
+constexpr QSize kUsualSize(1024, 720);
+// What a window manager adds around a window: its borders and title bar.
+constexpr QSize kWindowManagerFrame(16, 48);
 
 } // namespace
 
@@ -30,6 +39,7 @@ HostWindow::HostWindow(QWidget* parent)
 {
     setWindowTitle(title());
     area_->setObjectName(QStringLiteral("mdiArea"));
+    new vcl::MdiPlacement(*area_); // owned by the area
     setCentralWidget(area_);
     setStatusBar(status_);
     buildMenus();
@@ -37,10 +47,32 @@ HostWindow::HostWindow(QWidget* parent)
     if (vcl::TApplication* application = vcl::Application())
         connect(application, &vcl::TApplication::FileWritten, status_,
                 &HostStatusBar::ShowFileWritten);
-    resize(1024, 720);
+    resize(kUsualSize);
 }
 
 HostWindow::~HostWindow() = default;
+
+QIcon HostWindow::icon()
+{
+    Q_INIT_RESOURCE(hosticons);
+    return QIcon(QStringLiteral(":/icons/ksv.svg"));
+}
+
+void HostWindow::showWithinScreen()
+{
+    const QRect room = screen()->availableGeometry();
+    const QSize framed = kUsualSize + kWindowManagerFrame;
+    if (room.width() >= framed.width() && room.height() >= framed.height()) {
+        resize(kUsualSize);
+        move(room.center() - QPoint(framed.width() / 2, framed.height() / 2));
+        show();
+        return;
+    }
+    // Where nothing maximises it (no window manager), it takes the area as it stands.
+    resize(kUsualSize.boundedTo(room.size()));
+    move(room.topLeft());
+    showMaximized();
+}
 
 QString HostWindow::title()
 {
@@ -49,19 +81,28 @@ QString HostWindow::title()
 
 void HostWindow::buildMenus()
 {
+    QMenu* program = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    program->setObjectName(QStringLiteral("mnuArquivo"));
+    QAction* quit = program->addAction(QStringLiteral("&Sair"), this, &QWidget::close);
+    quit->setObjectName(QStringLiteral("actSair"));
+    quit->setShortcut(QKeySequence::Quit);
+
     QMenu* reports = menuBar()->addMenu(QStringLiteral("&Relatórios"));
+    reports->setObjectName(QStringLiteral("mnuRelatorios"));
     QAction* rateio = reports->addAction(QStringLiteral("&Rateio de Despesas/Receitas"));
     rateio->setObjectName(QStringLiteral("actKsv71400"));
     rateio->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     connect(rateio, &QAction::triggered, this,
             [this] { openModule(QStringLiteral("PKG_KSV71400")); });
 
-    QMenu* windows = menuBar()->addMenu(QStringLiteral("&Janelas"));
-    windows->addAction(QStringLiteral("&Cascata"), area_, &QMdiArea::cascadeSubWindows);
-    windows->addAction(QStringLiteral("&Lado a lado"), area_, &QMdiArea::tileSubWindows);
-    windows->addSeparator();
-    QAction* quit = windows->addAction(QStringLiteral("&Sair"), this, &QWidget::close);
-    quit->setShortcut(QKeySequence::Quit);
+    windowMenu_ = new WindowMenu(*area_, this);
+    menuBar()->addMenu(windowMenu_);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    help->setObjectName(QStringLiteral("mnuAjuda"));
+    QAction* about =
+        help->addAction(QStringLiteral("&Sobre..."), this, [this] { Sobre::ShowAboutBox(this); });
+    about->setObjectName(QStringLiteral("actSobre"));
 }
 
 void HostWindow::watchScreen(QMdiSubWindow* window)

@@ -2,6 +2,8 @@
 
 #include "OperatorCheck.h"
 
+#include "vcl/DialogWindow.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -40,6 +42,7 @@ SignInDialog::SignInDialog(const OperatorAuthenticator& authenticator,
 {
     setObjectName(QStringLiteral("dlgEntrar"));
     setWindowTitle(QStringLiteral("KSV — Entrar"));
+    vcl::DressAsDialog(*this);
     buildLayout();
     operatorEdit_->setText(proposedOperator.trimmed());
     (operatorEdit_->text().isEmpty() ? operatorEdit_ : passwordEdit_)->setFocus();

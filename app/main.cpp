@@ -25,6 +25,7 @@
 #include "gul/TdtmDBGeral.h"
 #include "rtl/Exception.h"
 #include "rtl/PackageLoader.h"
+#include "vcl/DialogWindow.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ int fail(const QString& message)
 {
     QTextStream(stderr) << message << '\n';
     if (hasWindow() && QGuiApplication::platformName() != u"offscreen")
-        QMessageBox::critical(nullptr, HostWindow::title(), message);
+        vcl::ExecMessageBox(QMessageBox::Critical, HostWindow::title(), message, nullptr);
     return 1;
 }
 
@@ -90,12 +91,14 @@ std::optional<QString> databasePassword(const HostSettings& settings, const Host
                                .arg(settings.database.userName);
     if (!hasWindow())
         return TerminalPasswordReader::read(prompt);
-    bool ok = false;
-    const QString password = QInputDialog::getText(nullptr, HostWindow::title(), prompt,
-                                                   QLineEdit::Password, QString(), &ok);
-    if (!ok)
+    QInputDialog dialog;
+    vcl::DressAsDialog(dialog);
+    dialog.setWindowTitle(HostWindow::title());
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return password;
+    return dialog.textValue();
 }
 
 // Connects the data module; false (with the message told) when it cannot or the person cancels.
@@ -227,7 +230,7 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
     window.status()->ShowSession(Gulvira::Operador().toUnicode(), Gulvira::FiliProc().toUnicode(),
                                  settings.database);
     vcl::Application()->SetMdiArea(window.mdiArea());
-    window.show();
+    window.showWithinScreen();
     tellUnheldCodes(dataModule);
     if (!options.module.isEmpty())
         window.openModule(options.module);
@@ -285,6 +288,8 @@ int runApplication(int& argc, char* argv[])
     InstallPlatformNoticeFilter();
     ChoosePrivateRuntimeFolder();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    if (hasWindow())
+        QApplication::setWindowIcon(HostWindow::icon());
     QCoreApplication::setApplicationName(QStringLiteral("ksv-host"));
     QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));

@@ -8,6 +8,7 @@
 #include "qr/ExportFileName.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/ReportOutput.h"
+#include "vcl/DialogWindow.h"
 #include "vcl/TApplication.h"
 
 #include <QApplication>
@@ -106,13 +107,9 @@ Output tableOutput(const QString& path, const QString& chosenFilter)
 // the edit is what asks for the width.
 void fitTitle(QInputDialog& dialog)
 {
-    constexpr int kTitleBarButtons = 160;
-    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
-    const int titleWidth =
-        QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + kTitleBarButtons;
     dialog.minimumSizeHint(); // lays the dialog out, which makes its edit
     if (auto* edit = dialog.findChild<QLineEdit*>())
-        edit->setMinimumWidth(titleWidth);
+        edit->setMinimumWidth(vcl::TitleBarWidth(dialog));
 }
 
 } // namespace
@@ -332,6 +329,7 @@ TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
 QString TfrmDadosGerRel::askNewTitle()
 {
     QInputDialog dialog(this);
+    vcl::DressAsDialog(dialog);
     dialog.setObjectName(QStringLiteral("dlgNovoRelatorio"));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(msgPadrao->Msg("NovoCaption").toUnicode());

@@ -1,13 +1,17 @@
 #include "ksv/Sobre.h"
 
+#include "vcl/DialogWindow.h"
 #include "vcl/TApplication.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 namespace Sobre {
 
 namespace {
+
+constexpr int kIconSide = 64;
 
 QString applicationTitle()
 {
@@ -28,7 +32,12 @@ QString AboutText()
 
 void ShowAboutBox(QWidget* parent)
 {
-    QMessageBox::about(parent, QStringLiteral("Sobre %1").arg(applicationTitle()), AboutText());
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Sobre %1").arg(applicationTitle()),
+                    AboutText(), QMessageBox::Ok, parent);
+    // The program's own icon beside its name, as in every about box.
+    if (const QIcon icon = QApplication::windowIcon(); !icon.isNull())
+        box.setIconPixmap(icon.pixmap(kIconSide));
+    vcl::ExecMessageBox(box);
 }
 
 } // namespace Sobre

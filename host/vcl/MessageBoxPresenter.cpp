@@ -1,5 +1,7 @@
 #include "vcl/MessageBoxPresenter.h"
 
+#include "vcl/DialogWindow.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -25,8 +27,7 @@ QMessageBox::Icon iconOf(MessagePresenter::Kind kind)
 
 void MessageBoxPresenter::show(Kind kind, const QString& title, const QString& text)
 {
-    QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    ExecMessageBox(iconOf(kind), title, text, QApplication::activeWindow());
 }
 
 } // namespace vcl
