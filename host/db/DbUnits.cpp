@@ -5,18 +5,15 @@
 namespace db {
 
 namespace {
-constexpr char kDbTypes[] = "DbTypes";
-constexpr char kParams[] = "TParams";
-constexpr char kFields[] = "TField";
-constexpr char kDataSet[] = "TDataSet";
-constexpr char kSqlQuery[] = "TSqlQuery";
-constexpr char kDataSource[] = "TDataSource";
+
+using rtl::CountedUnit;
 
 const rtl::UnitEntry kUnits[] = {
-    rtl::CountedUnit<kDbTypes>::entry(),  rtl::CountedUnit<kParams>::entry(),
-    rtl::CountedUnit<kFields>::entry(),   rtl::CountedUnit<kDataSet>::entry(),
-    rtl::CountedUnit<kSqlQuery>::entry(), rtl::CountedUnit<kDataSource>::entry(),
+    CountedUnit<"DbTypes">::entry(),   CountedUnit<"TParams">::entry(),
+    CountedUnit<"TField">::entry(),    CountedUnit<"TDataSet">::entry(),
+    CountedUnit<"TSqlQuery">::entry(), CountedUnit<"TDataSource">::entry(),
 };
+
 } // namespace
 
 std::span<const rtl::UnitEntry> Units()

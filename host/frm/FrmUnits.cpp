@@ -23,10 +23,8 @@ void unregisterBaseReportScreen()
     ResetReportDirectory();
 }
 
-constexpr char kDadosgerrel[] = "Dadosgerrel";
-
 constexpr rtl::UnitEntry kUnits[] = {
-    CountedUnit<kDadosgerrel, &registerBaseReportScreen, &unregisterBaseReportScreen>::entry(),
+    CountedUnit<"Dadosgerrel", &registerBaseReportScreen, &unregisterBaseReportScreen>::entry(),
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "gul/TNetConnection.h"
 #include "gul/TNumberEdit.h"
 #include "vcl/ClassRegistry.h"
+#include "vcl/ClassUnit.h"
 
 namespace gul {
 
@@ -28,16 +29,7 @@ QObject* makeStringField(QObject* owner, QObject* parent)
 
 using rtl::CountedUnit;
 using rtl::NoUnitWork;
-
-void registerMessages()
-{
-    vcl::RegisterClass<TMessages>("TMessages");
-}
-
-void unregisterMessages()
-{
-    vcl::UnregisterClass("TMessages");
-}
+using vcl::ClassUnit;
 
 void resetSignedIn()
 {
@@ -61,72 +53,19 @@ void unregisterQuery()
     vcl::UnregisterClass("TADOIBQuery");
 }
 
-void registerNumberEdit()
-{
-    vcl::RegisterClass<TNumberEdit>("TNumberEdit");
-}
-
-void unregisterNumberEdit()
-{
-    vcl::UnregisterClass("TNumberEdit");
-}
-
-void registerDateEdit()
-{
-    vcl::RegisterClass<TDateEditPlus>("TDateEditPlus");
-}
-
-void unregisterDateEdit()
-{
-    vcl::UnregisterClass("TDateEditPlus");
-}
-
-// _db does not use the toolkit, so the data sources that lookup buttons name are registered
-// here, with the button.
-void registerLookupButton()
-{
-    vcl::RegisterClass<db::TDataSource>("TDataSource");
-    vcl::RegisterClass<TBtnPesquisa>("TBtnPesquisa");
-}
-
-void unregisterLookupButton()
-{
-    vcl::UnregisterClass("TBtnPesquisa");
-    vcl::UnregisterClass("TDataSource");
-}
-
-void registerNetConnection()
-{
-    vcl::RegisterClass<TNetConnection>("TNetConnection");
-}
-
-void unregisterNetConnection()
-{
-    vcl::UnregisterClass("TNetConnection");
-}
-
-constexpr char kConsiste[] = "Consiste";
-constexpr char kGulvira[] = "Gulvira";
-constexpr char kGulMsg[] = "Gul_msg";
-constexpr char kAdoibquery[] = "Adoibquery";
-constexpr char kDbgeral[] = "Dbgeral";
-constexpr char kPesqlista[] = "Pesqlista";
-constexpr char kNumberedit[] = "Numberedit";
-constexpr char kDateeditplus[] = "Dateeditplus";
-constexpr char kBtnpesquisa[] = "Btnpesquisa";
-constexpr char kNetconnection[] = "Netconnection";
-
 constexpr rtl::UnitEntry kUnits[] = {
-    CountedUnit<kConsiste, &NoUnitWork, &NoUnitWork>::entry(),
-    CountedUnit<kGulvira, &NoUnitWork, &resetSignedIn>::entry(),
-    CountedUnit<kGulMsg, &registerMessages, &unregisterMessages>::entry(),
-    CountedUnit<kAdoibquery, &registerQuery, &unregisterQuery>::entry(),
-    CountedUnit<kDbgeral, &NoUnitWork, &NoUnitWork>::entry(),
-    CountedUnit<kPesqlista, &NoUnitWork, &resetChooser>::entry(),
-    CountedUnit<kNumberedit, &registerNumberEdit, &unregisterNumberEdit>::entry(),
-    CountedUnit<kDateeditplus, &registerDateEdit, &unregisterDateEdit>::entry(),
-    CountedUnit<kBtnpesquisa, &registerLookupButton, &unregisterLookupButton>::entry(),
-    CountedUnit<kNetconnection, &registerNetConnection, &unregisterNetConnection>::entry(),
+    CountedUnit<"Consiste">::entry(),
+    CountedUnit<"Gulvira", &NoUnitWork, &resetSignedIn>::entry(),
+    ClassUnit<"Gul_msg", TMessages>::entry(),
+    CountedUnit<"Adoibquery", &registerQuery, &unregisterQuery>::entry(),
+    CountedUnit<"Dbgeral">::entry(),
+    CountedUnit<"Pesqlista", &NoUnitWork, &resetChooser>::entry(),
+    ClassUnit<"Numberedit", TNumberEdit>::entry(),
+    ClassUnit<"Dateeditplus", TDateEditPlus>::entry(),
+    // _db does not use the toolkit, so the data sources that lookup buttons name join the
+    // classes here, with the button.
+    ClassUnit<"Btnpesquisa", db::TDataSource, TBtnPesquisa>::entry(),
+    ClassUnit<"Netconnection", TNetConnection>::entry(),
 };
 
 } // namespace

@@ -9,12 +9,9 @@ namespace {
 // Geral and Sobre have no work at load: their pairs only keep their counts.
 using rtl::CountedUnit;
 
-constexpr char kGeral[] = "Geral";
-constexpr char kSobre[] = "Sobre";
-
 constexpr rtl::UnitEntry kUnits[] = {
-    CountedUnit<kGeral>::entry(),
-    CountedUnit<kSobre>::entry(),
+    CountedUnit<"Geral">::entry(),
+    CountedUnit<"Sobre">::entry(),
 };
 
 } // namespace

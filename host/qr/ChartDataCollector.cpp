@@ -1,21 +1,10 @@
 #include "qr/ChartDataCollector.h"
 
+#include "qr/GroupName.h"
+
 #include <utility>
 
 namespace qr {
-
-namespace {
-
-// The group's shown text without the code before it ("01 - Empresa Um" is company 01's).
-QString nameOf(const QString& shown, const QString& code)
-{
-    const QString prefix = code + QStringLiteral(" - ");
-    if (!code.isEmpty() && shown.startsWith(prefix))
-        return shown.mid(prefix.size());
-    return shown;
-}
-
-} // namespace
 
 ChartDataCollector::ChartDataCollector(const ReportDefinition& report, GroupEvents& next)
     : next_(next), level_(report.chartGroup())
@@ -46,7 +35,7 @@ void ChartDataCollector::groupEnded(qsizetype level, const QString& shown,
     const QVariant key = engine_->state().open.value(level).key;
     ChartCategory category;
     category.code = formatter_.display(key, FieldFormat::Text);
-    category.name = nameOf(shown, category.code);
+    category.name = GroupNameOf(shown, category.code);
     if (category.code.isEmpty())
         category.code = std::exchange(category.name, QString());
     for (const qsizetype column : columns_)

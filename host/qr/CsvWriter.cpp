@@ -1,6 +1,7 @@
 #include "qr/CsvWriter.h"
 
 #include "qr/FileWriteError.h"
+#include "qr/GroupName.h"
 #include "qr/ReportError.h"
 
 #include <QDir>
@@ -23,16 +24,6 @@ template <typename T> const T& held(const QVariant& value)
 bool isFormatOfText(FieldFormat format)
 {
     return format == FieldFormat::Text || format == FieldFormat::Codes;
-}
-
-// The group's shown text without the code before it ("0200 - Administrativo" is the centre
-// 0200's): the name alone, or the whole text where it does not start with the code.
-QString nameOf(const QString& shown, const QString& code)
-{
-    const QString prefix = code + QStringLiteral(" - ");
-    if (!code.isEmpty() && shown.startsWith(prefix))
-        return shown.mid(prefix.size());
-    return shown;
 }
 
 } // namespace
@@ -113,7 +104,7 @@ QByteArray CsvWriter::groupCells() const
         const QString code = report_.groups[cell.level].key.isEmpty()
                                  ? QString()
                                  : formatter_.csv(group.key, FieldFormat::Text);
-        cells.appendText(cell.code ? code : nameOf(group.shown, code));
+        cells.appendText(cell.code ? code : GroupNameOf(group.shown, code));
     }
     return cells.bytes();
 }

@@ -1,10 +1,8 @@
 #include "qr/QrUnits.h"
 
-#include "rtl/CountedUnit.h"
-
 #include "qr/TReportDesignerDialog.h"
-
-#include "vcl/ClassRegistry.h"
+#include "rtl/CountedUnit.h"
+#include "vcl/ClassUnit.h"
 
 namespace qr {
 
@@ -12,24 +10,10 @@ namespace {
 
 using rtl::CountedUnit;
 
-void registerDesignerDialog()
-{
-    vcl::RegisterClass<TReportDesignerDialog>("TReportDesignerDialog");
-}
-
-void unregisterDesignerDialog()
-{
-    vcl::UnregisterClass("TReportDesignerDialog");
-}
-
-constexpr char kQuickrpt[] = "Quickrpt";
-constexpr char kQrdesign[] = "Qrdesign";
-constexpr char kQrddlgs[] = "Qrddlgs";
-
 constexpr rtl::UnitEntry kUnits[] = {
-    CountedUnit<kQuickrpt>::entry(),
-    CountedUnit<kQrdesign>::entry(),
-    CountedUnit<kQrddlgs, &registerDesignerDialog, &unregisterDesignerDialog>::entry(),
+    CountedUnit<"Quickrpt">::entry(),
+    CountedUnit<"Qrdesign">::entry(),
+    vcl::ClassUnit<"Qrddlgs", TReportDesignerDialog>::entry(),
 };
 
 } // namespace

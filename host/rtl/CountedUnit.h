@@ -2,7 +2,16 @@
 
 #include "rtl/PackageInfo.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace rtl {
+
+// A unit's name as a template argument, written as the literal itself: CountedUnit<"Forms">.
+template <std::size_t N> struct UnitName {
+    constexpr UnitName(const char (&text)[N]) { std::copy_n(text, N, chars); }
+    char chars[N];
+};
 
 // The work of a unit that has none.
 inline void NoUnitWork()
@@ -12,7 +21,7 @@ inline void NoUnitWork()
 // One unit's entry in a unit table: its work runs only at the first initialisation (Start) and at
 // the finalisation that balances it (Stop); every other call only counts. A unit without work of
 // its own passes NoUnitWork for both.
-template <const char* Name, void (*Start)() = &NoUnitWork, void (*Stop)() = &NoUnitWork>
+template <UnitName Name, void (*Start)() = &NoUnitWork, void (*Stop)() = &NoUnitWork>
 class CountedUnit {
 public:
     static void initialization()
@@ -25,7 +34,7 @@ public:
         if (count_.leave())
             Stop();
     }
-    static constexpr UnitEntry entry() { return {Name, &initialization, &finalization}; }
+    static constexpr UnitEntry entry() { return {Name.chars, &initialization, &finalization}; }
     static int loadCount() { return count_.value(); }
 
 private:

@@ -5,17 +5,13 @@
 namespace rtl {
 
 namespace {
-constexpr char kAnsiString[] = "AnsiString";
-constexpr char kDateTime[] = "TDateTime";
-constexpr char kException[] = "Exception";
-constexpr char kPackageInfo[] = "PackageInfo";
-constexpr char kPackageLoader[] = "PackageLoader";
 
 const UnitEntry kUnits[] = {
-    CountedUnit<kAnsiString>::entry(),    CountedUnit<kDateTime>::entry(),
-    CountedUnit<kException>::entry(),     CountedUnit<kPackageInfo>::entry(),
-    CountedUnit<kPackageLoader>::entry(),
+    CountedUnit<"AnsiString">::entry(),    CountedUnit<"TDateTime">::entry(),
+    CountedUnit<"Exception">::entry(),     CountedUnit<"PackageInfo">::entry(),
+    CountedUnit<"PackageLoader">::entry(),
 };
+
 } // namespace
 
 std::span<const UnitEntry> Units()

@@ -1,7 +1,7 @@
 #include "vcl/VclUnits.h"
 
 #include "rtl/CountedUnit.h"
-#include "vcl/ClassRegistry.h"
+#include "vcl/ClassUnit.h"
 #include "vcl/TApplication.h"
 #include "vcl/TBevel.h"
 #include "vcl/TComboBox.h"
@@ -16,68 +16,16 @@ namespace vcl {
 
 namespace {
 
-void registerStandardControls()
-{
-    RegisterClass<TLabel>("TLabel");
-    RegisterClass<TGroupBox>("TGroupBox");
-    RegisterClass<TRadioButton>("TRadioButton");
-    RegisterClass<TComboBox>("TComboBox");
-}
-
-void unregisterStandardControls()
-{
-    for (const char* name : {"TLabel", "TGroupBox", "TRadioButton", "TComboBox"})
-        UnregisterClass(name);
-}
-
-void registerExtraControls()
-{
-    RegisterClass<TPanel>("TPanel");
-    RegisterClass<TBevel>("TBevel");
-}
-
-void unregisterExtraControls()
-{
-    UnregisterClass("TPanel");
-    UnregisterClass("TBevel");
-}
-
-void registerButtons()
-{
-    RegisterClass<TSpeedButton>("TSpeedButton");
-}
-
-void unregisterButtons()
-{
-    UnregisterClass("TSpeedButton");
-}
-
-void registerMaskEdit()
-{
-    RegisterClass<TCustomMaskEdit>("TCustomMaskEdit");
-}
-
-void unregisterMaskEdit()
-{
-    UnregisterClass("TCustomMaskEdit");
-}
-
-constexpr char kGraphics[] = "Graphics";
-constexpr char kControls[] = "Controls";
-constexpr char kForms[] = "Forms";
-constexpr char kStdCtrls[] = "StdCtrls";
-constexpr char kExtCtrls[] = "ExtCtrls";
-constexpr char kButtons[] = "Buttons";
-constexpr char kMask[] = "Mask";
+using rtl::CountedUnit;
 
 const rtl::UnitEntry kUnits[] = {
-    rtl::CountedUnit<kGraphics>::entry(),
-    rtl::CountedUnit<kControls>::entry(),
-    rtl::CountedUnit<kForms, &CreateApplication, &DestroyApplication>::entry(),
-    rtl::CountedUnit<kStdCtrls, &registerStandardControls, &unregisterStandardControls>::entry(),
-    rtl::CountedUnit<kExtCtrls, &registerExtraControls, &unregisterExtraControls>::entry(),
-    rtl::CountedUnit<kButtons, &registerButtons, &unregisterButtons>::entry(),
-    rtl::CountedUnit<kMask, &registerMaskEdit, &unregisterMaskEdit>::entry(),
+    CountedUnit<"Graphics">::entry(),
+    CountedUnit<"Controls">::entry(),
+    CountedUnit<"Forms", &CreateApplication, &DestroyApplication>::entry(),
+    ClassUnit<"StdCtrls", TLabel, TGroupBox, TRadioButton, TComboBox>::entry(),
+    ClassUnit<"ExtCtrls", TPanel, TBevel>::entry(),
+    ClassUnit<"Buttons", TSpeedButton>::entry(),
+    ClassUnit<"Mask", TCustomMaskEdit>::entry(),
 };
 
 } // namespace
