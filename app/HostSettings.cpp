@@ -4,6 +4,7 @@
 #include "SettingsFileCheck.h"
 #include "SettingsKeys.h"
 
+#include "db/ConnectionFailure.h"
 #include "rtl/Exception.h"
 
 #include <QCoreApplication>
@@ -209,8 +210,12 @@ HostSettings HostSettings::read(const QString& fileName)
     settings.database.port = portIn(file, fileName);
     settings.database.userName = textIn(file, fileName, QStringLiteral("database/user"));
     settings.database.connectTimeoutSeconds = connectTimeoutIn(file, fileName);
-    // A file that names a server user is kept to its owner, however it was made.
-    if (!settings.database.userName.isEmpty())
+    // A file that names a server user, or whose connection string holds a password, is kept to
+    // its owner, however it was made.
+    if (db::HoldsPassword(settings.database.database))
+        OwnerOnlyFile::keepToOwner(
+            fileName, QStringLiteral("guarda uma senha na cadeia de conexão do banco de dados"));
+    else if (!settings.database.userName.isEmpty())
         OwnerOnlyFile::keepToOwner(
             fileName, QStringLiteral("nomeia um usuário do servidor de banco de dados"));
     settings.reportDirectory =

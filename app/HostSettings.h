@@ -16,10 +16,11 @@ struct HostSettings {
     QString proposedBranch;
 
     // Reads the file; values missing from it take the defaults (the sample SQLite database and the
-    // reports beside the executable). A file that names a server user loses whatever access
-    // group and others had to it. Throws rtl::Exception with a message naming the file and the
-    // key when a value is unusable, or when such a file cannot be kept to its owner; and naming
-    // the file when it is not there or is no settings file (SettingsFileProblem).
+    // reports beside the executable). A file that names a server user, or whose connection
+    // string holds a password, loses whatever access group and others had to it. Throws
+    // rtl::Exception with a message naming the file and the key when a value is unusable, or when
+    // such a file cannot be kept to its owner; and naming the file when it is not there or is no
+    // settings file (SettingsFileProblem).
     static HostSettings read(const QString& fileName);
     // The user's own file (defaultFileName()) when there is one, else the defaults.
     static HostSettings readDefaultFile();

@@ -35,13 +35,28 @@ const std::array<KnownFailure, 10> kKnownFailures{{
 
 } // namespace
 
+QString WithoutPasswords(const QString& text)
+{
+    // A keyword of its own (not the end of another word), in any case, in braces or not, blanks
+    // around it and the "="; its value to the next ";", or in braces, where "}}" is a brace of
+    // the value and ";" is the value's too, to the closing one (or the end, in a text cut short)
+    // and on to the next ";".
+    static const QRegularExpression password(
+        QStringLiteral("((?<![\\w])\\{?\\s*(?:pwd|password|passwd)\\s*\\}?\\s*=\\s*)"
+                       "(\\{(?:[^}]|\\}\\})*(?:\\}|$)[^;]*|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString shown = text;
+    return shown.replace(password, QStringLiteral("\\1***"));
+}
+
+bool HoldsPassword(const QString& text)
+{
+    return WithoutPasswords(text) != text;
+}
+
 QString ShownDatabaseName(const QString& databaseName)
 {
-    static const QRegularExpression password(
-        QStringLiteral("(\\bPWD\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString shown = databaseName;
-    return shown.replace(password, QStringLiteral("\\1***"));
+    return WithoutPasswords(databaseName);
 }
 
 QString ConnectionFailureMessage(const QString& databaseName, const QSqlError& error)
@@ -67,8 +82,9 @@ QString ConnectTimeoutReason(int seconds, const QString& driverText)
 
 QString ConnectionFailureMessage(const QString& databaseName, const QString& reason)
 {
+    // The driver's words may repeat the connection string.
     return QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
-        .arg(ShownDatabaseName(databaseName), reason);
+        .arg(ShownDatabaseName(databaseName), WithoutPasswords(reason));
 }
 
 } // namespace db

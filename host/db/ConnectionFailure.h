@@ -19,7 +19,13 @@ QString ConnectionFailureMessage(const QString& databaseName, const QString& rea
 QString ConnectTimeoutReason(int seconds, const QString& driverText);
 
 // The database's name as it may be shown: an ODBC connection string loses the value of its
-// password attribute (PWD=...), which a settings file may hold.
+// password attribute, which a settings file may hold (WithoutPasswords).
 QString ShownDatabaseName(const QString& databaseName);
+// The text with the value of every password attribute it holds as "***": PWD, Password or Passwd
+// in any case, blanks around the name and the "=", the name or the value in braces ("{a;b}}c}"),
+// wherever it stands in the text (a connection string, a driver's message that repeats one).
+QString WithoutPasswords(const QString& text);
+// Whether the text holds such an attribute.
+bool HoldsPassword(const QString& text);
 
 } // namespace db

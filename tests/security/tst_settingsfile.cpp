@@ -134,6 +134,12 @@ void SettingsFileTest::aLooseFileNamingAServerUserIsTakenBackToItsOwner_data()
     QTest::newRow("a server user, the owner's alone") << kServerSettings << 0600 << 0600;
     QTest::newRow("a server user, read-only for its owner") << kServerSettings << 0444 << 0400;
     QTest::newRow("no server user, readable by all") << kSqliteSettings << 0644 << 0644;
+    // No user of its own, but a password in the connection string, however it is spelt.
+    for (const char* password : {"PWD=x", "Password = x", "pwd={x;y}"})
+        QTest::addRow("a connection string with %s, readable by all", password)
+            << QByteArray("[database]\nkind=odbc\npath=\"DRIVER={Nada};SERVER=127.0.0.1;PORT=1;") +
+                   password + "\"\n"
+            << 0644 << 0600;
 }
 
 void SettingsFileTest::aLooseFileNamingAServerUserIsTakenBackToItsOwner()
