@@ -1,12 +1,10 @@
 #include "qr/CsvWriter.h"
 
 #include "qr/FileWriteError.h"
-#include "qr/GroupName.h"
 #include "qr/ReportError.h"
 
 #include <QDir>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace qr {
@@ -29,31 +27,11 @@ bool isFormatOfText(FieldFormat format)
 } // namespace
 
 CsvWriter::CsvWriter(ReportDefinition report, QString targetPath)
-    : report_(std::move(report)), file_(std::move(targetPath))
+    : report_(std::move(report)), file_(std::move(targetPath)), groupColumns_(report_)
 {
 }
 
 CsvWriter::~CsvWriter() = default;
-
-bool CsvWriter::isColumn(const QString& field) const
-{
-    return std::any_of(report_.columns.begin(), report_.columns.end(),
-                       [&](const ReportColumn& column) {
-                           return column.field.compare(field, Qt::CaseInsensitive) == 0;
-                       });
-}
-
-void CsvWriter::planGroupCells()
-{
-    groupCells_.clear();
-    for (qsizetype level = 0; level < report_.groups.size(); ++level) {
-        const ReportGroup& group = report_.groups[level];
-        if (!group.key.isEmpty() && !isColumn(group.key))
-            groupCells_.append({level, true});
-        if (!isColumn(group.field))
-            groupCells_.append({level, false});
-    }
-}
 
 void CsvWriter::begin(const QStringList& fields)
 {
@@ -61,12 +39,7 @@ void CsvWriter::begin(const QStringList& fields)
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
     buffer_.appendBytes(QByteArray(kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark - 1));
-    planGroupCells();
-    QStringList labels;
-    for (const GroupCell& cell : std::as_const(groupCells_)) {
-        const QString& label = report_.groups[cell.level].label;
-        labels << (cell.code ? label + QStringLiteral(" (código)") : label);
-    }
+    QStringList labels = groupColumns_.labels();
     for (const ReportColumn& column : report_.columns)
         labels << column.label;
     writeLine(labels);
@@ -95,16 +68,9 @@ void CsvWriter::end()
 QByteArray CsvWriter::groupCells() const
 {
     CsvBuffer cells;
-    const QList<GroupEngine::OpenGroup>& open = engine_->state().open;
-    for (const GroupCell& cell : groupCells_) {
+    for (const QString& text : groupColumns_.texts(engine_->state().open, formatter_)) {
         cells.nextField();
-        if (cell.level >= open.size())
-            continue;
-        const GroupEngine::OpenGroup& group = open[cell.level];
-        const QString code = report_.groups[cell.level].key.isEmpty()
-                                 ? QString()
-                                 : formatter_.csv(group.key, FieldFormat::Text);
-        cells.appendText(cell.code ? code : GroupNameOf(group.shown, code));
+        cells.appendText(text);
     }
     return cells.bytes();
 }
@@ -115,7 +81,7 @@ void CsvWriter::detail(const QVariantList& values)
         groupBytes_ = groupCells();
         groupsChanged_ = false;
     }
-    if (!groupCells_.isEmpty()) {
+    if (groupColumns_.size() > 0) {
         buffer_.nextField();
         buffer_.appendBytes(groupBytes_);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qr/CsvBuffer.h"
+#include "qr/GroupColumns.h"
 #include "qr/GroupEngine.h"
 #include "qr/ReportDefinition.h"
 #include "qr/RowSink.h"
@@ -52,20 +53,12 @@ private:
     void flush(bool all);
     [[noreturn]] void fail() const;
 
-    // A group's cell at the start of every row: its code or its name.
-    struct GroupCell {
-        qsizetype level;
-        bool code;
-    };
-    // The code and the name of each group, outermost first, but for what a column already holds.
-    void planGroupCells();
-    bool isColumn(const QString& field) const;
     // The bytes of the groups' cells for the groups open now, ';' between them.
     QByteArray groupCells() const;
 
     ReportDefinition report_;
     QSaveFile file_;
-    QList<GroupCell> groupCells_;
+    GroupColumns groupColumns_;
     ValueFormatter formatter_;
     std::unique_ptr<GroupEngine> engine_;
     // Per column: where its value is in a row, and its format.

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -19,14 +20,26 @@ namespace qr {
 
 namespace {
 
-// Excel's column width is counted in characters of the default font: a digit of 7 pixels at
-// 96 pixels an inch.
-constexpr double kMillimetresPerCharacter = 25.4 * 7.0 / 96.0;
 constexpr double kTitleFontSize = 14.0;
 // The longest text a cell holds.
 constexpr qsizetype kLongestCellText = 32767;
 constexpr int kFirstDateYear = 1900;
 constexpr int kLastDateYear = 9999;
+// A column's width in characters: room for the autofilter's button beside a label, a margin
+// beside every text, and bounds so that a long history neither hides the rest nor a code
+// column vanish.
+constexpr double kFilterButton = 2.5;
+constexpr double kBoldWidening = 1.1;
+constexpr double kCellMargin = 1.5;
+constexpr double kNarrowestColumn = 6.0;
+constexpr double kWidestColumn = 80.0;
+constexpr double kLineHeightPoints = 15.0; // of the default font's line
+constexpr int kLabelLines = 2;
+constexpr uint8_t kA4 = 9; // the paper's code in the format
+constexpr double kSideMarginInches = 0.4;
+constexpr double kTopMarginInches = 0.4;
+constexpr double kBottomMarginInches = 0.6;
+const char* const kFooter = "&CPágina &P de &N";
 
 const char* numberFormat(FieldFormat format)
 {
@@ -44,6 +57,48 @@ const char* numberFormat(FieldFormat format)
     return "@";
 }
 
+uint8_t alignmentOf(ColumnAlignment alignment)
+{
+    switch (alignment) {
+    case ColumnAlignment::Left:
+        break;
+    case ColumnAlignment::Center:
+        return LXW_ALIGN_CENTER;
+    case ColumnAlignment::Right:
+        return LXW_ALIGN_RIGHT;
+    }
+    return LXW_ALIGN_LEFT;
+}
+
+// The lines a label takes, wrapped at its blanks within `characters`.
+int labelLines(const QString& label, double characters)
+{
+    int lines = 1;
+    double line = 0.0;
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const double wanted = line > 0.0 ? line + 1.0 + word.size() : word.size();
+        if (line > 0.0 && wanted > characters) {
+            ++lines;
+            line = word.size();
+        } else {
+            line = wanted;
+        }
+    }
+    return lines;
+}
+
+// A label is let wrap at its blanks onto two lines at most: its column need only hold the
+// longer of them ("Centro de Custo (código)" over "Centro de Custo" and "(código)").
+double labelCharacters(const QString& label)
+{
+    double characters = 1.0;
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        characters = qMax(characters, static_cast<double>(word.size()));
+    while (labelLines(label, characters) > kLabelLines)
+        characters += 1.0;
+    return characters;
+}
+
 // The library does not check its writes (the rows' temporary files, the package at the close):
 // a full disk or a size limit shows only in errno, which these calls leave alone when they work.
 bool isWriteFailure(int systemError)
@@ -55,6 +110,44 @@ bool isWriteFailure(int systemError)
 QByteArray utf8(const QString& text)
 {
     return text.left(kLongestCellText).toUtf8();
+}
+
+// The characters of the longest line of a text.
+double charactersOf(const QString& text)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        longest = qMax(longest, end - start);
+        start = end + 1;
+    }
+    return static_cast<double>(longest);
+}
+
+// The characters of a number as its format shows it: "-1.234.567,89".
+double charactersOf(double value, FieldFormat format)
+{
+    const int places = format == FieldFormat::Money ? 2 : 0;
+    double whole = std::floor(std::fabs(value));
+    int digits = 1;
+    while (whole >= 10.0 && digits < 309) {
+        whole /= 10.0;
+        ++digits;
+    }
+    const int separators = (digits - 1) / 3;
+    return digits + separators + (places > 0 ? places + 1 : 0) + (value < 0 ? 1 : 0);
+}
+
+// A column's letters: 0 is "A", 26 "AA".
+QString columnLetters(qsizetype column)
+{
+    QString letters;
+    for (qsizetype rest = column + 1; rest > 0; rest = (rest - 1) / 26)
+        letters.prepend(QChar(u'A' + static_cast<char16_t>((rest - 1) % 26)));
+    return letters;
 }
 
 } // namespace
@@ -99,24 +192,34 @@ void XlsxWorkbook::makeFormats()
     formats_.title = workbook_add_format(workbook_);
     format_set_bold(formats_.title);
     format_set_font_size(formats_.title, kTitleFontSize);
-    formats_.heading = workbook_add_format(workbook_);
-    format_set_bold(formats_.heading);
-    format_set_bottom(formats_.heading, LXW_BORDER_THIN);
+    QHash<int, lxw_format*> headings; // by alignment
     for (const ReportColumn& column : columns_) {
-        formats_.detail.append(cellFormat(column.format, false));
-        formats_.total.append(cellFormat(column.format, true));
+        lxw_format*& heading = headings[static_cast<int>(column.alignment)];
+        if (!heading) {
+            heading = workbook_add_format(workbook_);
+            format_set_bold(heading);
+            format_set_bottom(heading, LXW_BORDER_THIN);
+            format_set_text_wrap(heading);
+            format_set_align(heading, alignmentOf(column.alignment));
+            format_set_align(heading, LXW_ALIGN_VERTICAL_TOP);
+        }
+        formats_.heading.append(heading);
+        formats_.detail.append(cellFormat(column, false));
+        formats_.total.append(cellFormat(column, true));
     }
 }
 
 // One format for each look: the library caches the index of a format only when no equal one
 // came before, and would seek an equal one's for every cell again.
-lxw_format* XlsxWorkbook::cellFormat(FieldFormat format, bool bold)
+lxw_format* XlsxWorkbook::cellFormat(const ReportColumn& column, bool bold)
 {
-    const QString look = QString::fromLatin1(numberFormat(format)) + (bold ? u'b' : u' ');
+    const QString look = QString::fromLatin1(numberFormat(column.format)) + (bold ? u'b' : u' ') +
+                         QString::number(static_cast<int>(column.alignment));
     if (lxw_format* made = formats_.byLook.value(look))
         return made;
     lxw_format* cell = workbook_add_format(workbook_);
-    format_set_num_format(cell, numberFormat(format));
+    format_set_num_format(cell, numberFormat(column.format));
+    format_set_align(cell, alignmentOf(column.alignment));
     if (bold)
         format_set_bold(cell);
     formats_.byLook.insert(look, cell);
@@ -126,15 +229,10 @@ lxw_format* XlsxWorkbook::cellFormat(FieldFormat format, bool bold)
 void XlsxWorkbook::startSheet()
 {
     ++sheets_;
-    const QByteArray name = QStringLiteral("Planilha%1").arg(sheets_).toUtf8();
+    const QByteArray name = sheetName().toUtf8();
     sheet_ = workbook_add_worksheet(workbook_, name.constData());
     if (!sheet_)
         fail(QStringLiteral("não foi possível criar a planilha"));
-    for (qsizetype column = 0; column < columns_.size(); ++column) {
-        const auto index = static_cast<lxw_col_t>(column);
-        check(worksheet_set_column(sheet_, index, index,
-                                   columns_[column].widthMm / kMillimetresPerCharacter, nullptr));
-    }
     check(worksheet_write_string(sheet_, 0, 0, utf8(title_).constData(), formats_.title));
     row_ = 0;
     for (const QString& line : filterLines_)
@@ -142,19 +240,78 @@ void XlsxWorkbook::startSheet()
                                      utf8(line).constData(), nullptr));
     row_ += 2; // a blank row before the labels
     headingRow_ = row_;
-    for (qsizetype column = 0; column < columns_.size(); ++column)
+    int lines = 1;
+    for (const ReportColumn& column : std::as_const(columns_))
+        lines = qMax(lines, labelLines(column.label, labelCharacters(column.label)));
+    // The library writes a row's height with its cells: it must come first.
+    check(worksheet_set_row(sheet_, static_cast<lxw_row_t>(row_), lines * kLineHeightPoints,
+                            nullptr));
+    for (qsizetype column = 0; column < columns_.size(); ++column) {
+        const QString& label = columns_[column].label;
         check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_),
-                                     static_cast<lxw_col_t>(column),
-                                     utf8(columns_[column].label).constData(), formats_.heading));
+                                     static_cast<lxw_col_t>(column), utf8(label).constData(),
+                                     formats_.heading[column]));
+        measure(column, labelCharacters(label) * kBoldWidening + kFilterButton);
+    }
     lastRows_ << row_ + 1;
+    lastDataRow_ = headingRow_;
+    filtered_ = false;
     worksheet_freeze_panes(sheet_, static_cast<lxw_row_t>(headingRow_ + 1), 0);
+    setUpPage();
+}
+
+QString XlsxWorkbook::sheetName() const
+{
+    return QStringLiteral("Planilha%1").arg(sheets_);
+}
+
+void XlsxWorkbook::setUpPage()
+{
+    worksheet_set_landscape(sheet_);
+    worksheet_set_paper(sheet_, kA4);
+    worksheet_fit_to_pages(sheet_, 1, 0);
+    worksheet_set_margins(sheet_, kSideMarginInches, kSideMarginInches, kTopMarginInches,
+                          kBottomMarginInches);
+    check(worksheet_set_footer(sheet_, kFooter));
+    check(worksheet_repeat_rows(sheet_, 0, static_cast<lxw_row_t>(headingRow_)));
+}
+
+void XlsxWorkbook::measure(qsizetype column, double characters)
+{
+    if (widths_.size() < columns_.size())
+        widths_.resize(columns_.size(), 0.0);
+    widths_[column] = qMax(widths_[column], characters);
+}
+
+// The labels and the rows of data of this sheet, once: on a sheet of total rows alone, none.
+void XlsxWorkbook::setAutoFilter()
+{
+    if (filtered_ || (dataEnded_ && lastDataRow_ == headingRow_))
+        return;
+    filtered_ = true;
+    check(worksheet_autofilter(sheet_, static_cast<lxw_row_t>(headingRow_), 0,
+                               static_cast<lxw_row_t>(lastDataRow_),
+                               static_cast<lxw_col_t>(columns_.size() - 1)));
+    if (lastDataRow_ > headingRow_)
+        dataRows_.append({sheetName(), headingRow_ + 1, lastDataRow_});
 }
 
 void XlsxWorkbook::finishSheet()
 {
-    check(worksheet_autofilter(sheet_, static_cast<lxw_row_t>(headingRow_), 0,
-                               static_cast<lxw_row_t>(row_),
-                               static_cast<lxw_col_t>(columns_.size() - 1)));
+    setAutoFilter();
+    for (qsizetype column = 0; column < columns_.size(); ++column) {
+        const auto index = static_cast<lxw_col_t>(column);
+        const double width =
+            qBound(kNarrowestColumn, widths_.value(column) + kCellMargin, kWidestColumn);
+        check(worksheet_set_column(sheet_, index, index, width, nullptr));
+    }
+}
+
+void XlsxWorkbook::endData()
+{
+    setAutoFilter();
+    dataEnded_ = true;
+    ++row_; // a blank row between the data and the totals
 }
 
 void XlsxWorkbook::startRow(RowKind kind)
@@ -167,6 +324,8 @@ void XlsxWorkbook::startRow(RowKind kind)
     }
     ++row_;
     kind_ = kind;
+    if (kind == RowKind::Detail && !dataEnded_)
+        lastDataRow_ = row_;
 }
 
 lxw_format* XlsxWorkbook::formatOf(qsizetype column) const
@@ -174,8 +333,10 @@ lxw_format* XlsxWorkbook::formatOf(qsizetype column) const
     return kind_ == RowKind::Total ? formats_.total[column] : formats_.detail[column];
 }
 
-void XlsxWorkbook::writeText(qsizetype column, const QString& text)
+void XlsxWorkbook::writeText(qsizetype column, const QString& text, Width width)
 {
+    if (width == Width::Fits)
+        measure(column, charactersOf(text) * (kind_ == RowKind::Total ? kBoldWidening : 1.0));
     written(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_),
                                    static_cast<lxw_col_t>(column), utf8(text).constData(),
                                    formatOf(column)));
@@ -183,6 +344,8 @@ void XlsxWorkbook::writeText(qsizetype column, const QString& text)
 
 void XlsxWorkbook::writeNumber(qsizetype column, double value)
 {
+    measure(column, charactersOf(value, columns_[column].format) *
+                        (kind_ == RowKind::Total ? kBoldWidening : 1.0));
     written(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row_),
                                    static_cast<lxw_col_t>(column), value, formatOf(column)));
 }
@@ -193,9 +356,31 @@ void XlsxWorkbook::writeDate(qsizetype column, const QDate& date)
         writeText(column, date.toString(QStringLiteral("dd/MM/yyyy")));
         return;
     }
+    measure(column, 10.0);
     lxw_datetime day{date.year(), date.month(), date.day(), 0, 0, 0.0};
     written(worksheet_write_datetime(sheet_, static_cast<lxw_row_t>(row_),
                                      static_cast<lxw_col_t>(column), &day, formatOf(column)));
+}
+
+void XlsxWorkbook::writeTotalOfData(qsizetype column, double value)
+{
+    QStringList ranges;
+    const QString letters = columnLetters(column);
+    for (const DataRows& rows : std::as_const(dataRows_))
+        ranges << QStringLiteral("%1!$%2$%3:$%2$%4")
+                      .arg(rows.sheet, letters)
+                      .arg(rows.first + 1)
+                      .arg(rows.last + 1);
+    if (ranges.isEmpty()) {
+        writeNumber(column, value);
+        return;
+    }
+    measure(column, charactersOf(value, columns_[column].format) * kBoldWidening);
+    const QByteArray formula =
+        QStringLiteral("SUBTOTAL(9,%1)").arg(ranges.join(QLatin1Char(','))).toUtf8();
+    written(worksheet_write_formula_num(sheet_, static_cast<lxw_row_t>(row_),
+                                        static_cast<lxw_col_t>(column), formula.constData(),
+                                        formatOf(column), value));
 }
 
 void XlsxWorkbook::commit()

@@ -247,9 +247,9 @@ private slots:
         QString error;
         const QList<qrtest::XlsxSheet> sheets = qrtest::readXlsx(xlsx, &error);
         QVERIFY2(!sheets.isEmpty(), qPrintable(error));
-        // the heading block, the 120 rows, five subtotals and the grand total
-        QCOMPARE(sheets.first().lastRow, 7 + 120 + 5 + 1);
-        QCOMPARE(sheets.first().cells.value("A133").value, QStringLiteral("Total geral"));
+        // the heading block, the 120 rows, a blank row, five subtotals and the grand total
+        QCOMPARE(sheets.first().lastRow, 7 + 120 + 1 + 5 + 1);
+        QCOMPARE(sheets.first().cells.value("A134").value, QStringLiteral("Total geral"));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().count("\r\n"), 121);

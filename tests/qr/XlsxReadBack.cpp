@@ -80,6 +80,33 @@ QStringList sheetNames(const QByteArray& workbook)
     return names;
 }
 
+// The print titles of each sheet, by the sheet's index.
+QHash<int, QString> printTitles(const QByteArray& workbook)
+{
+    QHash<int, QString> titles;
+    QXmlStreamReader reader(workbook);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"definedName")
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (attributes.value(QLatin1String("name")) != u"_xlnm.Print_Titles")
+            continue;
+        const int sheet = attributes.value(QLatin1String("localSheetId")).toInt();
+        titles.insert(sheet, reader.readElementText());
+    }
+    return titles;
+}
+
+void readPageSetup(const QXmlStreamAttributes& attributes, XlsxPageSetup& page)
+{
+    page.orientation = attributes.value(QLatin1String("orientation")).toString();
+    page.paperSize = attributes.value(QLatin1String("paperSize")).toInt();
+    if (attributes.hasAttribute(QLatin1String("fitToWidth")))
+        page.fitToWidth = attributes.value(QLatin1String("fitToWidth")).toInt();
+    if (attributes.hasAttribute(QLatin1String("fitToHeight")))
+        page.fitToHeight = attributes.value(QLatin1String("fitToHeight")).toInt();
+}
+
 qint64 rowOf(QStringView reference)
 {
     qsizetype digits = 0;
@@ -114,6 +141,12 @@ XlsxSheet readSheet(const QByteArray& xml, const QList<Style>& styles, bool keep
         const QXmlStreamAttributes attributes = reader.attributes();
         if (name == u"pane" && attributes.value(QLatin1String("state")) == u"frozen") {
             sheet.frozenAt = attributes.value(QLatin1String("topLeftCell")).toString();
+        } else if (name == u"pageSetUpPr") {
+            sheet.page.fitToPage = attributes.value(QLatin1String("fitToPage")) == u"1";
+        } else if (name == u"pageSetup") {
+            readPageSetup(attributes, sheet.page);
+        } else if (name == u"oddFooter") {
+            sheet.page.footer = reader.readElementText();
         } else if (name == u"autoFilter") {
             sheet.autoFilter = attributes.value(QLatin1String("ref")).toString();
         } else if (name == u"col") {
@@ -134,6 +167,8 @@ XlsxSheet readSheet(const QByteArray& xml, const QList<Style>& styles, bool keep
             while (reader.readNextStartElement()) {
                 if (reader.name() == u"v")
                     cell.value = reader.readElementText();
+                else if (reader.name() == u"f")
+                    cell.formula = reader.readElementText();
                 else if (reader.name() == u"is")
                     cell.value = inlineText(reader);
                 else
@@ -155,6 +190,7 @@ QList<XlsxSheet> readAll(const QString& path, QString* error, bool keepCells)
     const QList<Style> cellStyles = readStyles(*styles);
     QList<XlsxSheet> sheets;
     const QStringList names = sheetNames(*workbook);
+    const QHash<int, QString> titles = printTitles(*workbook);
     for (qsizetype index = 0; index < names.size(); ++index) {
         const auto xml =
             member(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(index + 1), error);
@@ -162,6 +198,7 @@ QList<XlsxSheet> readAll(const QString& path, QString* error, bool keepCells)
             return {};
         XlsxSheet sheet = readSheet(*xml, cellStyles, keepCells);
         sheet.name = names.at(index);
+        sheet.page.printTitles = titles.value(static_cast<int>(index));
         sheets.append(std::move(sheet));
     }
     if (sheets.isEmpty())

@@ -74,14 +74,62 @@ private slots:
             QCOMPARE(sheet.cells.value("A5").value, firstCodes.at(index));
             QCOMPARE(sheet.lastRow, index < 2 ? 8 : 5);
             QCOMPARE(sheet.autoFilter, QStringLiteral("A4:B%1").arg(sheet.lastRow));
-            // 20 mm and 37 mm at 1.85 mm a character, as Excel stores a width (with its padding)
-            QCOMPARE(sheet.widths.size(), 2);
-            QVERIFY(qAbs(sheet.widths.at(0) - 11.5) < 0.5);
-            QVERIFY(qAbs(sheet.widths.at(1) - 20.6) < 0.5);
+            // Printed on A4 in landscape, one page wide and as many high as it takes, the
+            // heading block on every page and the page's number at its foot.
+            QCOMPARE(sheet.page.orientation, QStringLiteral("landscape"));
+            QCOMPARE(sheet.page.paperSize, 9);
+            QVERIFY(sheet.page.fitToPage);
+            QCOMPARE(sheet.page.fitToWidth, 1);
+            QCOMPARE(sheet.page.fitToHeight, 0);
+            QCOMPARE(sheet.page.footer, QStringLiteral("&CPágina &P de &N"));
+            QCOMPARE(sheet.page.printTitles, QStringLiteral("Planilha%1!$1:$4").arg(index + 1));
         }
     }
 
     // The format's own limit: row 1,048,576 is the first sheet's last.
+    // Each column as wide as its label (and the filter's button) or its longest text or number,
+    // within bounds; a text told to run on over the empty cells beside it widens none.
+    void columnsFitTheirTexts()
+    {
+        const QString path = folder_->filePath("larguras.xlsx");
+        QList<qr::ReportColumn> columns = twoColumns();
+        columns.append({QStringLiteral("DSHISTORICO"), QStringLiteral("Histórico"), 10.0,
+                        qr::ColumnAlignment::Left, qr::FieldFormat::Text});
+        columns.append({QStringLiteral("OBS"), QStringLiteral("Obs."), 10.0,
+                        qr::ColumnAlignment::Left, qr::FieldFormat::Text});
+        qr::XlsxWorkbook workbook(path, QStringLiteral("Um título bem mais longo que as colunas"),
+                                  {}, columns);
+        const QString history(50, QLatin1Char('x'));
+        workbook.startRow(qr::XlsxWorkbook::RowKind::Detail);
+        workbook.writeText(0, QStringLiteral("01"));
+        workbook.writeNumber(1, -1234567.89);
+        workbook.writeText(2, history + QStringLiteral("\ncurta"));
+        workbook.writeText(3, QString(500, QLatin1Char('y')));
+        workbook.endData();
+        workbook.startRow(qr::XlsxWorkbook::RowKind::Total);
+        workbook.writeText(0, QStringLiteral("Subtotal de um grupo de nome comprido"),
+                           qr::XlsxWorkbook::Width::RunsOn);
+        workbook.writeTotalOfData(1, -1234567.89);
+        workbook.commit();
+
+        QString error;
+        const QList<qrtest::XlsxSheet> sheets = qrtest::readXlsx(path, &error);
+        QVERIFY2(!sheets.isEmpty(), qPrintable(error));
+        const QList<double> widths = sheets.first().widths;
+        QCOMPARE(widths.size(), 4);
+        const auto between = [](double width, double least, double most) {
+            return width >= least && width <= most;
+        };
+        // "Empresa" with its button, not the total's label nor the title
+        QVERIFY2(between(widths[0], 9.5, 14.0), qPrintable(QString::number(widths[0])));
+        // "-1.234.567,89" in bold, 13 characters
+        QVERIFY2(between(widths[1], 14.0, 19.0), qPrintable(QString::number(widths[1])));
+        // the longest line of the history, 50 characters; a text of 500 at the widest bound
+        QVERIFY2(between(widths[2], 50.0, 54.0), qPrintable(QString::number(widths[2])));
+        QVERIFY2(between(widths[3], 80.0, 81.0), qPrintable(QString::number(widths[3])));
+        QCOMPARE(sheets.first().autoFilter, QStringLiteral("A3:D4"));
+    }
+
     void theFirstSheetHoldsTheFormatsLastRow()
     {
         const QString path = folder_->filePath("grande.xlsx");

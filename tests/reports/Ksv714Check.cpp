@@ -1,5 +1,8 @@
 #include "Ksv714Check.h"
 
+#include "XlsxReadBack.h"
+
+#include "qr/GroupColumns.h"
 #include "qr/Qrddlgs.h"
 #include "rtl/TDateTime.h"
 
@@ -282,6 +285,233 @@ Expected expectedSummary(const QSqlDatabase& database, const qr::ReportDefinitio
         expected.totals[QStringLiteral("VLSALDO")] += entry.revenues - entry.expenses;
     }
     return expected;
+}
+
+namespace {
+
+QString cellReference(qsizetype column, qint64 row)
+{
+    QString letters;
+    for (qsizetype rest = column + 1; rest > 0; rest = (rest - 1) / 26)
+        letters.prepend(QChar(u'A' + static_cast<char16_t>((rest - 1) % 26)));
+    return letters + QString::number(row);
+}
+
+// A number cell in the form the CSV writes its column in.
+QString csvFormOf(const qrtest::XlsxCell& cell, qr::FieldFormat format)
+{
+    if (cell.type != u"n")
+        return cell.value;
+    const double value = cell.value.toDouble();
+    switch (format) {
+    case qr::FieldFormat::Money:
+        return csvMoney(qRound64(value * 100.0));
+    case qr::FieldFormat::Integer:
+        return QString::number(qRound64(value));
+    case qr::FieldFormat::Date:
+        return QDate(1899, 12, 30).addDays(qRound64(value)).toString(QStringLiteral("dd/MM/yyyy"));
+    case qr::FieldFormat::Text:
+    case qr::FieldFormat::Codes:
+        break;
+    }
+    return cell.value;
+}
+
+qint64 unitsOf(const qrtest::XlsxCell& cell, qr::FieldFormat format)
+{
+    const double value = cell.value.toDouble();
+    return qRound64(format == qr::FieldFormat::Money ? value * 100.0 : value);
+}
+
+QString pageFormOf(qint64 units, qr::FieldFormat format)
+{
+    return format == qr::FieldFormat::Money
+               ? pageMoney(units)
+               : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(units);
+}
+
+class SheetReader {
+public:
+    SheetReader(const qrtest::XlsxSheet& sheet, const qr::ReportDefinition& report,
+                SheetContent& content)
+        : sheet_(sheet), report_(report), content_(content),
+          groupCells_(qr::GroupColumns(report).size())
+    {
+        formats_.fill(qr::FieldFormat::Text, groupCells_);
+        fields_.fill(QString(), groupCells_);
+        for (const qr::ReportColumn& column : report.columns) {
+            formats_ << column.format;
+            fields_ << column.field;
+        }
+    }
+
+    void read()
+    {
+        checkPage();
+        qint64 heading = 2;
+        while (heading <= sheet_.lastRow && !isHeading(heading))
+            ++heading;
+        if (heading > sheet_.lastRow) {
+            content_.faults << sheet_.name + QStringLiteral(": sem os rótulos das colunas");
+            return;
+        }
+        qint64 row = heading + 1;
+        for (; row <= sheet_.lastRow && !isBlank(row); ++row)
+            dataRow(row);
+        if (row > heading + 1) {
+            const QString filter =
+                cellReference(0, heading) + u':' + cellReference(formats_.size() - 1, row - 1);
+            if (sheet_.autoFilter != filter)
+                content_.faults << QStringLiteral("%1: o filtro é %2, não %3")
+                                       .arg(sheet_.name, sheet_.autoFilter, filter);
+        }
+        for (; row <= sheet_.lastRow; ++row) {
+            if (!isBlank(row))
+                totalRow(row);
+        }
+    }
+
+private:
+    void checkPage()
+    {
+        const qrtest::XlsxPageSetup& page = sheet_.page;
+        if (page.orientation != u"landscape" || page.paperSize != 9 || !page.fitToPage ||
+            page.fitToWidth != 1 || page.fitToHeight != 0 ||
+            page.footer != QStringLiteral("&CPágina &P de &N") || page.printTitles.isEmpty())
+            content_.faults << sheet_.name + QStringLiteral(": a página não é A4 deitada, uma "
+                                                            "de largura, com títulos e rodapé");
+    }
+
+    const qrtest::XlsxCell* cell(qsizetype column, qint64 row) const
+    {
+        const auto found = sheet_.cells.constFind(cellReference(column, row));
+        return found == sheet_.cells.cend() ? nullptr : &*found;
+    }
+
+    bool isBlank(qint64 row) const
+    {
+        for (qsizetype column = 0; column < formats_.size(); ++column) {
+            if (cell(column, row))
+                return false;
+        }
+        return true;
+    }
+
+    bool isHeading(qint64 row) const
+    {
+        const qrtest::XlsxCell* last = cell(formats_.size() - 1, row);
+        return last && last->value == report_.columns.last().label;
+    }
+
+    void dataRow(qint64 row)
+    {
+        const qrtest::XlsxCell* first = cell(0, row);
+        if (first && first->value == u"Nenhum registro encontrado.")
+            return;
+        QStringList texts;
+        for (qsizetype column = 0; column < formats_.size(); ++column) {
+            const qrtest::XlsxCell* value = cell(column, row);
+            texts << (value ? csvFormOf(*value, formats_[column]) : QString());
+        }
+        content_.rows << texts.join(u';');
+    }
+
+    // A subtotal row names its group in its groups' cells ("0100", "Administração") beside
+    // "Subtotal Centro de Custo"; read as the page prints it: "Subtotal Centro de Custo: 0100 -
+    // Administração" and the sums.
+    void totalRow(qint64 row)
+    {
+        QString code;
+        QString name;
+        qsizetype deepest = -1;
+        const QList<qr::GroupColumns::Cell> groupCells = qr::GroupColumns(report_).cells();
+        for (qsizetype column = 0; column < groupCells_; ++column) {
+            const qrtest::XlsxCell* value = cell(column, row);
+            if (!value || groupCells[column].level < deepest)
+                continue;
+            if (groupCells[column].level > deepest) {
+                deepest = groupCells[column].level;
+                code.clear();
+                name.clear();
+            }
+            (groupCells[column].code ? code : name) = value->value;
+        }
+        QString label;
+        QStringList sums;
+        const bool grand = textAfterGroups(row) == u"Total geral";
+        for (qsizetype column = groupCells_; column < formats_.size(); ++column) {
+            const qrtest::XlsxCell* value = cell(column, row);
+            if (!value)
+                continue;
+            if (value->type != u"n") {
+                label = value->value;
+                continue;
+            }
+            const qint64 units = unitsOf(*value, formats_[column]);
+            if (grand)
+                content_.totals[fields_[column]] = units;
+            sums << pageFormOf(units, formats_[column]);
+        }
+        if (grand)
+            return;
+        if (deepest >= 0)
+            label += QStringLiteral(": %1 - %2").arg(code, name);
+        content_.subtotals << (QStringList{label} + sums).join(u' ');
+    }
+
+    QString textAfterGroups(qint64 row) const
+    {
+        for (qsizetype column = groupCells_; column < formats_.size(); ++column) {
+            const qrtest::XlsxCell* value = cell(column, row);
+            if (value && value->type != u"n")
+                return value->value;
+        }
+        return {};
+    }
+
+    const qrtest::XlsxSheet& sheet_;
+    const qr::ReportDefinition& report_;
+    SheetContent& content_;
+    qsizetype groupCells_;
+    QList<qr::FieldFormat> formats_; // by sheet column
+    QStringList fields_;
+};
+
+} // namespace
+
+SheetContent xlsxContent(const QString& path, const qr::ReportDefinition& report)
+{
+    SheetContent content;
+    QString error;
+    const QList<qrtest::XlsxSheet> sheets = qrtest::readXlsx(path, &error);
+    if (sheets.isEmpty())
+        content.faults << error;
+    for (const qrtest::XlsxSheet& sheet : sheets)
+        SheetReader(sheet, report, content).read();
+    return content;
+}
+
+QString pageRow(const QString& csvRow, const qr::ReportDefinition& report)
+{
+    const QStringList cells = csvRow.split(u';');
+    const qsizetype groupCells = qr::GroupColumns(report).size();
+    QStringList printed;
+    for (qsizetype column = 0; column < report.columns.size(); ++column) {
+        const QString cell = cells.value(groupCells + column);
+        if (cell.isEmpty())
+            continue;
+        if (report.columns[column].format == qr::FieldFormat::Money) {
+            const bool negative = cell.startsWith(u'-');
+            const QStringList parts = cell.mid(negative ? 1 : 0).split(u',');
+            const qint64 cents = parts.value(0).toLongLong() * 100 + parts.value(1).toLongLong();
+            printed << pageMoney(negative ? -cents : cents);
+        } else if (report.columns[column].format == qr::FieldFormat::Integer) {
+            printed << QLocale(QLocale::Portuguese, QLocale::Brazil).toString(cell.toLongLong());
+        } else {
+            printed << cell;
+        }
+    }
+    return printed.join(u' ');
 }
 
 QString pageMoney(qint64 cents)

@@ -57,6 +57,23 @@ Expected expectedShares(const QSqlDatabase& database, const qr::ReportDefinition
 Expected expectedSummary(const QSqlDatabase& database, const qr::ReportDefinition& report,
                          const ScreenFilter& filter);
 
+// A report's XLSX export read back (through unzip and an XML reader of its own): the rows of
+// data in the CSV's form (the groups' cells, then the columns, ';' between them), the subtotal
+// rows as the page prints them ("Subtotal Empresa: 01 - Nome 1.234,56 0,00") and the grand
+// totals by field, in cents for money. `faults` tells what breaks the sheet's layout: an
+// autofilter that is not the labels and the rows of data, a page set up otherwise.
+struct SheetContent {
+    QStringList rows;
+    QStringList subtotals;
+    QMap<QString, qint64> totals;
+    QStringList faults;
+};
+SheetContent xlsxContent(const QString& path, const qr::ReportDefinition& report);
+
+// A row in the CSV's form as the page prints its columns: the groups' cells left out, amounts
+// as "1.234,56", the cells apart by one blank.
+QString pageRow(const QString& csvRow, const qr::ReportDefinition& report);
+
 // Cents as the page shows them ("1.234,56") and as a CSV file holds them ("1234,56").
 QString pageMoney(qint64 cents);
 QString csvMoney(qint64 cents);

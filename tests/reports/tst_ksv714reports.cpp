@@ -13,6 +13,7 @@
 #include "SqlScript.h"
 
 #include "db/SqlPlaceholders.h"
+#include "qr/GroupColumns.h"
 #include "qr/QrUnits.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/TReportDesignerDialog.h"
@@ -28,11 +29,14 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <optional>
 
@@ -261,6 +265,109 @@ private slots:
         QVERIFY(expected.rows != expectedOf(*report, wideFilter()).rows);
         QCOMPARE(reportstest::csvRows(csv), expected.rows);
         QVERIFY(QFile::remove(csv));
+
+        // The spreadsheet: the same rows, each with its groups' cells, and the same totals.
+        const QString xlsx = output_.filePath("relatorio.xlsx");
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Xlsx, xlsx));
+        const reportstest::SheetContent sheet = reportstest::xlsxContent(xlsx, *report);
+        QVERIFY2(sheet.faults.isEmpty(), qPrintable(sheet.faults.join('\n')));
+        QCOMPARE(sheet.rows, expected.rows);
+        for (const QString& field : report->totals)
+            QVERIFY2(sheet.totals.value(field, -1) == expected.totals.value(field),
+                     qPrintable(field));
+        QVERIFY(QFile::remove(xlsx));
+    }
+
+    // The CSV, the XLSX and the PDF of one filter hold the same rows of data, the same subtotals
+    // and the same grand totals.
+    void everyOutputHoldsTheSameRowsAndTotals_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<ScreenFilter>("filter");
+        ScreenFilter quarter = filterOf(QDate(2024, 4, 1), QDate(2024, 6, 30), "_02__04_");
+        quarter.status = "B";
+        ScreenFilter joao = filterOf(QDate(2024, 1, 1), QDate(2024, 12, 31), "_02__04_");
+        joao.branches = "_0002_";
+        for (const QString& title : {kByCostCentre, kByBranch, kSummary}) {
+            QTest::addRow("%s: a quarter, settled", qPrintable(title)) << title << quarter;
+            QTest::addRow("%s: JOAO in 2024", qPrintable(title)) << title << joao;
+        }
+    }
+
+    void everyOutputHoldsTheSameRowsAndTotals()
+    {
+        QFETCH(QString, title);
+        QFETCH(ScreenFilter, filter);
+        const qr::ReportDefinition* report = catalog_.find(title);
+        QVERIFY(report);
+        screen_->filter = filter;
+        const QString csv = output_.filePath("mesmo.csv");
+        const QString xlsx = output_.filePath("mesmo.xlsx");
+        const QString pdf = output_.filePath("mesmo.pdf");
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Csv, csv));
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Xlsx, xlsx));
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Pdf, pdf));
+
+        const QStringList rows = reportstest::csvRows(csv);
+        QVERIFY(rows.size() >= 2);
+        const reportstest::SheetContent sheet = reportstest::xlsxContent(xlsx, *report);
+        QVERIFY2(sheet.faults.isEmpty(), qPrintable(sheet.faults.join('\n')));
+        QCOMPARE(sheet.rows, rows);
+
+        // The page's rows of data, in order: the lines that start as a row does (a company, a
+        // title and its due date; in the summary, a status and a count).
+        const QStringList pages = qrtest::pdfPages(pdf);
+        QVERIFY2(!pages.isEmpty() && !pages.first().startsWith("pdftotext:"),
+                 qPrintable(pages.value(0)));
+        static const QRegularExpression kShareLine(
+            QStringLiteral("^\\s*\\d{2}\\s+\\d{6}/\\d+\\s+\\d{2}/\\d{2}/\\d{4}\\s"));
+        static const QRegularExpression kSummaryLine(
+            QStringLiteral("^\\s*(Baixada|Descontada|Em aberto|Planejada)\\s+\\d"));
+        const QRegularExpression& rowLine = title == kSummary ? kSummaryLine : kShareLine;
+        QStringList printed;
+        for (const QString& page : pages) {
+            for (const QString& line : page.split('\n')) {
+                if (rowLine.match(line).hasMatch())
+                    printed << line.simplified();
+            }
+        }
+        QStringList expected;
+        for (const QString& row : rows)
+            expected << reportstest::pageRow(row, *report);
+        QCOMPARE(printed, expected);
+
+        // Each subtotal and the grand totals, as the sheet holds them, on the page.
+        const QString text = pages.join(' ').simplified();
+        QCOMPARE(text.count("Subtotal "), sheet.subtotals.size());
+        for (const QString& subtotal : sheet.subtotals)
+            QVERIFY2(text.contains(subtotal), qPrintable(subtotal));
+        QStringList totals{"Total geral"};
+        for (const QString& field : report->totals) {
+            const qr::ReportColumn& column = report->columns[report->columnIndex(field)];
+            QVERIFY2(sheet.totals.contains(field), qPrintable(field));
+            totals << (column.format == qr::FieldFormat::Money
+                           ? reportstest::pageMoney(sheet.totals.value(field))
+                           : QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                 .toString(sheet.totals.value(field)));
+        }
+        QVERIFY2(text.contains(totals.join(' ')), qPrintable(totals.join(' ') + "\n" + text));
+        // The CSV's own cells add up to those totals.
+        const qsizetype groupCells = qr::GroupColumns(*report).size();
+        for (const QString& field : report->totals) {
+            const qsizetype column = groupCells + report->columnIndex(field);
+            qint64 sum = 0;
+            for (const QString& row : rows) {
+                const QString cell = row.split(';').value(column);
+                if (cell.isEmpty())
+                    continue;
+                sum += report->columns[column - groupCells].format == qr::FieldFormat::Money
+                           ? qRound64(QLocale::c().toDouble(QString(cell).replace(',', '.')) * 100)
+                           : cell.toLongLong();
+            }
+            QCOMPARE(sum, sheet.totals.value(field));
+        }
+        for (const QString& file : {csv, xlsx, pdf})
+            QVERIFY(QFile::remove(file));
     }
 
     // The page: title, the filter the screen set, one header and subtotal per cost centre, and
@@ -410,6 +517,58 @@ private slots:
             QVERIFY(QFile::remove(pdf));
         }
     }
+
+#if !defined(KSV714_ON_FIREBIRD) && !defined(KSV714_ON_ODBC)
+    // The spreadsheet prints as the report does: LibreOffice's PDF of it, by its page setup,
+    // takes at most a fifth more pages than the report's own PDF. Skipped where LibreOffice is
+    // not installed.
+    void theSheetPrintsOnAboutTheReportsPages_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("by cost centre") << kByCostCentre;
+        QTest::newRow("by branch") << kByBranch;
+    }
+
+    void theSheetPrintsOnAboutTheReportsPages()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QFETCH(QString, title);
+        const qr::ReportDefinition* report = catalog_.find(title);
+        QVERIFY(report);
+        screen_->filter = wideFilter();
+        const QString pdf = output_.filePath("paginas.pdf");
+        const QString xlsx = output_.filePath("paginas.xlsx");
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Pdf, pdf));
+        QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Xlsx, xlsx));
+        const int reportPages = qrtest::pdfPageCount(pdf);
+        QVERIFY(reportPages > 10);
+
+        const QTemporaryDir converted;
+        QVERIFY(converted.isValid());
+        QProcess office;
+        office.setProcessChannelMode(QProcess::MergedChannels);
+        // A profile of its own, so that no other LibreOffice of the machine is in the way.
+        office.start(soffice,
+                     {"-env:UserInstallation=" +
+                          QUrl::fromLocalFile(converted.filePath("perfil")).toString(),
+                      "--headless", "--convert-to", "pdf", "--outdir", converted.path(), xlsx});
+        if (!office.waitForFinished(300'000)) {
+            office.kill();
+            office.waitForFinished(10'000);
+            QFAIL("LibreOffice did not convert the sheet within 5 minutes");
+        }
+        QVERIFY2(office.exitStatus() == QProcess::NormalExit && office.exitCode() == 0,
+                 office.readAll().constData());
+        const int sheetPages = qrtest::pdfPageCount(converted.filePath("paginas.pdf"));
+        qInfo("%s: report %d pages, sheet %d", qPrintable(title), reportPages, sheetPages);
+        QVERIFY2(sheetPages > 0, office.readAll().constData());
+        QVERIFY2(
+            sheetPages * 5 <= reportPages * 6,
+            qPrintable(QStringLiteral("%1 pages, the report %2").arg(sheetPages).arg(reportPages)));
+    }
+#endif
 
 #if defined(KSV714_ON_FIREBIRD) || defined(KSV714_ON_ODBC)
     // Amounts reach the server's NUMERIC columns exactly: the same seed gives the same titles and
