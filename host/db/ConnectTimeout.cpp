@@ -1,6 +1,7 @@
 #include "db/ConnectTimeout.h"
 
 #include "db/ConnectionFailure.h"
+#include "db/ConnectionSockets.h"
 #include "db/NewServerSockets.h"
 #include "db/OpenCanceller.h"
 #include "db/Watchdog.h"
@@ -54,6 +55,30 @@ QString driverWords(const QSqlError& error)
     return words.isEmpty() ? error.text() : words;
 }
 
+// Through ODBC the driver keeps its own login timeout; the sockets the open makes are noted on
+// the connection, for a cancel to cut what no ODBC call reaches (a read from a server that
+// answers nothing), and a cancel while it opens cuts them at once.
+QString openOdbc(QSqlDatabase& connection, int seconds, OpenCanceller* canceller, bool& timedOut)
+{
+    const NewServerSockets sockets;
+    if (canceller && !canceller->watch(sockets, 0))
+        return ConnectionFailureMessage(connection.databaseName(),
+                                        QStringLiteral("a conexão foi cancelada."));
+    const bool opened = connection.open();
+    if (canceller)
+        canceller->forget();
+    if (opened) {
+        NoteConnectionSockets(connection, sockets.opened());
+        return {};
+    }
+    const QSqlError error = connection.lastError();
+    timedOut = seconds > 0 && isDriverTimeout(error);
+    if (timedOut)
+        return ConnectionFailureMessage(connection.databaseName(),
+                                        ConnectTimeoutReason(seconds, driverWords(error)));
+    return ConnectionFailureMessage(connection.databaseName(), error);
+}
+
 } // namespace
 
 QString ConnectTimeoutOption(const QString& driverName, int seconds)
@@ -86,6 +111,8 @@ QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* cancel
     bool& timedOut = unanswered ? *unanswered : ignored;
     timedOut = false;
     const int seconds = ConnectTimeoutOf(connection);
+    if (connection.driverName() == kOdbcDriver)
+        return openOdbc(connection, seconds, canceller, timedOut);
     if (seconds <= 0 || connection.driverName() != kFirebirdDriver) {
         if (connection.open())
             return {};

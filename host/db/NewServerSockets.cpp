@@ -41,8 +41,9 @@ std::map<unsigned long, int> socketDescriptors()
     return sockets;
 }
 
-// The inodes of the TCP sockets whose far end is `port`, from one of the kernel's tables: each
-// line "sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...", addresses as HEX:PORT.
+// The inodes of the TCP sockets whose far end is `port` (any port for 0), from one of the
+// kernel's tables: each line "sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...",
+// addresses as HEX:PORT.
 std::set<unsigned long> socketsToPort(const char* table, int port)
 {
     std::set<unsigned long> inodes;
@@ -57,10 +58,17 @@ std::set<unsigned long> socketsToPort(const char* table, int port)
         const QByteArray remote = fields.at(2);
         bool numeric = false;
         const int remotePort = remote.mid(remote.lastIndexOf(':') + 1).toInt(&numeric, 16);
-        if (numeric && remotePort == port)
+        if (numeric && (port == 0 || remotePort == port))
             inodes.insert(fields.at(9).toULong());
     }
     return inodes;
+}
+
+std::set<unsigned long> tcpSockets(int port)
+{
+    std::set<unsigned long> toPort = socketsToPort("/proc/net/tcp", port);
+    toPort.merge(socketsToPort("/proc/net/tcp6", port));
+    return toPort;
 }
 
 } // namespace
@@ -73,11 +81,27 @@ NewServerSockets::NewServerSockets()
 
 int NewServerSockets::shutDown(int port) const
 {
-    std::set<unsigned long> toPort = socketsToPort("/proc/net/tcp", port);
-    toPort.merge(socketsToPort("/proc/net/tcp6", port));
+    std::set<unsigned long> inodes = tcpSockets(port);
+    for (const unsigned long inode : before_)
+        inodes.erase(inode);
+    return shutDown(inodes);
+}
+
+std::set<unsigned long> NewServerSockets::opened() const
+{
+    const std::set<unsigned long> tcp = tcpSockets(0);
+    std::set<unsigned long> inodes;
+    for (const auto& [inode, descriptor] : socketDescriptors())
+        if (!before_.count(inode) && tcp.count(inode))
+            inodes.insert(inode);
+    return inodes;
+}
+
+int NewServerSockets::shutDown(const std::set<unsigned long>& inodes)
+{
     int cut = 0;
     for (const auto& [inode, descriptor] : socketDescriptors()) {
-        if (before_.count(inode) || !toPort.count(inode))
+        if (!inodes.count(inode))
             continue;
         // Still that socket: its owner may have closed it meanwhile, and the number be another's.
         struct stat status = {};

@@ -17,6 +17,11 @@ public:
     // since it was made; a thread blocked on one (connecting, polling, reading) then fails at
     // once. The sockets stay open for their owner to close. Gives how many were cut.
     int shutDown(int port) const;
+    // The TCP sockets, to any port, the process opened since it was made, by inode: a connection's
+    // own when made around its open on one thread.
+    std::set<unsigned long> opened() const;
+    // Shuts down, both ways, those of `inodes` the process still has. Gives how many were cut.
+    static int shutDown(const std::set<unsigned long>& inodes);
 
 private:
     std::set<unsigned long> before_; // socket inodes

@@ -1,5 +1,7 @@
 #include "db/StatementCanceller.h"
 
+#include "db/ConnectionSockets.h"
+#include "db/NewServerSockets.h"
 #include "db/SqliteCursor.h"
 
 #include <QDeadlineTimer>
@@ -70,6 +72,7 @@ void StatementCanceller::watch(const QSqlDatabase& connection)
     thread_ = QThread::currentThread();
     sqlite_ = SqliteCursor::handleOf(connection);
     firebird_ = firebirdHandleOf(connection);
+    sockets_ = ConnectionSocketsOf(connection);
     if (cancelled_)
         interruptLocked();
 }
@@ -81,6 +84,7 @@ void StatementCanceller::forget()
     thread_ = nullptr;
     sqlite_ = nullptr;
     firebird_ = 0;
+    sockets_.clear();
     forgotten_.wakeAll();
 }
 
@@ -91,14 +95,18 @@ void StatementCanceller::cancel()
     if (!watching_)
         return;
     interruptLocked();
-    if (firebird_ == 0 || thread_ == QThread::currentThread())
+    if ((firebird_ == 0 && sockets_.empty()) || thread_ == QThread::currentThread())
         return;
     // A server that answers ends the operation at once; one that does not is left behind.
     const QDeadlineTimer deadline(kAbortAfterMs);
     while (watching_ && !deadline.hasExpired())
         forgotten_.wait(&mutex_, deadline);
-    if (watching_)
+    if (!watching_)
+        return;
+    if (firebird_ != 0)
         cancelFirebird(firebird_, kCancelAbort);
+    else
+        NewServerSockets::shutDown(sockets_);
 }
 
 void StatementCanceller::interruptLocked()

@@ -5,6 +5,7 @@
 #include <QWaitCondition>
 
 #include <functional>
+#include <set>
 
 class QThread;
 struct sqlite3;
@@ -16,7 +17,9 @@ namespace db {
 // (the statement is abandoned on the server too); a server that does not answer (stopped, the
 // network cut) would keep the reading thread waiting for ever, so when the operation has not
 // ended shortly after, the connection is cut on the client's side, which the reading thread meets
-// as a failure at once. Other drivers are left to finish.
+// as a failure at once. Through ODBC no call reaches a statement waiting on its server, so when
+// the operation has not ended shortly after the cancel, the connection's sockets
+// (ConnectionSocketsOf) are cut the same way. Other drivers are left to finish.
 class StatementCanceller {
 public:
     // How long a cancelled operation may take to end before its connection is cut.
@@ -46,7 +49,8 @@ private:
     bool watching_ = false;
     QThread* thread_ = nullptr;
     sqlite3* sqlite_ = nullptr;
-    unsigned int firebird_ = 0; // the Firebird client's attachment handle
+    unsigned int firebird_ = 0;       // the Firebird client's attachment handle
+    std::set<unsigned long> sockets_; // an ODBC connection's, by inode
 };
 
 } // namespace db

@@ -27,8 +27,8 @@ public:
     QString start();
     QString stop();
     QString startAgain();
-    // Firebird only: SIGSTOP and SIGCONT, a server that is there and answers nothing, as on a
-    // network cut.
+    // SIGSTOP and SIGCONT, a server that is there and answers nothing, as on a network cut
+    // (PostgreSQL: its postmaster and every process it started).
     QString pause();
     QString resume();
 

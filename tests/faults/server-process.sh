@@ -7,8 +7,9 @@
 #   server-process.sh stop RUN_DIR
 #   server-process.sh start RUN_DIR    (waits until it listens on its port again, 10 s at most;
 #                                       PostgreSQL until it accepts connections, 30 s at most)
-#   server-process.sh pause RUN_DIR    (Firebird: SIGSTOP, the server there and answering nothing)
-#   server-process.sh resume RUN_DIR   (Firebird: SIGCONT)
+#   server-process.sh pause RUN_DIR    (SIGSTOP, the server there and answering nothing; on
+#                                       PostgreSQL its postmaster and every process it started)
+#   server-process.sh resume RUN_DIR   (SIGCONT, the same processes)
 set -euo pipefail
 tools=$(dirname "${BASH_SOURCE[0]}")/../../tools
 action=${1:-}
@@ -17,6 +18,16 @@ run_arg=${2:?the run folder}
 listening() {
     awk -v a="$(printf '0100007F:%04X' "$port")" '$2 == a && $4 == "0A" { found = 1 }
         END { exit !found }' /proc/net/tcp
+}
+
+# The processes whose parent is $1 (PostgreSQL's backends and workers), from /proc.
+children_of() {
+    local stat fields
+    for stat in /proc/[0-9]*/stat; do
+        read -r -a fields <"$stat" 2>/dev/null || continue
+        [[ ${fields[3]} == "$1" ]] && echo "${fields[0]}"
+    done
+    return 0
 }
 
 on_postgresql() {
@@ -39,6 +50,19 @@ on_postgresql() {
             echo "The PostgreSQL server of $run did not start again on port $port" >&2
             exit 1
         }
+        ;;
+    pause | resume)
+        local pid signal child
+        pid=$(head -n 1 "$data/postmaster.pid" 2>/dev/null) && [[ -d /proc/$pid ]] || {
+            echo "The PostgreSQL server of $run is not running" >&2
+            exit 1
+        }
+        signal=$([[ $action == pause ]] && echo STOP || echo CONT)
+        # The postmaster first, so that it starts no new process meanwhile.
+        kill "-$signal" "$pid"
+        for child in $(children_of "$pid"); do
+            kill "-$signal" "$child" 2>/dev/null || true
+        done
         ;;
     *) usage ;;
     esac

@@ -113,14 +113,19 @@ private Q_SLOTS:
     void signingInOnAServerThatAnswersNothingFailsInTime();
     void theSignInsReadsOnAServerThatStopsAnsweringEndInTime_data();
     void theSignInsReadsOnAServerThatStopsAnsweringEndInTime();
+    void aScriptsTimeoutEndsItWhileARunWaitsOnItsServer_data();
+    void aScriptsTimeoutEndsItWhileARunWaitsOnItsServer();
     void aSignalEndsTheHostWhateverHoldsItsWindow_data();
     void aSignalEndsTheHostWhateverHoldsItsWindow();
 
 private:
     // Starts ksv-host on the settings file with the script; true once it echoed "pronto".
-    bool startHost(QProcess& host, const QString& config, const QString& script);
+    bool startHost(QProcess& host, const QString& config, const QString& script,
+                   const PrivateServer* server = nullptr);
     // The same, without waiting for it.
-    bool launchHost(QProcess& host, const QString& config, const QString& script);
+    // `server` gives the database password; the Firebird server's by default.
+    bool launchHost(QProcess& host, const QString& config, const QString& script,
+                    const PrivateServer* server = nullptr);
     QString writeConfig(const QString& name, const QString& database,
                         const QString& more = {}) const;
     // The build's packages and one whose start never returns, in a folder of the test's own.
@@ -128,7 +133,12 @@ private:
     // Ends the host the signal did not end; true when it ended by itself within `ms`.
     static bool endedWithin(QProcess& host, int ms);
 
+    // Its PostgreSQL server, reached through ODBC, and its settings file.
+    bool startPostgreSql();
+
     std::unique_ptr<PrivateServer> server_;
+    std::unique_ptr<PrivateServer> postgres_;
+    QString odbcConfig_;
     testsupport::SqliteTestDatabase sqlite_;
     QTemporaryDir folder_;
     QString password_;
@@ -176,11 +186,46 @@ void HostEndingTest::cleanup()
     // A test that failed half-way leaves the server stopped.
     if (server_)
         QCOMPARE(server_->resume(), QString());
+    if (postgres_)
+        QCOMPARE(postgres_->resume(), QString());
 }
 
 void HostEndingTest::cleanupTestCase()
 {
     server_.reset();
+    postgres_.reset();
+}
+
+bool HostEndingTest::startPostgreSql()
+{
+    if (postgres_)
+        return true;
+    if (!PrivateServer::isInstalled(PrivateServer::Kind::PostgreSql))
+        return false;
+    auto server = std::make_unique<PrivateServer>(PrivateServer::Kind::PostgreSql);
+    if (const QString failure = server->start(); !failure.isEmpty()) {
+        qWarning("%s", qPrintable(failure));
+        return false;
+    }
+    const gul::DatabaseSettings settings = server->settings();
+    bool stored = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), "setup-odbc");
+        database.setDatabaseName(settings.database);
+        database.setUserName(settings.userName);
+        database.setPassword(server->password());
+        stored =
+            database.open() && testpasswords::storeHash(database, QStringLiteral("ANA"), password_);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup-odbc"));
+    if (!stored)
+        return false;
+    odbcConfig_ =
+        writeConfig(QStringLiteral("odbc.ini"), QStringLiteral("kind=odbc\npath=\"%1\"\nuser=%2\n")
+                                                    .arg(settings.database, settings.userName));
+    postgres_ = std::move(server);
+    return true;
 }
 
 QString HostEndingTest::writeConfig(const QString& name, const QString& database,
@@ -217,9 +262,10 @@ bool HostEndingTest::endedWithin(QProcess& host, int ms)
     return false;
 }
 
-bool HostEndingTest::startHost(QProcess& host, const QString& config, const QString& script)
+bool HostEndingTest::startHost(QProcess& host, const QString& config, const QString& script,
+                               const PrivateServer* server)
 {
-    if (!launchHost(host, config, script))
+    if (!launchHost(host, config, script, server))
         return false;
     QByteArray out;
     return QTest::qWaitFor(
@@ -232,8 +278,11 @@ bool HostEndingTest::startHost(QProcess& host, const QString& config, const QStr
            out.contains("pronto");
 }
 
-bool HostEndingTest::launchHost(QProcess& host, const QString& config, const QString& script)
+bool HostEndingTest::launchHost(QProcess& host, const QString& config, const QString& script,
+                                const PrivateServer* server)
 {
+    if (!server)
+        server = server_.get();
     const QString scriptFile = folder_.filePath(QStringLiteral("script.txt"));
     if (!writeFile(scriptFile, (script).toUtf8()))
         return false;
@@ -244,8 +293,8 @@ bool HostEndingTest::launchHost(QProcess& host, const QString& config, const QSt
     variables.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("xdg")));
     variables.insert(QStringLiteral("KSV_OPERATOR"), QStringLiteral("ANA"));
     variables.insert(QStringLiteral("KSV_PASSWORD"), password_);
-    if (server_)
-        variables.insert(QStringLiteral("KSV_DB_PASSWORD"), server_->password());
+    if (server)
+        variables.insert(QStringLiteral("KSV_DB_PASSWORD"), server->password());
     host.setProcessEnvironment(variables);
     host.start(
         QDir(qEnvironmentVariable("KSV_PACKAGE_DIR")).absoluteFilePath(QStringLiteral("ksv-host")),
@@ -438,6 +487,55 @@ void HostEndingTest::theSignInsReadsOnAServerThatStopsAnsweringEndInTime()
     QCOMPARE(result.message,
              QStringLiteral("Não foi possível consultar o banco de dados: o servidor do banco de "
                             "dados não respondeu em 2 s."));
+}
+
+void HostEndingTest::aScriptsTimeoutEndsItWhileARunWaitsOnItsServer_data()
+{
+    QTest::addColumn<bool>("odbc");
+    QTest::newRow("Firebird") << false;
+    QTest::newRow("PostgreSQL through ODBC") << true;
+}
+
+// A run under way whose server then stops answering (SIGSTOP), the script waiting for a file
+// that never comes: the script's timeout ends the script, the run is cancelled (its read cut) and
+// the host ends with exit code 1 and the timeout's words.
+void HostEndingTest::aScriptsTimeoutEndsItWhileARunWaitsOnItsServer()
+{
+    QFETCH(bool, odbc);
+    if (odbc && !startPostgreSql())
+        QSKIP("PostgreSQL and its ODBC driver are not installed");
+    if (!odbc && !server_)
+        QSKIP("Firebird 3 is not installed");
+    PrivateServer& server = odbc ? *postgres_ : *server_;
+    constexpr int kWaitSeconds = 4;
+    const QString csv = folder_.filePath(QStringLiteral("parado.csv"));
+    const QString never = folder_.filePath(QStringLiteral("nunca"));
+    QFile::remove(csv);
+    QProcess host;
+    QVERIFY(startHost(
+        host, odbc ? odbcConfig_ : firebirdConfig_,
+        kOpenScreen + kStartRun.arg(csv) +
+            QStringLiteral("echo pronto\ntimeout %1\nwait-file %2\n").arg(kWaitSeconds).arg(never),
+        &server));
+
+    QCOMPARE(server.pause(), QString());
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = endedWithin(host, 30000);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(server.resume(), QString());
+    QVERIFY2(ended, "ksv-host still runs 30 s after its server stopped");
+    qInfo("the script's timeout, a run waiting on its stopped server: %lld ms", took);
+    // The wait, then the run's cancel and the host's end (3 s at most).
+    QVERIFY2(took < kWaitSeconds * 1000 + 3000, qPrintable(QString::number(took)));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 1);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(
+        err.contains(
+            QStringLiteral("o arquivo %1 não foi gravado em %2 s").arg(never).arg(kWaitSeconds)),
+        qPrintable(err));
+    QVERIFY(!QFile::exists(csv));
 }
 
 void HostEndingTest::aSignalEndsTheHostWhateverHoldsItsWindow_data()

@@ -85,6 +85,9 @@ private:
     static void whenRowsRead(QTimer& watcher, const std::function<void(QProgressDialog&)>& act);
     // Once the run's dialog shows, whatever it says.
     static void whenRunShows(QTimer& watcher, const std::function<void(QProgressDialog&)>& act);
+    // The check of the host's connection (TIBDatabase or TADOConnection) on the stopped server.
+    template <typename Connection>
+    void checkTheConnectionOfAServerThatAnswersNothing(Connection& connection);
     // True once the dialog told its figures twice over with the same rows read (within 10 s).
     static bool rowsStopComing(const QProgressDialog& progress);
 
@@ -117,8 +120,7 @@ void ServerRestartTest::cleanup()
 {
     environment_.stop();
     // A test that failed half-way leaves the server down, or stopped.
-    if (kServer == PrivateServer::Kind::Firebird)
-        QCOMPARE(server_->resume(), QString());
+    QCOMPARE(server_->resume(), QString());
     QCOMPARE(server_->startAgain(), QString());
 }
 
@@ -273,8 +275,6 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
 // the same screen works.
 void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
 {
-    if (kServer != PrivateServer::Kind::Firebird)
-        QSKIP("a cancel reaches the statement on SQLite and Firebird only");
     QVERIFY(faultreports::installModuleAndEndlessReports(environment_.reportDirectory()));
     const int rows = faultRowCount(3000);
     QCOMPARE(addExpenseRowsOnce(rows), QString());
@@ -325,8 +325,6 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
 // companies and runs as before.
 void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
 {
-    if (kServer != PrivateServer::Kind::Firebird)
-        QSKIP("SIGSTOP is used on the Firebird server only");
     // The timeout, the cancel's own wait (300 ms), a busy machine.
     constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
     QVERIFY(faultreports::writeCompanyReport(environment_.reportDirectory()));
@@ -410,8 +408,6 @@ void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
 // again the next lookup of the same screen offers the companies.
 void ServerRestartTest::aLookupOnAServerThatAnswersNothingIsCancelledAtOnce()
 {
-    if (kServer != PrivateServer::Kind::Firebird)
-        QSKIP("a cancel reaches the statement on SQLite and Firebird only");
     TfrmRatDespesa* screen = environment_.open();
     QVERIFY(screen);
     ScreenDriver driver(*screen);
@@ -456,8 +452,6 @@ void ServerRestartTest::aLookupOnAServerThatAnswersNothingIsCancelledAtOnce()
 // the next lookup offers the companies.
 void ServerRestartTest::aLookupOnAServerThatAnswersNothingEndsInTime()
 {
-    if (kServer != PrivateServer::Kind::Firebird)
-        QSKIP("SIGSTOP is used on the Firebird server only");
     // The timeout, a busy machine.
     constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
     TfrmRatDespesa* screen = environment_.open();
@@ -493,18 +487,24 @@ void ServerRestartTest::aLookupOnAServerThatAnswersNothingEndsInTime()
 // server answers, the connection opens again and serves.
 void ServerRestartTest::theConnectionCheckOnAServerThatAnswersNothingEndsInTime()
 {
-    if (kServer != PrivateServer::Kind::Firebird)
-        QSKIP("SIGSTOP is used on the Firebird server only");
+    if constexpr (kServer == PrivateServer::Kind::Firebird)
+        checkTheConnectionOfAServerThatAnswersNothing(*Dbgeral::dtmDBGeral()->dtbGeral());
+    else
+        checkTheConnectionOfAServerThatAnswersNothing(*Dbgeral::dtmDBGeral()->adcGeral());
+}
+
+template <typename Connection>
+void ServerRestartTest::checkTheConnectionOfAServerThatAnswersNothing(Connection& connection)
+{
     // The timeout, the cancel's own wait (300 ms), a busy machine.
     constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
-    gul::TIBDatabase* database = Dbgeral::dtmDBGeral()->dtbGeral();
-    QVERIFY(database->Connected());
-    QVERIFY(!database->CloseIfLost());
+    QVERIFY(connection.Connected());
+    QVERIFY(!connection.CloseIfLost());
 
     QCOMPARE(server_->pause(), QString());
     QElapsedTimer clock;
     clock.start();
-    const bool lost = database->CloseIfLost();
+    const bool lost = connection.CloseIfLost();
     const qint64 took = clock.elapsed();
     QCOMPARE(server_->resume(), QString());
     qInfo("the connection check on a server that answers nothing: %lld ms", took);
@@ -512,16 +512,16 @@ void ServerRestartTest::theConnectionCheckOnAServerThatAnswersNothingEndsInTime(
     QVERIFY2(took >= kTimeoutSeconds * 1000 - 100 && took < kBoundMs,
              qPrintable(QString::number(took)));
     QCOMPARE(
-        database->LostMessage(),
+        connection.LostMessage(),
         QStringLiteral("O servidor do banco de dados não respondeu em 2 s, e a conexão com ele "
                        "foi fechada. Verifique se o servidor está no ar e tente de novo: a "
                        "próxima tentativa conecta outra vez."));
-    QVERIFY(database->Connected());
-    QVERIFY(!database->Database().isOpen());
+    QVERIFY(connection.Connected());
+    QVERIFY(!hostDatabase().isOpen());
 
-    database->Reconnect();
-    QVERIFY(database->Database().isOpen());
-    QVERIFY(!database->CloseIfLost());
+    connection.Reconnect();
+    QVERIFY(hostDatabase().isOpen());
+    QVERIFY(!connection.CloseIfLost());
 }
 
 QTEST_MAIN(ServerRestartTest)
