@@ -1,6 +1,22 @@
 # shellcheck shell=bash
 # What the scripts of the private test servers (tools/firebird, tools/postgresql) share: their
-# command line, the connection file, the password and the choice of a port.
+# command line, the run folder, the connection file, the password, whether a running server
+# serves again, the choice of a port, and the stop.
+
+# Prints the first of the candidates from $3 on that the test command $1 takes (an empty
+# candidate never); when none, says $2 and fails.
+server_first_found() {
+    local test=$1 missing=$2 candidate
+    shift 2
+    for candidate in "$@"; do
+        if [[ -n "$candidate" ]] && "$test" "$candidate"; then
+            echo "$candidate"
+            return 0
+        fi
+    done
+    echo "$missing" >&2
+    return 1
+}
 
 # Reads "[--seed FILE]... [RUN_DIR]" into the array seeds and the name run_arg.
 # shellcheck disable=SC2034 # for the script that calls it
@@ -100,4 +116,62 @@ server_write_connection_file() {
         fi
     } >"$run/connection.new"
     mv -f -- "$run/connection.new" "$run/connection"
+}
+
+# The run folder $1 as an absolute path, refused when it holds a character of the pattern $2:
+# the server's configuration takes the path as a bare word. $3 says so.
+server_run_dir() {
+    local dir pattern=$2 refusal=$3
+    dir=$(realpath -m -- "$1")
+    if [[ "$dir" =~ $pattern ]]; then
+        echo "$refusal: $dir" >&2
+        return 1
+    fi
+    echo "$dir"
+}
+
+# True when the server of run folder $1 serves as it runs, so only its database is replaced: it
+# has a password (environment variable $2, else the one generated for it) and a port (the one
+# variable $3 asks for, when set), and the command from $4 on says it runs and lets one log in.
+# Sets password, password_origin and port either way.
+server_still_serves() {
+    local run=$1 password_variable=$2 port_variable=$3
+    shift 3
+    server_choose_password "$password_variable" "$run"
+    port=$(server_connection_value "$run" port)
+    [[ -n "$password" && -n "$port" && "$port" == "${!port_variable:-$port}" ]] && "$@"
+}
+
+# A new password for a server about to start afresh, unless the one in use came from the
+# environment.
+server_renew_password() {
+    if [[ "$password_origin" == generated ]]; then
+        password=$(server_new_password)
+    fi
+}
+
+# Starts the server of run folder $2 with the command from $6 on (which reads $port), on each
+# candidate port (the one $3 fixes, else from $4 on) that nothing listens on, until it succeeds.
+# When it never does, says so with the server's log $5, $1 naming the server, and fails.
+server_start_on_a_free_port() {
+    local label=$1 run=$2 fixed=$3 base=$4 log=$5
+    shift 5
+    for port in $(server_candidate_ports "$fixed" "$base" "$run"); do
+        server_port_in_use "$port" && continue
+        "$@" && return 0
+    done
+    echo "The $label server did not start on 127.0.0.1 (ports ${fixed:-$base-$((base + 99))})." >&2
+    cat "$log" >&2 || true
+    return 1
+}
+
+# Stops the server of run folder $1 with the command $4 and deletes the folder with the command
+# $5; nothing to do when there is no such folder, and a folder without the marker file $2 of
+# these scripts ($3 naming the server) is refused.
+server_stop_and_remove() {
+    local run=$1 marker=$2 label=$3 stop=$4 remove=$5
+    [[ -d "$run" ]] || return 0
+    server_check_ours "$run" "$marker" "$label" || return 1
+    "$stop" "$run"
+    "$remove" "$run"
 }

@@ -15,18 +15,18 @@ fb_marker=.ksv-firebird-run
 fb_user=SYSDBA
 fb_database_name=ksvtest.fdb
 
+# Whether folder $1 is Firebird's: it holds the message file.
+fb_is_home() {
+    [[ -f "$1/firebird.msg" ]]
+}
+
 # The folder of Firebird's message file, character sets and plugins (Debian:
 # /usr/lib/<triplet>/firebird/3.0), overridable with KSV_FB_HOME.
 fb_find_home() {
-    local dir
-    for dir in ${KSV_FB_HOME:-} /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0 /opt/firebird; do
-        if [[ -n "$dir" && -f "$dir/firebird.msg" ]]; then
-            echo "$dir"
-            return 0
-        fi
-    done
-    echo "Firebird 3 is not installed (apt-get install firebird3.0-server firebird3.0-utils)" >&2
-    return 1
+    # shellcheck disable=SC2086 # KSV_FB_HOME is one word or none
+    server_first_found fb_is_home \
+        "Firebird 3 is not installed (apt-get install firebird3.0-server firebird3.0-utils)" \
+        ${KSV_FB_HOME:-} /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0 /opt/firebird
 }
 
 fb_find_program() {
@@ -42,14 +42,12 @@ fb_find_program() {
 }
 
 fb_run_dir() {
-    local dir=${1:-${KSV_FB_RUN_DIR:-$fb_repo/build/firebird-run}}
-    dir=$(realpath -m -- "$dir")
-    # Firebird's configuration files take a path as a bare word.
-    if [[ "$dir" =~ [[:space:]] ]]; then
-        echo "The Firebird run folder may not contain blanks: $dir" >&2
-        return 1
-    fi
-    echo "$dir"
+    server_run_dir "${1:-${KSV_FB_RUN_DIR:-$fb_repo/build/firebird-run}}" '[[:space:]]' \
+        "The Firebird run folder may not contain blanks"
+}
+
+fb_remove_run_dir() {
+    rm -rf -- "$1"
 }
 
 # The pid of the server of this run folder, if it runs. A pid file alone proves nothing (the

@@ -54,7 +54,7 @@ listens() {
 
 fresh_run_dir() {
     fb_stop_server "$run"
-    rm -rf -- "$run"
+    fb_remove_run_dir "$run"
     mkdir -p -- "$run"/{root,lock,tmp}
     : >"$run/$fb_marker"
     # The character sets are found through the root folder and must be real files there: Firebird
@@ -112,6 +112,11 @@ launch() {
     return 1
 }
 
+configure_and_launch() {
+    write_config
+    launch
+}
+
 start_server() {
     local ports
     ports=$(server_candidate_ports "${KSV_FB_PORT:-}" 30500 "$run")
@@ -119,14 +124,13 @@ start_server() {
     port=${ports%%$'\n'*}
     write_config
     create_security_database
-    for port in $ports; do
-        server_port_in_use "$port" && continue
-        write_config
-        launch && return 0
-    done
-    echo "The Firebird server did not start on 127.0.0.1 (ports ${KSV_FB_PORT:-30500-30599})." >&2
-    cat "$run/server.out" >&2 || true
-    return 1
+    server_start_on_a_free_port Firebird "$run" "${KSV_FB_PORT:-}" 30500 "$run/server.out" \
+        configure_and_launch
+}
+
+# The server of this run folder runs and takes the password.
+serves() {
+    fb_server_pid "$run" >/dev/null && can_log_in
 }
 
 write_connection_file() {
@@ -146,16 +150,8 @@ recreate_database() {
     done
 }
 
-server_choose_password KSV_FB_PASSWORD "$run"
-port=$(server_connection_value "$run" port)
-
-if [[ -n "$password" && -n "$port" && "$port" == "${KSV_FB_PORT:-$port}" ]] &&
-    fb_server_pid "$run" >/dev/null && can_log_in; then
-    : # the running server serves; only its database is replaced
-else
-    if [[ "$password_origin" == generated ]]; then
-        password=$(server_new_password)
-    fi
+if ! server_still_serves "$run" KSV_FB_PASSWORD KSV_FB_PORT serves; then
+    server_renew_password
     start_server
 fi
 write_connection_file

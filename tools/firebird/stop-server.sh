@@ -8,7 +8,4 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 run=$(fb_run_dir "${1:-}")
-[[ -d "$run" ]] || exit 0
-server_check_ours "$run" "$fb_marker" Firebird
-fb_stop_server "$run"
-rm -rf -- "$run"
+server_stop_and_remove "$run" "$fb_marker" Firebird fb_stop_server fb_remove_run_dir

@@ -23,42 +23,34 @@ pg_database_name=ksvtest
 pg_dsn=ksvtest
 pg_driver_name="KSV PostgreSQL"
 
+# Whether folder $1 holds the server's programs.
+pg_is_bin() {
+    [[ -x "$1/initdb" && -x "$1/pg_ctl" ]]
+}
+
 # The folder of initdb, pg_ctl and postgres (Debian: /usr/lib/postgresql/<version>/bin, the
 # newest), overridable with KSV_PG_BIN.
 pg_find_bin() {
-    local dir
-    for dir in ${KSV_PG_BIN:-} $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
-        if [[ -n "$dir" && -x "$dir/initdb" && -x "$dir/pg_ctl" ]]; then
-            echo "$dir"
-            return 0
-        fi
-    done
-    echo "PostgreSQL is not installed (apt-get install postgresql)" >&2
-    return 1
+    # shellcheck disable=SC2046,SC2086 # each one word
+    server_first_found pg_is_bin "PostgreSQL is not installed (apt-get install postgresql)" \
+        ${KSV_PG_BIN:-} $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r)
+}
+
+pg_is_file() {
+    [[ -f "$1" ]]
 }
 
 # psqlODBC's Unicode driver, overridable with KSV_PG_ODBC_DRIVER.
 pg_find_odbc_driver() {
-    local file
-    for file in ${KSV_PG_ODBC_DRIVER:-} /usr/lib/*/odbc/psqlodbcw.so /usr/lib/odbc/psqlodbcw.so; do
-        if [[ -n "$file" && -f "$file" ]]; then
-            echo "$file"
-            return 0
-        fi
-    done
-    echo "The PostgreSQL ODBC driver is not installed (apt-get install odbc-postgresql)" >&2
-    return 1
+    # shellcheck disable=SC2086 # KSV_PG_ODBC_DRIVER is one word or none
+    server_first_found pg_is_file \
+        "The PostgreSQL ODBC driver is not installed (apt-get install odbc-postgresql)" \
+        ${KSV_PG_ODBC_DRIVER:-} /usr/lib/*/odbc/psqlodbcw.so /usr/lib/odbc/psqlodbcw.so
 }
 
 pg_run_dir() {
-    local dir=${1:-${KSV_PG_RUN_DIR:-$pg_repo/build/postgresql-run}}
-    dir=$(realpath -m -- "$dir")
-    # The ODBC files take a path as a bare value.
-    if [[ "$dir" =~ [[:space:]\;=] ]]; then
-        echo "The PostgreSQL run folder may not contain blanks, ';' or '=': $dir" >&2
-        return 1
-    fi
-    echo "$dir"
+    server_run_dir "${1:-${KSV_PG_RUN_DIR:-$pg_repo/build/postgresql-run}}" '[[:space:];=]' \
+        "The PostgreSQL run folder may not contain blanks, ';' or '='"
 }
 
 # The user the server runs as: this one, unless this one is root.

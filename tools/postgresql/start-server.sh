@@ -103,13 +103,13 @@ start_server() {
     fresh_run_dir
     data=$(make_data_dir)
     init_cluster
-    for port in $(server_candidate_ports "${KSV_PG_PORT:-}" 30600 "$run"); do
-        server_port_in_use "$port" && continue
-        launch && return 0
-    done
-    echo "The PostgreSQL server did not start on 127.0.0.1 (ports ${KSV_PG_PORT:-30600-30699})." >&2
-    cat "$log" >&2 || true
-    return 1
+    server_start_on_a_free_port PostgreSQL "$run" "${KSV_PG_PORT:-}" 30600 \
+        "$(dirname -- "$data")/server.log" launch
+}
+
+# The server of this run folder runs and takes the password.
+serves() {
+    pg_running "$run" && can_log_in
 }
 
 write_connection_file() {
@@ -149,16 +149,8 @@ recreate_database() {
     done
 }
 
-server_choose_password KSV_PG_PASSWORD "$run"
-port=$(server_connection_value "$run" port)
-
-if [[ -n "$password" && -n "$port" && "$port" == "${KSV_PG_PORT:-$port}" ]] &&
-    pg_running "$run" && can_log_in; then
-    : # the running server serves; only its database is replaced
-else
-    if [[ "$password_origin" == generated ]]; then
-        password=$(server_new_password)
-    fi
+if ! server_still_serves "$run" KSV_PG_PASSWORD KSV_PG_PORT serves; then
+    server_renew_password
     start_server
 fi
 write_odbc_files

@@ -8,7 +8,4 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 run=$(pg_run_dir "${1:-}")
-[[ -d "$run" ]] || exit 0
-server_check_ours "$run" "$pg_marker" PostgreSQL
-pg_stop_server "$run"
-pg_remove_run_dir "$run"
+server_stop_and_remove "$run" "$pg_marker" PostgreSQL pg_stop_server pg_remove_run_dir
