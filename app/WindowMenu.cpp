@@ -91,10 +91,13 @@ void WindowMenu::addCommands()
         addAction(QStringLiteral("Janela &anterior"), &area_, &QMdiArea::activatePreviousSubWindow);
     previous->setObjectName(QStringLiteral("actJanelaAnterior"));
     previous->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
-    // The key is the window's own (closeWithKey): a second one here would make it ambiguous.
-    QAction* close = addAction(QStringLiteral("&Fechar janela\tCtrl+F4"), &area_,
-                               &QMdiArea::closeActiveSubWindow);
+    QAction* close =
+        addAction(QStringLiteral("&Fechar janela"), &area_, &QMdiArea::closeActiveSubWindow);
     close->setObjectName(QStringLiteral("actFecharJanela"));
+    // Shown here, but the key is the window's own (closeWithKey): the frame's as well would
+    // make it ambiguous, and neither would close.
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    close->setShortcutContext(Qt::WidgetShortcut);
     addSeparator();
 }
 

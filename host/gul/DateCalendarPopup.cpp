@@ -1,11 +1,14 @@
 #include "gul/DateCalendarPopup.h"
 
+#include "vcl/AccessiblePopups.h"
+
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,6 +81,8 @@ DateCalendarPopup::DateCalendarPopup(QWidget* parent)
     calendar_->setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(false);
+    if (auto* days = calendar_->findChild<QTableView*>())
+        days_ = days;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -100,6 +105,8 @@ QWidget* DateCalendarPopup::makeMonthBar()
     layout->setContentsMargins(2, 2, 2, 2);
     auto* previous = monthStepButton(Qt::LeftArrow, QStringLiteral("Mês anterior"), bar);
     auto* next = monthStepButton(Qt::RightArrow, QStringLiteral("Próximo mês"), bar);
+    previous->setAccessibleName(previous->toolTip());
+    next->setAccessibleName(next->toolTip());
     monthCaption_ = new QLabel(bar);
     monthCaption_->setAlignment(Qt::AlignCenter);
     layout->addWidget(previous);
@@ -164,6 +171,7 @@ void DateCalendarPopup::SetWeekdayNames(const QStringList& names)
                 : capitalised(locale.standaloneDayName(dayOfColumn(column), QLocale::LongFormat));
         weekdays_.at(column)->setText(name.left(kCaptionLength));
         weekdays_.at(column)->setToolTip(name);
+        weekdays_.at(column)->setAccessibleName(name);
     }
 }
 
@@ -177,6 +185,10 @@ QStringList DateCalendarPopup::WeekdayCaptions() const
 
 void DateCalendarPopup::Open(const QDate& date, const QPoint& position)
 {
+    // A window of its own for a screen reader, named for the edit it fills.
+    const QString edit = parentWidget() ? parentWidget()->accessibleName() : QString();
+    vcl::MarkAsAccessibleWindow(*this, edit.isEmpty() ? QStringLiteral("Calendário")
+                                                      : QStringLiteral("Calendário: %1").arg(edit));
     calendar_->setSelectedDate(date);
     calendar_->setCurrentPage(date.year(), date.month());
     showMonth(date.year(), date.month());
@@ -190,6 +202,9 @@ void DateCalendarPopup::showMonth(int year, int month)
 {
     const QString name = brazilianLocale().standaloneMonthName(month, QLocale::LongFormat);
     monthCaption_->setText(QStringLiteral("%1 de %2").arg(capitalised(name)).arg(year));
+    // The days are read with their month: "Dias de março de 2026".
+    if (days_)
+        days_->setAccessibleName(QStringLiteral("Dias de %1 de %2").arg(name).arg(year));
 }
 
 void DateCalendarPopup::pick(const QDate& date)

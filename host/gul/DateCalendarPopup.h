@@ -11,6 +11,7 @@
 class QCalendarWidget;
 class QLabel;
 class QPushButton;
+class QTableView;
 
 namespace gul {
 
@@ -53,6 +54,7 @@ private:
     void pick(const QDate& date);
 
     QCalendarWidget* calendar_;
+    QTableView* days_ = nullptr; // the calendar's grid of days
     QLabel* monthCaption_ = nullptr;
     QList<QLabel*> weekdays_;
     QWidget* presetBar_ = nullptr;

@@ -66,11 +66,13 @@ void ListChooserDialog::buildLayout()
     filter_ = new QLineEdit(this);
     filter_->setObjectName(QStringLiteral("edtFiltro"));
     filter_->setPlaceholderText(QStringLiteral("Código ou nome"));
+    filter_->setAccessibleName(QStringLiteral("Filtrar por código ou nome"));
     filter_->installEventFilter(this);
     layout->addWidget(filter_);
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("grdLista"));
+    grid_->setAccessibleName(QStringLiteral("Lista: %1").arg(windowTitle()));
     grid_->setModel(&shown_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

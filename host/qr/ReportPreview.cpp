@@ -147,6 +147,7 @@ void ReportPreview::buildWindow()
     // (tiled beside others) keeps every tool in reach; cancelling and closing stay in sight.
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbrVisualizar"));
+    bar->setAccessibleName(QStringLiteral("Ferramentas da visualização"));
     auto* ends = new QHBoxLayout;
     ends->addWidget(bar, 1);
     const auto button = [&](const QString& name, const QString& text, const QString& tip) {

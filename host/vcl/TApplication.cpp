@@ -2,6 +2,7 @@
 
 #include "rtl/Exception.h"
 #include "rtl/PackageLoader.h"
+#include "vcl/AccessiblePopups.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/Components.h"
 #include "vcl/MdiActivationTracker.h"
@@ -80,11 +81,13 @@ TApplication::TApplication(rtl::PackageLoader& loader)
     // Windows must go while the widget system still stands; a process that ends with _vcl
     // loaded frees them as its QApplication goes.
     qAddPostRoutine(&TApplication::releaseWindowsAtExit);
+    InstallAccessiblePopups();
 }
 
 TApplication::~TApplication()
 {
     qRemovePostRoutine(&TApplication::releaseWindowsAtExit);
+    RemoveAccessiblePopups();
     loader_.removeUnloadListener(unloadListener_);
     releaseWindows();
     SetCursor(crDefault);

@@ -235,6 +235,9 @@ void tst_LookupDialog::showsTheRowsUnderTheFieldsLabelsWithTheListMarked()
                                               QStringLiteral("[ ] 0003 | Filial Florianópolis")}));
     QVERIFY(!notRegisteredOf(*dialog).isVisible());
     QCOMPARE(QApplication::focusWidget(), &filterOf(*dialog));
+    // What a screen reader reads of the filter and the list.
+    QCOMPARE(filterOf(*dialog).accessibleName(), QStringLiteral("Filtrar por código ou nome"));
+    QCOMPARE(gridOf(*dialog).accessibleName(), QStringLiteral("Lista: Filial"));
     // A code of the list that no row has is not offered, so it is not chosen either.
     QCOMPARE(dialog->ChosenCodes(), codesOf({"0002"}));
 }

@@ -7,6 +7,7 @@
 #include "rtl/Exception.h"
 #include "vcl/Graphics.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +74,7 @@ private slots:
     void saveTimeKeepsTheTimeOfDayOfTheDateSetByCode();
     void calendarButtonDropsTheMonthWithTheWeekdayNames();
     void pickingADayWritesItsDate();
+    void theOpenCalendarIsAWindowOfTheApplicationForScreenReaders();
     void keysInTheEditDropTheCalendar_data();
     void keysInTheEditDropTheCalendar();
     void definitionSetsTheDateSettings();
@@ -317,6 +319,42 @@ void DateEditPlusTest::definitionSetsTheDateSettings()
 }
 
 // Drops the calendar down from the edit as its button does, on a day the test chooses.
+// Qt lists no popup among the application's windows: the calendar is listed while it shows, a
+// window named for its edit, with its days named for their month.
+void DateEditPlusTest::theOpenCalendarIsAWindowOfTheApplicationForScreenReaders()
+{
+    gul::TDateEditPlus* edit = form_->depFim;
+    edit->setAccessibleName(QStringLiteral("Vencimento até"));
+    edit->SetText(AnsiString("15/03/2026"));
+    QTest::mouseClick(edit->CalendarButton(), Qt::LeftButton);
+    gul::DateCalendarPopup* popup = edit->CalendarPopup();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->isVisible());
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application);
+    const auto listed = [application, popup]() -> QAccessibleInterface* {
+        for (int index = 0; index < application->childCount(); ++index) {
+            QAccessibleInterface* child = application->child(index);
+            if (child && child->object() == popup)
+                return child;
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* window = listed();
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Calendário: Vencimento até"));
+    QCOMPARE(window->parent(), application);
+    QCOMPARE(application->indexOfChild(window), application->childCount() - 1);
+    const auto* days = popup->Calendar()->findChild<QTableView*>();
+    QVERIFY(days);
+    QCOMPARE(days->accessibleName(), QStringLiteral("Dias de março de 2026"));
+
+    QTest::keyClick(popup->Calendar(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
+    QVERIFY(!listed());
+}
+
 gul::DateCalendarPopup* DateEditPlusTest::dropDown(gul::TDateEditPlus* edit, const QDate& today)
 {
     edit->SetClock([today] { return today; });
