@@ -50,6 +50,25 @@ QSqlDatabase hostDatabase()
                : QSqlDatabase::database(data->adcGeral()->ConnectionName(), false);
 }
 
+// The sockets on this machine connected, or connecting, to that port of the loopback from the
+// client's side: the test's own (only it uses its server), one more while a run connects.
+int connectionsTo(int port)
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray remote =
+        "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    int count = 0;
+    for (const QByteArray& line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // sl, local_address, rem_address, st: 01 established, 02 connecting
+        if (fields.size() > 3 && fields[2] == remote && (fields[3] == "01" || fields[3] == "02"))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class ServerRestartTest : public QObject {
@@ -354,11 +373,15 @@ void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
     const QStringList toldOnActivation = takeMessages();
     const qint64 run = driver.exportTo(screen->btnCsv, output("ativacao-parado.csv"));
     const QStringList toldOnRun = takeMessages();
-    // Cancelar while the run still waits for its connection.
+    // Cancelar while the run still waits for its connection: once its socket reached the server,
+    // which answers nothing, so that the run waits there up to the connect timeout.
+    const int port = server_->settings().port;
+    const int connectionsBefore = connectionsTo(port);
+    QVERIFY(connectionsBefore >= 0);
     QElapsedTimer sinceCancel;
     QTimer watcher;
     whenRunShows(watcher, [&](QProgressDialog& progress) {
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return connectionsTo(port) > connectionsBefore; }, 1500));
         auto* cancel = progress.findChild<QPushButton*>();
         QVERIFY(cancel);
         sinceCancel.start();
