@@ -32,6 +32,8 @@ public:
     QString pause();
     QString resume();
 
+    // The port it listens on, on 127.0.0.1; -1 before start.
+    int port() const { return port_; }
     // The host's settings for this server's test database, as its settings file would give them:
     // Firebird by host, port and path; PostgreSQL as kind=odbc with a full ODBC connection string.
     gul::DatabaseSettings settings() const;

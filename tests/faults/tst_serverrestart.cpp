@@ -375,7 +375,7 @@ void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
     const QStringList toldOnRun = takeMessages();
     // Cancelar while the run still waits for its connection: once its socket reached the server,
     // which answers nothing, so that the run waits there up to the connect timeout.
-    const int port = server_->settings().port;
+    const int port = server_->port();
     const int connectionsBefore = connectionsTo(port);
     QVERIFY(connectionsBefore >= 0);
     QElapsedTimer sinceCancel;
