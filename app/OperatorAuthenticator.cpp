@@ -7,6 +7,7 @@
 #include "gul/Gulvira.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QSqlDatabase>
@@ -16,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -34,6 +36,12 @@ const QStringList kLockCodes{QStringLiteral("5"), QStringLiteral("6"), QStringLi
 
 constexpr std::chrono::milliseconds kFirstDelay{1000};
 constexpr std::chrono::milliseconds kLongestDelay{30000};
+// Tries racing for the same turn each take it again, up to this many times.
+constexpr int kTurnRounds = 20;
+// A turn further away than two of the longest waits was set by a clock since set back: it is
+// taken as now, never waited for.
+constexpr qint64 kFarthestTurnMs = 2 * kLongestDelay.count();
+constexpr std::chrono::milliseconds kTurnPollMs{20};
 
 QString messageOf(OperatorAuthenticator::Status status, const QString& detail)
 {
@@ -55,6 +63,10 @@ QString messageOf(OperatorAuthenticator::Status status, const QString& detail)
     case Status::NoBranch:
         return QStringLiteral("Operador sem filial cadastrada. Peça ao administrador que o "
                               "associe a uma filial.");
+    case Status::TooManyTries:
+        return QStringLiteral("Há outras tentativas de entrada deste operador à espera; esta não "
+                              "foi conferida. Tente de novo em %1 s.")
+            .arg(detail);
     case Status::DatabaseLocked:
         return QStringLiteral("Não foi possível consultar o banco de dados: %1")
             .arg(db::DatabaseLockedReason());
@@ -70,14 +82,32 @@ bool isLock(const QSqlError& error)
            error.databaseText().contains(QStringLiteral("locked"), Qt::CaseInsensitive);
 }
 
+// The turn of a try at `now`: the first free one, unless it is further than the longest wait.
+// Gives the wait before the check, or nothing when the try is not to be checked.
+std::optional<qint64> turnAt(qint64 notBefore, qint64 now)
+{
+    if (notBefore - now > kFarthestTurnMs)
+        notBefore = now;
+    const qint64 turn = std::max(notBefore, now);
+    if (turn - now > kLongestDelay.count())
+        return std::nullopt;
+    return turn;
+}
+
+// The whole seconds until a turn that far away comes within the longest wait.
+QString secondsUntil(qint64 turn, qint64 now)
+{
+    return QString::number(std::max<qint64>(1, (turn - now - kLongestDelay.count() + 999) / 1000));
+}
+
 } // namespace
 
-OperatorAuthenticator::OperatorAuthenticator(QString connectionName, Wait wait)
-    : connectionName_(std::move(connectionName)), wait_(std::move(wait))
+OperatorAuthenticator::OperatorAuthenticator(QString connectionName, Wait wait, Clock clock)
+    : connectionName_(std::move(connectionName)), wait_(std::move(wait)), clock_(std::move(clock))
 {
-    if (!wait_)
-        wait_ = [](std::chrono::milliseconds delay) {
-            std::this_thread::sleep_for(delay);
+    if (!clock_)
+        clock_ = [] {
+            return QDateTime::currentMSecsSinceEpoch();
         };
     PasswordHash::prepare();
 }
@@ -128,30 +158,148 @@ OperatorAuthenticator::Attempt OperatorAuthenticator::begin(const QString& opera
         attempt.decided_ = failure(Status::CodeNotHeld, attempt.code_);
         return attempt;
     }
-    Record& record = attempt.record_;
-    if (Result read = withinAnswerTime(
-            [&] { return whileLocked([&] { return readOperator(attempt.code_, record); }); });
-        read.status != Status::SignedIn) {
-        attempt.decided_ = std::move(read);
+    // A server that does not answer the reads and writes of the turn is told.
+    const Result taken = withinAnswerTime([&] {
+        if (const QString problem = turnColumnProblem(); !problem.isEmpty())
+            return failure(Status::DatabaseUnavailable, problem);
+        takeTurn(attempt);
+        return attempt.decided_.value_or(Result{Status::SignedIn, {}, {}});
+    });
+    if (!taken.signedIn())
+        attempt.decided_ = taken;
+    if (attempt.decided_)
         return attempt;
-    }
+    const Record& record = attempt.record_;
     const bool hasHash = record.found && !record.hash.trimmed().isEmpty();
     attempt.hashToVerify_ = hasHash ? record.hash : PasswordHash::unmatchable();
     return attempt;
 }
 
-OperatorAuthenticator::Result OperatorAuthenticator::finish(Attempt& attempt, bool matched,
-                                                            Delay delay) const
+void OperatorAuthenticator::takeTurn(Attempt& attempt) const
+{
+    Record& record = attempt.record_;
+    for (int round = 0; round < kTurnRounds; ++round) {
+        record = Record{};
+        if (Result read = whileLocked([&] { return readOperator(attempt.code_, record); });
+            read.status != Status::SignedIn) {
+            attempt.decided_ = std::move(read);
+            return;
+        }
+        if (!record.found) {
+            takeUnknownTurn(attempt);
+            return;
+        }
+        if (record.hash.trimmed().isEmpty())
+            return; // told after the same hashing work; no turn to keep
+        const qint64 now = clock_();
+        const std::optional<qint64> turn = turnAt(record.notBefore, now);
+        if (!turn) {
+            attempt.decided_ =
+                failure(Status::TooManyTries, secondsUntil(std::max(record.notBefore, now), now));
+            return;
+        }
+        const qint64 next = *turn + failureDelay(record.failures + 1).count();
+        // A turn free now with no wait after it keeps nothing to write.
+        const Taken taken =
+            (next == now && record.notBefore <= now) ? Taken::Yes : writeTurn(record, next);
+        if (taken == Taken::Yes || taken == Taken::NotWritten) {
+            attempt.waitBeforeCheck_ = std::chrono::milliseconds(*turn - now);
+            attempt.nextTurn_ = next;
+            return;
+        }
+        if (taken == Taken::Locked)
+            QThread::msleep(db::kLockedReadPauseMs);
+    }
+    attempt.decided_ = failure(Status::TooManyTries, QStringLiteral("1"));
+}
+
+void OperatorAuthenticator::takeUnknownTurn(Attempt& attempt) const
+{
+    UnknownTries& tries = unknownTries_[attempt.code_];
+    const qint64 now = clock_();
+    const std::optional<qint64> turn = turnAt(tries.notBefore, now);
+    if (!turn) {
+        attempt.decided_ =
+            failure(Status::TooManyTries, secondsUntil(std::max(tries.notBefore, now), now));
+        return;
+    }
+    tries.notBefore = *turn + failureDelay(tries.failures + 1).count();
+    attempt.waitBeforeCheck_ = std::chrono::milliseconds(*turn - now);
+    attempt.nextTurn_ = tries.notBefore;
+}
+
+// The operator's next turn, written only where no other try changed it since it was read.
+OperatorAuthenticator::Taken OperatorAuthenticator::writeTurn(const Record& record,
+                                                              qint64 nextTurn) const
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.prepare(QStringLiteral("UPDATE OPERADOR SET NRLIBERASENHA = ? WHERE CDOPERADOR = ? AND "
+                                 "COALESCE(NRLIBERASENHA, 0) = ? AND NRFALHASENHA = ?"));
+    query.addBindValue(nextTurn);
+    query.addBindValue(record.account.code);
+    query.addBindValue(record.notBefore);
+    query.addBindValue(record.failures);
+    if (!query.exec())
+        return isLock(query.lastError()) ? Taken::Locked : Taken::NotWritten;
+    return query.numRowsAffected() == 0 ? Taken::Changed : Taken::Yes;
+}
+
+QString OperatorAuthenticator::turnColumnProblem() const
+{
+    if (turnColumnChecked_)
+        return {};
+    const QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
+    QSqlQuery probe(database);
+    if (probe.exec(QStringLiteral("SELECT NRLIBERASENHA FROM OPERADOR WHERE 1 = 0"))) {
+        turnColumnChecked_ = true;
+        return {};
+    }
+    // Without the table itself, the operator's read tells what is wrong.
+    if (!QSqlQuery(database).exec(QStringLiteral("SELECT NRFALHASENHA FROM OPERADOR WHERE 1 = 0")))
+        return {};
+    const QString add = QStringLiteral("ALTER TABLE OPERADOR ADD NRLIBERASENHA BIGINT");
+    QSqlQuery alter(database);
+    if (alter.exec(add)) {
+        turnColumnChecked_ = true;
+        return {};
+    }
+    return QStringLiteral("falta a coluna OPERADOR.NRLIBERASENHA, em que fica a espera entre "
+                          "senhas erradas, e ela não pôde ser criada (%1). Peça ao administrador "
+                          "que a crie: %2")
+        .arg(alter.lastError().text().trimmed(), add);
+}
+
+bool OperatorAuthenticator::waitForTurn(const Attempt& attempt,
+                                        const std::function<bool()>& stopped) const
+{
+    const std::chrono::milliseconds wait = attempt.waitBeforeCheck_;
+    if (wait.count() <= 0)
+        return !(stopped && stopped());
+    if (wait_) {
+        wait_(wait);
+        return !(stopped && stopped());
+    }
+    const QDeadlineTimer deadline(wait, Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+        if (stopped && stopped())
+            return false;
+        std::this_thread::sleep_for(
+            std::min(kTurnPollMs, std::chrono::milliseconds(deadline.remainingTime())));
+    }
+    return !(stopped && stopped());
+}
+
+OperatorAuthenticator::Result OperatorAuthenticator::finish(Attempt& attempt, bool matched) const
 {
     Record& record = attempt.record_;
     if (!record.found)
-        return wrongPassword(record, attempt.code_, delay);
+        return wrongPassword(attempt);
     if (record.hash.trimmed().isEmpty())
         return failure(Status::NoPassword, record.account.code);
     if (!matched)
-        return wrongPassword(record, record.account.code, delay);
+        return wrongPassword(attempt);
     return withinAnswerTime([&] {
-        if (record.failures > 0)
+        if (record.failures > 0 || attempt.nextTurn_ > 0 || record.notBefore > 0)
             resetFailures(record.account.code);
         return whileLocked([&] {
             record.account.branches.clear();
@@ -166,6 +314,7 @@ OperatorAuthenticator::Result OperatorAuthenticator::authenticate(const QString&
     Attempt attempt = begin(operatorCode);
     if (attempt.decided())
         return *attempt.decided();
+    waitForTurn(attempt);
     return finish(attempt, PasswordHash::verify(attempt.hashToVerify(), password));
 }
 
@@ -197,10 +346,9 @@ OperatorAuthenticator::withinAnswerTime(const std::function<Result()>& work) con
     return failure(Status::DatabaseUnavailable, deadline.reason());
 }
 
-OperatorAuthenticator::Result
-OperatorAuthenticator::wrongPassword(const Record& record, const QString& code, Delay delay) const
+OperatorAuthenticator::Result OperatorAuthenticator::wrongPassword(Attempt& attempt) const
 {
-    int failures = 0;
+    const Record& record = attempt.record_;
     if (record.found) {
         // Counted in the database, so the next try waits whichever process makes it. A database
         // that cannot take the count (read-only, locked) still gets the same answer; a server
@@ -209,29 +357,25 @@ OperatorAuthenticator::wrongPassword(const Record& record, const QString& code, 
                 QSqlQuery query(QSqlDatabase::database(connectionName_, false));
                 query.prepare(QStringLiteral(
                     "UPDATE OPERADOR SET NRFALHASENHA = NRFALHASENHA + 1 WHERE CDOPERADOR = ?"));
-                query.addBindValue(code);
+                query.addBindValue(record.account.code);
                 query.exec();
                 return Result{Status::SignedIn, {}, {}};
             });
             !counted.signedIn())
             return counted;
-        failures = record.failures + 1;
     } else {
-        failures = ++unknownFailures_[code];
+        ++unknownTries_[attempt.code_].failures;
     }
     Result result = failure(Status::InvalidCredentials);
-    const std::chrono::milliseconds owed = failureDelay(failures);
-    if (delay == Delay::LeftToCaller)
-        result.delay = owed;
-    else if (owed.count() > 0)
-        wait_(owed);
+    result.delay = std::chrono::milliseconds(std::max<qint64>(0, attempt.nextTurn_ - clock_()));
     return result;
 }
 
 void OperatorAuthenticator::resetFailures(const QString& code) const
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.prepare(QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0 WHERE CDOPERADOR = ?"));
+    query.prepare(QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0, NRLIBERASENHA = NULL "
+                                 "WHERE CDOPERADOR = ?"));
     query.addBindValue(code);
     query.exec();
 }
@@ -242,7 +386,8 @@ OperatorAuthenticator::Result OperatorAuthenticator::readOperator(const QString&
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT CDOPERADOR, NMOPERADOR, FLMODUFILI, DSSENHAHASH, "
-                                      "NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = ?")))
+                                      "NRFALHASENHA, NRLIBERASENHA FROM OPERADOR "
+                                      "WHERE CDOPERADOR = ?")))
         return databaseFailure(query.lastError());
     query.addBindValue(code);
     if (!query.exec())
@@ -254,6 +399,7 @@ OperatorAuthenticator::Result OperatorAuthenticator::readOperator(const QString&
         record.account.moduFili = query.value(2).toString().trimmed() == u"S";
         record.hash = query.value(3).toString().toLatin1();
         record.failures = query.value(4).toInt();
+        record.notBefore = query.value(5).toLongLong();
     } else if (query.lastError().isValid()) {
         return databaseFailure(query.lastError());
     }

@@ -21,7 +21,10 @@ OperatorCheck::OperatorCheck(const OperatorAuthenticator& authenticator,
     hashing_ = std::thread(
         [this, hash = attempt_.hashToVerify(), password, promise = std::move(matched)]() mutable {
             try {
-                promise.set_value(PasswordHash::verify(hash, password));
+                // Not looked at before its turn; a check left meanwhile is never hashed.
+                const bool turn =
+                    authenticator_.waitForTurn(attempt_, [this] { return stopped_.load(); });
+                promise.set_value(turn && PasswordHash::verify(hash, password));
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }
@@ -31,6 +34,7 @@ OperatorCheck::OperatorCheck(const OperatorAuthenticator& authenticator,
 
 OperatorCheck::~OperatorCheck()
 {
+    stopped_ = true;
     if (hashing_.joinable())
         hashing_.join();
 }
@@ -41,11 +45,11 @@ bool OperatorCheck::isHashed() const
            matched_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-OperatorAuthenticator::Result OperatorCheck::result(OperatorAuthenticator::Delay delay)
+OperatorAuthenticator::Result OperatorCheck::result()
 {
     if (attempt_.decided())
         return *attempt_.decided();
     const bool matched = matched_.get();
     hashing_.join();
-    return authenticator_.finish(attempt_, matched, delay);
+    return authenticator_.finish(attempt_, matched);
 }

@@ -145,12 +145,18 @@ std::optional<OperatorAuthenticator::Result> SignInDialog::checkedAnswer()
         OperatorCheck check(authenticator_, operatorEdit_->text(), passwordEdit_->text());
         if (whileChecking_)
             whileChecking_();
+        // The password waits for its turn (tries made elsewhere since the last wrong one here).
+        if (!waitOutDelay(check.waitBeforeCheck(),
+                          QStringLiteral("Houve senhas erradas seguidas para este operador. "
+                                         "Aguarde %1 s: a senha é conferida em seguida.")))
+            return std::nullopt;
         if (!waitForHashing(check))
             return std::nullopt; // its answer is not asked for
-        // A wrong password is counted here, before its delay.
-        result = check.result(OperatorAuthenticator::Delay::LeftToCaller);
+        // A wrong password is counted here, before its wait.
+        result = check.result();
     }
-    if (!waitOutDelay(result.delay))
+    if (!waitOutDelay(result.delay, QStringLiteral("Operador ou senha inválidos. Aguarde %1 s "
+                                                   "para tentar de novo.")))
         return std::nullopt;
     return result;
 }
@@ -170,7 +176,7 @@ bool SignInDialog::waitForHashing(const OperatorCheck& check)
 
 // The delay is counted down in whole seconds while the window goes on answering; only leaving
 // ends it early.
-bool SignInDialog::waitOutDelay(std::chrono::milliseconds delay)
+bool SignInDialog::waitOutDelay(std::chrono::milliseconds delay, const QString& shown)
 {
     if (delay.count() <= 0 || leftDuringCheck_)
         return !leftDuringCheck_;
@@ -185,8 +191,7 @@ bool SignInDialog::waitOutDelay(std::chrono::milliseconds delay)
         if (left <= 0)
             return false;
         const qint64 seconds = (left + 999) / 1000;
-        showMessage(QStringLiteral("Operador ou senha inválidos. Aguarde %1 s para tentar de novo.")
-                        .arg(seconds));
+        showMessage(shown.arg(seconds));
         tick.start(int(left - (seconds - 1) * 1000));
         return true;
     };

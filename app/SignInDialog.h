@@ -20,7 +20,8 @@ class QPushButton;
 // thread of its own while the dialog stays open, and a check the person left signs nobody in.
 // The wait after wrong passwords in a row is part of the check: the dialog counts it down and
 // keeps answering its window, takes no new try meanwhile, and lets the person leave at once (the
-// wrong password already counted stays counted).
+// wrong password already counted stays counted). A try whose turn has not come (wrong tries
+// made elsewhere meanwhile) is counted down the same way before its password is looked at.
 class SignInDialog : public QDialog {
     Q_OBJECT
 
@@ -45,8 +46,9 @@ private:
     std::optional<OperatorAuthenticator::Result> checkedAnswer();
     // False when the dialog was closed before the hashing ended.
     bool waitForHashing(const class OperatorCheck& check);
-    // False when the dialog was closed before the delay was over.
-    bool waitOutDelay(std::chrono::milliseconds delay);
+    // Counts the delay down in `shown` (%1: the seconds left); false when the dialog was closed
+    // before it was over.
+    bool waitOutDelay(std::chrono::milliseconds delay, const QString& shown);
     void setChecking(bool checking);
     void offerBranches();
     void signIn();

@@ -24,14 +24,18 @@ CREATE TABLE CENTCUST (
 -- FLMODUFILI: 'S' when the operator works restricted to a branch, 'N' otherwise.
 -- DSSENHAHASH: the sign-in password as a libsodium crypto_pwhash_str text (at most 127
 -- characters); NULL until a password is set.
--- NRFALHASENHA: wrong passwords in a row since the last right one; each makes the next wrong
--- answer wait longer.
+-- NRFALHASENHA: wrong passwords in a row since the last right one; each makes the next try wait
+-- longer.
+-- NRLIBERASENHA: the time (milliseconds since 1970, by the clock of the machine signing in)
+-- before which the operator's next try is not checked; NULL when none. Whoever can write this
+-- table can set both back.
 CREATE TABLE OPERADOR (
     CDOPERADOR VARCHAR(10) NOT NULL PRIMARY KEY,
     NMOPERADOR VARCHAR(40),
     FLMODUFILI CHAR(1) DEFAULT 'N' NOT NULL CHECK (FLMODUFILI IN ('S', 'N')),
     DSSENHAHASH VARCHAR(128),
-    NRFALHASENHA INTEGER DEFAULT 0 NOT NULL CHECK (NRFALHASENHA >= 0)
+    NRFALHASENHA INTEGER DEFAULT 0 NOT NULL CHECK (NRFALHASENHA >= 0),
+    NRLIBERASENHA BIGINT
 );
 
 -- The companies an operator may see.

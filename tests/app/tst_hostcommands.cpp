@@ -6,12 +6,17 @@
 #include "OperatorAuthenticator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 // ksv-host run as a process: its commands that need no window, and a scripted sign-in.
 class tst_HostCommands : public QObject {
@@ -29,6 +34,7 @@ private slots:
     void setPasswordFromTheInputTwice();
     void aScriptedSignInIsChecked_data();
     void aScriptedSignInIsChecked();
+    void triesMadeAtOnceByManyHostsWaitTheirTurns();
 
 private:
     struct Run {
@@ -225,8 +231,9 @@ void tst_HostCommands::aScriptedSignInIsChecked()
 
     const QString password = testpasswords::generate();
     QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("ANA"), password));
-    QVERIFY(testpasswords::run(sqlite_.database(),
-                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0")));
+    QVERIFY(testpasswords::run(
+        sqlite_.database(),
+        QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0, NRLIBERASENHA = NULL")));
     const Run run = runHost(
         QStringList{QStringLiteral("-c"), configFile_, QStringLiteral("--operator"),
                     QStringLiteral("ANA"), QStringLiteral("--branch"), branch} +
@@ -241,6 +248,75 @@ void tst_HostCommands::aScriptedSignInIsChecked()
         QStringLiteral("SELECT NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = 'ANA'")));
     QVERIFY(failures.next());
     QCOMPARE(failures.value(0).toInt(), rightPassword ? 0 : 1);
+}
+
+// Eight hosts started at once, each signing ANA in from the environment with a wrong password,
+// after two wrong ones before: the throttle's turns are the database's, so the passwords are
+// checked at least 2 s apart (the wait after three wrong ones, growing as they are counted), none
+// before its turn, and a try whose turn is more than 30 s away is not checked at all.
+void tst_HostCommands::triesMadeAtOnceByManyHostsWaitTheirTurns()
+{
+    const QString password = testpasswords::generate();
+    QVERIFY(testpasswords::storeHash(sqlite_.database(), QStringLiteral("ANA"), password));
+    QVERIFY(testpasswords::run(
+        sqlite_.database(),
+        QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 2, NRLIBERASENHA = NULL")));
+    QProcessEnvironment variables = testsupport::environmentWithoutSecrets();
+    variables.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("xdg")));
+    variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    constexpr int kHosts = 8;
+    std::vector<std::unique_ptr<QProcess>> hosts;
+    std::vector<qint64> endedAt(kHosts, -1);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kHosts; ++i) {
+        auto host = std::make_unique<QProcess>();
+        QProcessEnvironment own = variables;
+        own.insert(QStringLiteral("KSV_PASSWORD"), testpasswords::generate());
+        host->setProcessEnvironment(own);
+        connect(host.get(), &QProcess::finished, this,
+                [&endedAt, &clock, i] { endedAt[i] = clock.elapsed(); });
+        host->start(QDir(qEnvironmentVariable("KSV_PACKAGE_DIR"))
+                        .absoluteFilePath(QStringLiteral("ksv-host")),
+                    {QStringLiteral("-c"), configFile_, QStringLiteral("--operator"),
+                     QStringLiteral("ANA"), QStringLiteral("--branch"), QStringLiteral("0001")});
+        hosts.push_back(std::move(host));
+    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return std::all_of(endedAt.cbegin(), endedAt.cend(), [](qint64 t) { return t >= 0; });
+        },
+        120000));
+
+    std::vector<qint64> checkedAt;
+    int refused = 0;
+    for (int i = 0; i < kHosts; ++i) {
+        const QString err = QString::fromUtf8(hosts.at(i)->readAllStandardError());
+        QCOMPARE(hosts.at(i)->exitCode(), 1);
+        if (err.contains(QStringLiteral("Operador ou senha inválidos."))) {
+            checkedAt.push_back(endedAt.at(i));
+        } else {
+            QVERIFY2(err.contains(QStringLiteral("Há outras tentativas de entrada deste operador "
+                                                 "à espera; esta não foi conferida.")),
+                     qPrintable(err));
+            ++refused;
+        }
+    }
+    std::sort(checkedAt.begin(), checkedAt.end());
+    QString times;
+    for (const qint64 at : checkedAt)
+        times += QString::number(at) + u' ';
+    qInfo("%d checked, %d refused; answers at %s ms", int(checkedAt.size()), refused,
+          qPrintable(times));
+    // The k-th answer comes no sooner than the k-1 turns before it: 2 s each at least.
+    for (size_t k = 0; k < checkedAt.size(); ++k)
+        QVERIFY2(checkedAt.at(k) >= qint64(2000 * k), qPrintable(times));
+    QVERIFY(checkedAt.size() >= 2);
+    QSqlQuery failures(sqlite_.database());
+    QVERIFY(failures.exec(
+        QStringLiteral("SELECT NRFALHASENHA FROM OPERADOR WHERE CDOPERADOR = 'ANA'")));
+    QVERIFY(failures.next());
+    QCOMPARE(failures.value(0).toInt(), 2 + int(checkedAt.size()));
 }
 
 QTEST_GUILESS_MAIN(tst_HostCommands)

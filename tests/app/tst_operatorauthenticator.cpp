@@ -10,6 +10,7 @@
 #include "gul/Gulvira.h"
 #include "rtl/Exception.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -29,6 +30,17 @@ using namespace std::chrono_literals;
 // other cases do not wait them out.
 void noWait(std::chrono::milliseconds)
 {
+}
+
+qint64 turnOfIn(const QSqlDatabase& database, const QString& code)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT COALESCE(NRLIBERASENHA, 0) FROM OPERADOR WHERE "
+                                 "CDOPERADOR = ?"));
+    query.addBindValue(code);
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
 }
 
 int failuresOf(const QSqlDatabase& database, const QString& code)
@@ -57,6 +69,8 @@ private slots:
     void aWrongPasswordAndAnUnknownOperatorGetTheSameAnswer();
     void anUnknownOperatorCostsTheSameHashingWork();
     void wrongPasswordsInARowSlowTheNextAnswer();
+    void theTurnHoldsForTriesMadeAtOnce();
+    void aDatabaseWithoutTheTurnsColumnGetsIt();
     void theDelayGrowsUpToThirtySeconds_data();
     void theDelayGrowsUpToThirtySeconds();
     void aCodeTheHostCannotHoldIsRefused_data();
@@ -77,6 +91,7 @@ private slots:
     void settingAPasswordRefuses();
 
 private:
+    qint64 turnOf(const QString& code) const { return turnOfIn(sqlite_.database(), code); }
     testsupport::SqliteTestDatabase sqlite_;
     QString anaPassword_;
     QString joaoPassword_;
@@ -103,8 +118,9 @@ void tst_OperatorAuthenticator::initTestCase()
 void tst_OperatorAuthenticator::init()
 {
     Gulvira::SignOut();
-    QVERIFY(testpasswords::run(sqlite_.database(),
-                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0")));
+    QVERIFY(testpasswords::run(
+        sqlite_.database(),
+        QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0, NRLIBERASENHA = NULL")));
 }
 
 void tst_OperatorAuthenticator::theRightPasswordSignsIn_data()
@@ -203,42 +219,141 @@ void tst_OperatorAuthenticator::anUnknownOperatorCostsTheSameHashingWork()
 
 void tst_OperatorAuthenticator::wrongPasswordsInARowSlowTheNextAnswer()
 {
+    // A clock of the test's own, which each wait moves on by what it waits.
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
     std::vector<std::chrono::milliseconds> waits;
-    const auto wait = [&waits](std::chrono::milliseconds delay) {
+    const auto wait = [&](std::chrono::milliseconds delay) {
         waits.push_back(delay);
+        now += delay.count();
+    };
+    const auto clock = [&] {
+        return now;
     };
     const auto tryFour = [&](const OperatorAuthenticator& authenticator, const QString& code) {
         waits.clear();
         for (int i = 0; i < 4; ++i)
             QCOMPARE(authenticator.authenticate(code, testpasswords::generate()).status,
                      OperatorAuthenticator::Status::InvalidCredentials);
-        // The first wrong password is a typing slip; from the second on the answer waits.
-        QCOMPARE(waits, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s}));
+        // The first wrong password is a typing slip; from the second on the next try waits,
+        // before its password is looked at.
+        QCOMPARE(waits, (std::vector<std::chrono::milliseconds>{1s, 2s}));
     };
     {
-        const OperatorAuthenticator authenticator(sqlite_.connectionName(), wait);
+        const OperatorAuthenticator authenticator(sqlite_.connectionName(), wait, clock);
         tryFour(authenticator, QStringLiteral("ANA"));
         QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 4);
     }
-    // The count is the database's: another process (another authenticator) goes on from it.
-    const OperatorAuthenticator later(sqlite_.connectionName(), wait);
+    // The count and the turn are the database's: another process (another authenticator) goes
+    // on from them.
+    const OperatorAuthenticator later(sqlite_.connectionName(), wait, clock);
     waits.clear();
     later.authenticate(QStringLiteral("ana"), testpasswords::generate());
-    QCOMPARE(waits, (std::vector<std::chrono::milliseconds>{8s}));
+    QCOMPARE(waits, (std::vector<std::chrono::milliseconds>{4s}));
     QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 5);
 
-    // The right password is never kept waiting and starts the count again.
+    // The right password waits for its turn too, then signs in at once and starts the count
+    // again.
     waits.clear();
     QVERIFY(later.authenticate(QStringLiteral("ANA"), anaPassword_).signedIn());
-    QVERIFY(waits.empty());
+    QCOMPARE(waits, (std::vector<std::chrono::milliseconds>{8s}));
     QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 0);
+    QCOMPARE(turnOf(QStringLiteral("ANA")), 0);
+    waits.clear();
     later.authenticate(QStringLiteral("ANA"), testpasswords::generate());
+    QVERIFY(later.authenticate(QStringLiteral("ANA"), anaPassword_).signedIn());
     QVERIFY(waits.empty());
-    QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 1);
 
     // Another operator's count is their own; an unknown operator waits as a known one does.
     QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("JOAO")), 0);
     tryFour(later, QStringLiteral("NINGUEM"));
+}
+
+// Tries made at once take turns one wait apart, and one whose turn is more than 30 s away is not
+// checked at all; a turn further than any wait could be (a clock set back) is never waited for.
+void tst_OperatorAuthenticator::theTurnHoldsForTriesMadeAtOnce()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<std::chrono::milliseconds> waits;
+    const auto wait = [&](std::chrono::milliseconds delay) {
+        waits.push_back(delay);
+    };
+    const auto clock = [&] {
+        return now;
+    }; // the tries are all made now
+    const OperatorAuthenticator authenticator(sqlite_.connectionName(), wait, clock);
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 3 "
+                                              "WHERE CDOPERADOR = 'ANA'")));
+    // Begun one after another, before any is answered: 4 s apart (the count stays 3 meanwhile).
+    std::vector<OperatorAuthenticator::Attempt> attempts;
+    for (int i = 0; i < 9; ++i)
+        attempts.push_back(authenticator.begin(QStringLiteral("ANA")));
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(!attempts.at(i).decided());
+        QCOMPARE(attempts.at(i).waitBeforeCheck(), std::chrono::milliseconds(4000 * i));
+    }
+    QVERIFY(attempts.at(8).decided());
+    QCOMPARE(attempts.at(8).decided()->status, OperatorAuthenticator::Status::TooManyTries);
+    QCOMPARE(attempts.at(8).decided()->message,
+             QStringLiteral("Há outras tentativas de entrada deste operador à espera; esta não foi "
+                            "conferida. Tente de novo em 2 s."));
+    QCOMPARE(turnOf(QStringLiteral("ANA")), now + 32000);
+    QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 3);
+
+    // The right password, in the last turn: waited for, then signed in.
+    QVERIFY(authenticator.waitForTurn(attempts.at(7)));
+    QCOMPARE(waits.back(), 28s);
+    QVERIFY(authenticator.finish(attempts.at(7), true).signedIn());
+    QCOMPARE(turnOf(QStringLiteral("ANA")), 0);
+
+    // A turn a day away, as a clock set back a day leaves it: taken as now.
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 2, "
+                                              "NRLIBERASENHA = %1 WHERE CDOPERADOR = 'ANA'")
+                                   .arg(now + 86400000)));
+    const OperatorAuthenticator::Attempt afterTheClock = authenticator.begin(QStringLiteral("ANA"));
+    QVERIFY(!afterTheClock.decided());
+    QCOMPARE(afterTheClock.waitBeforeCheck(), 0ms);
+    QCOMPARE(turnOf(QStringLiteral("ANA")), now + 2000);
+}
+
+// A database made before the turns were kept gets their column at the first sign-in; one that
+// cannot take it (read-only) is told what to run.
+void tst_OperatorAuthenticator::aDatabaseWithoutTheTurnsColumnGetsIt()
+{
+    testsupport::SqliteTestDatabase old;
+    QVERIFY2(old.isValid(), qPrintable(old.errorString()));
+    QVERIFY(testpasswords::storeHash(old.database(), QStringLiteral("ANA"), anaPassword_));
+    QVERIFY(testpasswords::run(old.database(),
+                               QStringLiteral("ALTER TABLE OPERADOR DROP COLUMN NRLIBERASENHA")));
+    {
+        // Read-only: the column cannot be added.
+        const QString name = QStringLiteral("somente-leitura");
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            database.setDatabaseName(old.filePath());
+            database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(database.open());
+            const OperatorAuthenticator authenticator(name, noWait);
+            const OperatorAuthenticator::Result refused =
+                authenticator.authenticate(QStringLiteral("ANA"), anaPassword_);
+            QCOMPARE(refused.status, OperatorAuthenticator::Status::DatabaseUnavailable);
+            QVERIFY2(refused.message.startsWith(QStringLiteral(
+                         "Não foi possível consultar o banco de dados: falta a coluna "
+                         "OPERADOR.NRLIBERASENHA, em que fica a espera entre senhas erradas, e "
+                         "ela não pôde ser criada (")),
+                     qPrintable(refused.message));
+            QVERIFY2(refused.message.endsWith(QStringLiteral(
+                         "Peça ao administrador que a crie: ALTER TABLE OPERADOR ADD "
+                         "NRLIBERASENHA BIGINT")),
+                     qPrintable(refused.message));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const OperatorAuthenticator authenticator(old.connectionName(), noWait);
+    QVERIFY(authenticator.authenticate(QStringLiteral("ANA"), anaPassword_).signedIn());
+    QSqlQuery column(old.database());
+    QVERIFY(column.exec(QStringLiteral("SELECT NRLIBERASENHA FROM OPERADOR")));
 }
 
 void tst_OperatorAuthenticator::theDelayGrowsUpToThirtySeconds_data()
@@ -512,33 +627,39 @@ void tst_OperatorAuthenticator::aDelayLeftToTheCallerIsToldNotWaited()
     QVERIFY(testpasswords::run(sqlite_.database(),
                                QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 3 "
                                               "WHERE CDOPERADOR = 'ANA'")));
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
     std::vector<std::chrono::milliseconds> waits;
     const OperatorAuthenticator authenticator(
         sqlite_.connectionName(),
-        [&waits](std::chrono::milliseconds delay) { waits.push_back(delay); });
-    const auto leftToCaller = [&](const QString& code, const QString& password) {
+        [&](std::chrono::milliseconds delay) {
+            waits.push_back(delay);
+            now += delay.count();
+        },
+        [&] { return now; });
+    const auto checked = [&](const QString& code, const QString& password) {
         OperatorCheck check(authenticator, code, password);
-        return check.result(OperatorAuthenticator::Delay::LeftToCaller);
+        return check.result();
     };
 
-    // Counted before the caller waits: leaving during the wait keeps the count.
-    OperatorAuthenticator::Result wrong =
-        leftToCaller(QStringLiteral("ANA"), testpasswords::generate());
+    // Counted at once; the wait is the next try's, told for a dialog to count down.
+    OperatorAuthenticator::Result wrong = checked(QStringLiteral("ANA"), testpasswords::generate());
     QCOMPARE(wrong.status, OperatorAuthenticator::Status::InvalidCredentials);
     QCOMPARE(wrong.message, QStringLiteral("Operador ou senha inválidos."));
     QCOMPARE(wrong.delay, 4s);
+    QVERIFY(waits.empty());
     QCOMPARE(failuresOf(sqlite_.database(), QStringLiteral("ANA")), 4);
 
     // An unknown operator owes the same waits, counted in memory.
-    QCOMPARE(leftToCaller(QStringLiteral("NINGUEM"), anaPassword_).delay, 0s);
-    wrong = leftToCaller(QStringLiteral("NINGUEM"), anaPassword_);
+    QCOMPARE(checked(QStringLiteral("NINGUEM"), anaPassword_).delay, 0s);
+    wrong = checked(QStringLiteral("NINGUEM"), anaPassword_);
     QCOMPARE(wrong.message, QStringLiteral("Operador ou senha inválidos."));
     QCOMPARE(wrong.delay, 1s);
 
-    const OperatorAuthenticator::Result right = leftToCaller(QStringLiteral("ANA"), anaPassword_);
+    // The right password right away waits for its turn on the check's thread.
+    const OperatorAuthenticator::Result right = checked(QStringLiteral("ANA"), anaPassword_);
     QVERIFY(right.signedIn());
     QCOMPARE(right.delay, 0s);
-    QVERIFY(waits.empty());
+    QCOMPARE(waits, (std::vector<std::chrono::milliseconds>{4s}));
 }
 
 void tst_OperatorAuthenticator::theStoredHashIsArgon2idAndNotThePassword()

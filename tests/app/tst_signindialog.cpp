@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@ private slots:
     void leavingDuringTheCheckSignsNobodyIn_data();
     void leavingDuringTheCheckSignsNobodyIn();
     void theWaitAfterWrongPasswordsCountsDownAndTakesNoNewTry();
+    void aTryWaitsForItsTurnBeforeItsCheck();
     void leavingDuringTheWaitLeavesAtOnceWithTheFailureCounted_data();
     void leavingDuringTheWaitLeavesAtOnceWithTheFailureCounted();
     void theLabelsAndButtonsArePortuguese();
@@ -88,7 +90,8 @@ int tst_SignInDialog::failuresOf(const QString& code) const
 void tst_SignInDialog::setFailures(const QString& code, int failures)
 {
     QSqlQuery query(sqlite_.database());
-    query.prepare(QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = ? WHERE CDOPERADOR = ?"));
+    query.prepare(QStringLiteral(
+        "UPDATE OPERADOR SET NRFALHASENHA = ?, NRLIBERASENHA = NULL WHERE CDOPERADOR = ?"));
     query.addBindValue(failures);
     query.addBindValue(code);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
@@ -302,8 +305,9 @@ void tst_SignInDialog::leavingDuringTheCheckSignsNobodyIn()
 {
     QFETCH(QString, how);
     QFETCH(bool, rightPassword);
-    QVERIFY(testpasswords::run(sqlite_.database(),
-                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0")));
+    QVERIFY(testpasswords::run(
+        sqlite_.database(),
+        QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 0, NRLIBERASENHA = NULL")));
     const OperatorAuthenticator authenticator(sqlite_.connectionName());
     SignInDialog dialog(authenticator, QStringLiteral("JOAO"), QString());
     dialog.setWhileChecking([&] {
@@ -389,6 +393,42 @@ void tst_SignInDialog::theWaitAfterWrongPasswordsCountsDownAndTakesNoNewTry()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(Gulvira::Operador().toUnicode(), QStringLiteral("JOAO"));
     QCOMPARE(failuresOf(QStringLiteral("JOAO")), 0);
+}
+
+// A turn taken elsewhere (another host's wrong try): the password waits for it, counted down,
+// before it is looked at; then the right one signs in at once.
+void tst_SignInDialog::aTryWaitsForItsTurnBeforeItsCheck()
+{
+    setFailures(QStringLiteral("JOAO"), 0);
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRLIBERASENHA = %1 WHERE "
+                                              "CDOPERADOR = 'JOAO'")
+                                   .arg(QDateTime::currentMSecsSinceEpoch() + 2000)));
+    const OperatorAuthenticator authenticator(sqlite_.connectionName());
+    SignInDialog dialog(authenticator, QStringLiteral("JOAO"), QString());
+    const Parts parts = partsOf(dialog);
+    QStringList shown;
+    QTimer sampler;
+    sampler.setInterval(20);
+    connect(&sampler, &QTimer::timeout, &dialog, [&] {
+        if (parts.message->text().contains(u"Aguarde") &&
+            (shown.isEmpty() || shown.constLast() != parts.message->text()))
+            shown.append(parts.message->text());
+    });
+    show(dialog);
+    typeIntoFocus(joaoPassword_);
+    sampler.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    pressInFocus(Qt::Key_Return);
+    sampler.stop();
+
+    QVERIFY2(elapsed.elapsed() >= 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.constLast(), QStringLiteral("Houve senhas erradas seguidas para este operador. "
+                                               "Aguarde 1 s: a senha é conferida em seguida."));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(Gulvira::Operador().toUnicode(), QStringLiteral("JOAO"));
 }
 
 void tst_SignInDialog::leavingDuringTheWaitLeavesAtOnceWithTheFailureCounted_data()

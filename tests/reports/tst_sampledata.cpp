@@ -142,9 +142,9 @@ private slots:
         const QString file = folder_.filePath("operators.sqlite");
         sampledata::SampleDatabase::createSqliteFile(file, 10, 1);
         const Reader reader(file);
-        QCOMPARE(reader.rows("SELECT CDOPERADOR, FLMODUFILI, DSSENHAHASH IS NULL, NRFALHASENHA "
-                             "FROM OPERADOR ORDER BY 1"),
-                 (QStringList{"ANA|N|1|0", "JOAO|S|1|0"}));
+        QCOMPARE(reader.rows("SELECT CDOPERADOR, FLMODUFILI, DSSENHAHASH IS NULL, NRFALHASENHA, "
+                             "NRLIBERASENHA IS NULL FROM OPERADOR ORDER BY 1"),
+                 (QStringList{"ANA|N|1|0|1", "JOAO|S|1|0|1"}));
         QCOMPARE(reader.rows("SELECT CDEMPRESA FROM OPERADOR_EMPRESA WHERE CDOPERADOR = 'JOAO' "
                              "ORDER BY 1"),
                  (QStringList{"02", "04"}));

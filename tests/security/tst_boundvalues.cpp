@@ -67,7 +67,7 @@ QList<Row> fixtureRows()
         {"CENTCUST", L{"' OR", "1' OR '1'='1"}},
         {"CENTCUST", L{"_", "Sublinhado"}},
         {"CENTCUST", L{QString::fromUtf8("Ç%"), "Cedilha"}},
-        {"OPERADOR", L{kOperator, "Operador Aspas", "N", QVariant(), 0}},
+        {"OPERADOR", L{kOperator, "Operador Aspas", "N", QVariant(), 0, QVariant()}},
         {"OPERADOR_EMPRESA", L{kOperator, "'"}},
         {"OPERADOR_EMPRESA", L{kOperator, "%"}},
         {"OPERADOR_EMPRESA", L{kOperator, QString::fromUtf8("É")}},
