@@ -56,9 +56,14 @@ void AsideRead::MarkUncommittedWork(const QSqlDatabase& connection, bool uncommi
         driver->setProperty(kUncommittedWork, uncommitted);
 }
 
+bool AsideRead::HasUncommittedWork(const QSqlDatabase& connection)
+{
+    return connection.isValid() && connection.driver()->property(kUncommittedWork).toBool();
+}
+
 bool AsideRead::CanReadAside(const QSqlDatabase& connection)
 {
-    if (!connection.isValid() || connection.driver()->property(kUncommittedWork).toBool())
+    if (!connection.isValid() || HasUncommittedWork(connection))
         return false;
     if (!isSqlite(connection))
         return true;

@@ -38,6 +38,7 @@ public:
     static bool CanReadAside(const QSqlDatabase& connection);
     // Told by whoever starts (true) and ends (false) a transaction on the connection.
     static void MarkUncommittedWork(const QSqlDatabase& connection, bool uncommitted);
+    static bool HasUncommittedWork(const QSqlDatabase& connection);
 
     AsideRead(const AsideRead&) = delete;
     AsideRead& operator=(const AsideRead&) = delete;

@@ -31,13 +31,16 @@ QSqlDatabase readingConnection(const gul::TdtmDBGeral& module)
 }
 
 QList<rtl::AnsiString> readCompanies(const gul::TdtmDBGeral& module,
-                                     const rtl::AnsiString& operador)
+                                     const rtl::AnsiString& operador,
+                                     const db::AnswerDeadline& deadline)
 {
     gul::TADOIBQuery query;
     query.setObjectName(QStringLiteral("qryEmpresaOper"));
     query.SetADOConnection(module.adcGeral());
     query.SetDataBase(module.dtbGeral());
     query.SetTransaction(module.ibtGeral());
+    // A connection the deadline cut is no lost one to open again: its server did not answer.
+    query.SetReconnectWhen([&deadline] { return !deadline.expired(); });
     query.SetSQL({rtl::AnsiString("SELECT CDEMPRESA FROM OPERADOR_EMPRESA"),
                   rtl::AnsiString("WHERE CDOPERADOR = :CDOPERADOR"),
                   rtl::AnsiString("ORDER BY CDEMPRESA")});
@@ -73,7 +76,7 @@ void ListaEmpresaOper(const rtl::AnsiString& operador, rtl::AnsiString& lista)
     db::AnswerDeadline deadline(readingConnection(*module));
     QList<rtl::AnsiString> codes;
     try {
-        codes = readCompanies(*module, operador);
+        codes = readCompanies(*module, operador, deadline);
         deadline.dismiss();
     } catch (const db::EDatabaseError& failure) {
         deadline.dismiss();

@@ -1,6 +1,7 @@
 #include "gul/SqlConnectionLink.h"
 
 #include "db/AnswerDeadline.h"
+#include "db/AsideRead.h"
 #include "db/ConnectTimeout.h"
 #include "db/ConnectionFailure.h"
 #include "db/DatabaseLock.h"
@@ -173,6 +174,18 @@ void SqlConnectionLink::Reconnect()
         throw db::EDatabaseError(failure);
     lost_ = false;
     unansweredSeconds_ = 0;
+}
+
+bool SqlConnectionLink::ReconnectAfterLoss()
+{
+    if (!lost_ || unansweredSeconds_ > 0 || db::AsideRead::HasUncommittedWork(Database()))
+        return false;
+    try {
+        Reconnect();
+    } catch (const db::EDatabaseError&) {
+        return false;
+    }
+    return true;
 }
 
 bool SqlConnectionLink::Connected() const

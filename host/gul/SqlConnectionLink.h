@@ -36,6 +36,11 @@ public:
     // Opens a connection that CloseIfLost closed; nothing for any other. Raises
     // db::EDatabaseError, with the driver's reason, while the database cannot be reached.
     void Reconnect();
+    // At once after CloseIfLost found the connection gone (a server restarted, the network back):
+    // opens it again when the server answered the check and the connection held no changes of
+    // its own, which a new connection would not have. True when it is open again, for the failed
+    // statement to be run once more; false, the connection still lost, otherwise.
+    bool ReconnectAfterLoss();
 
     // Open, or lost and waiting for Reconnect: the host is still connected to that database.
     bool Connected() const;

@@ -34,6 +34,7 @@ public:
     bool CloseIfLost() { return link_.CloseIfLost(); }
     QString LostMessage() const { return link_.LostMessage(); }
     void Reconnect() { link_.Reconnect(); }
+    bool ReconnectAfterLoss() { return link_.ReconnectAfterLoss(); }
 
     bool Connected() const { return link_.Connected(); }
     SqlDialect Dialect() const { return dialect_; }

@@ -8,6 +8,7 @@
 #include <QEvent>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace gul {
@@ -17,9 +18,12 @@ namespace {
 // The query's data set takes the connected dialect's text, connection and parameters from its
 // owner whenever it opens, so a lookup or a data source that opens the data set itself reads the
 // same rows TADOIBQuery::Open would; a failure to run the text goes by the owner too.
+// A connection found gone (a server restarted) is opened again, and the text run once more,
+// before its first row.
 class RoutedSqlQuery : public db::TSqlQuery {
 public:
-    RoutedSqlQuery(TADOIBQuery* owner, std::function<void()> route, std::function<void()> failed)
+    RoutedSqlQuery(TADOIBQuery* owner, std::function<void()> route,
+                   std::function<bool(bool)> failed)
         : db::TSqlQuery(owner), route_(std::move(route)), failed_(std::move(failed))
     {
     }
@@ -28,6 +32,15 @@ protected:
     void BeforeOpen() override { route_(); }
     QList<db::TFieldDef> OpenCursor() override
     {
+        if (std::optional<QList<db::TFieldDef>> defs = openChecked(true))
+            return *defs;
+        return *openChecked(false);
+    }
+
+private:
+    // Nothing when the connection was opened again for a second try.
+    std::optional<QList<db::TFieldDef>> openChecked(bool mayRetry)
+    {
         try {
             return db::TSqlQuery::OpenCursor();
         } catch (const db::EServerSilent&) {
@@ -35,21 +48,22 @@ protected:
             // window's thread as long again.
             throw;
         } catch (const db::EDatabaseError&) {
-            failed_();
-            throw;
+            if (!failed_(mayRetry))
+                throw;
         }
+        return std::nullopt;
     }
 
-private:
     std::function<void()> route_;
-    std::function<void()> failed_;
+    std::function<bool(bool)> failed_;
 };
 
 } // namespace
 
 TADOIBQuery::TADOIBQuery(QObject* owner)
     : QObject(owner), query_(new RoutedSqlQuery(
-                          this, [this] { RouteQuery(); }, [this] { CheckConnection(); }))
+                          this, [this] { RouteQuery(); },
+                          [this](bool mayRetry) { return ReconnectIfLost(mayRetry); }))
 {
     query_->setObjectName(QStringLiteral("Query"));
 }
@@ -175,14 +189,22 @@ void TADOIBQuery::RouteQuery()
     query_->Params().AssignValues(params_);
 }
 
-void TADOIBQuery::CheckConnection()
+bool TADOIBQuery::ReconnectIfLost(bool mayRetry)
 {
+    mayRetry = mayRetry && (!reconnectWhen_ || reconnectWhen_());
     const QString& ranOn = query_->ConnectionName();
-    if (dataBase_ && ranOn == dataBase_->ConnectionName() && dataBase_->CloseIfLost())
+    if (dataBase_ && ranOn == dataBase_->ConnectionName() && dataBase_->CloseIfLost()) {
+        if (mayRetry && dataBase_->ReconnectAfterLoss())
+            return true;
         throw db::EDatabaseError(dataBase_->LostMessage());
+    }
     if (adoConnection_ && ranOn == adoConnection_->ConnectionName() &&
-        adoConnection_->CloseIfLost())
+        adoConnection_->CloseIfLost()) {
+        if (mayRetry && adoConnection_->ReconnectAfterLoss())
+            return true;
         throw db::EDatabaseError(adoConnection_->LostMessage());
+    }
+    return false;
 }
 
 void TADOIBQuery::Close()

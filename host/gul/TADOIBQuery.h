@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace gul {
 
 // A query that runs either through the host's ADO connection or through its Firebird database,
@@ -105,6 +107,11 @@ public:
     // True while closed, and when the open query has no row.
     bool IsEmpty() const { return query_->IsEmpty(); }
 
+    // Whether a connection found lost as the text failed may be opened again at once for a
+    // second try (ReconnectIfLost); always unless this says otherwise, as a bound that cut the
+    // connection of a server that did not answer does.
+    void SetReconnectWhen(std::function<bool()> allowed) { reconnectWhen_ = std::move(allowed); }
+
     // The dialect Open would run in now; raises db::EDatabaseError as Open does without a
     // connected connection.
     SqlDialect ConnectedDialect() const;
@@ -122,9 +129,11 @@ private:
     Route ConnectedRoute() const;
     // Gives the data set the connected dialect's text, the connection and the parameters.
     void RouteQuery();
-    // The data set could not run its text: raises the lost connection's own message when that
-    // is why, and leaves the failure as it is otherwise.
-    void CheckConnection();
+    // The data set could not run its text. When the connection it ran on is lost and `mayRetry`,
+    // it is opened again at once where it can be (SqlConnectionLink::ReconnectAfterLoss), and
+    // true returned, for the text to run once more; where it cannot, the lost connection's own
+    // message is raised. False when the connection is not lost: the failure stands.
+    bool ReconnectIfLost(bool mayRetry);
     void setVariant(rtl::AnsiStringList& variant, const rtl::AnsiStringList& lines);
 
     db::TSqlQuery* query_;
@@ -138,6 +147,7 @@ private:
     rtl::AnsiStringList sqlIb_;
     db::TParams params_;
     bool openWhenLoaded_ = false;
+    std::function<bool()> reconnectWhen_;
 
     bool autoCalcFields_ = true;
     int adoCacheSize_ = 1;

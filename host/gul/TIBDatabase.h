@@ -29,6 +29,7 @@ public:
     bool CloseIfLost() { return link_.CloseIfLost(); }
     QString LostMessage() const { return link_.LostMessage(); }
     void Reconnect() { link_.Reconnect(); }
+    bool ReconnectAfterLoss() { return link_.ReconnectAfterLoss(); }
 
     // Also while lost and waiting for Reconnect.
     bool Connected() const { return link_.Connected(); }

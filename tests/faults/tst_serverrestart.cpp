@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void anActivationOnAServerThatAnswersNothingEndsInTime();
     void aLookupOnAServerThatAnswersNothingIsCancelledAtOnce();
     void aLookupOnAServerThatAnswersNothingEndsInTime();
+    void theFirstRunAfterARestartReconnectsAndCompletes_data();
+    void theFirstRunAfterARestartReconnectsAndCompletes();
     void theConnectionCheckOnAServerThatAnswersNothingEndsInTime();
 
 private:
@@ -502,6 +505,54 @@ void ServerRestartTest::aLookupOnAServerThatAnswersNothingEndsInTime()
     const ScreenDriver::Lookup back = driver.lookUpCompanies({QStringLiteral("01")});
     QCOMPARE(takeMessages(), QStringList());
     QCOMPARE(back.rows.size(), 5);
+}
+
+// The server restarted while the screen is open and nothing used it meanwhile: the host's
+// connection is gone without anyone having seen it. Back on the screen from another window, its
+// activation reads on that connection: it connects again by itself before its first row, with no
+// message; the next run and lookup work as before. With no activation, the run does too.
+void ServerRestartTest::theFirstRunAfterARestartReconnectsAndCompletes_data()
+{
+    QTest::addColumn<bool>("activation");
+    QTest::newRow("back on the screen, then a run") << true;
+    QTest::newRow("a run") << false;
+}
+
+void ServerRestartTest::theFirstRunAfterARestartReconnectsAndCompletes()
+{
+    QFETCH(bool, activation);
+    QVERIFY(faultreports::writeCompanyReport(environment_.reportDirectory()));
+    TfrmRatDespesa* screen = environment_.open();
+    QVERIFY(screen);
+    ScreenDriver driver(*screen);
+    driver.typeDates();
+    driver.chooseCompanyList();
+    const QStringList twoOfFive{QStringLiteral("02"), QStringLiteral("04")};
+    QCOMPARE(driver.lookUpCompanies(twoOfFive).rows.size(), 5);
+    driver.exportTo(screen->btnCsv, output("antes-do-reinicio.csv"));
+    QCOMPARE(takeMessages(), QStringList());
+
+    QMdiArea* area = vcl::Application()->MdiArea();
+    vcl::TForm* other = nullptr;
+    vcl::Application()->CreateForm(other);
+    other->SetFormStyle(vcl::fsMDIChild);
+    other->Show();
+    area->setActiveSubWindow(screen->MdiChildWindow());
+    const auto freeOther = qScopeGuard([other] { vcl::Application()->FreeForm(other); });
+
+    QCOMPARE(server_->stop(), QString());
+    QCOMPARE(server_->startAgain(), QString());
+
+    if (activation) {
+        area->setActiveSubWindow(other->MdiChildWindow());
+        area->setActiveSubWindow(screen->MdiChildWindow());
+        QCOMPARE(takeMessages(), QStringList());
+    }
+    driver.exportTo(screen->btnCsv, output("depois-do-reinicio.csv"));
+    QCOMPARE(takeMessages(), QStringList());
+    QCOMPARE(ScreenDriver::firstColumn(output("depois-do-reinicio.csv")), twoOfFive);
+    QCOMPARE(driver.lookUpCompanies({QStringLiteral("01")}).rows.size(), 5);
+    QCOMPARE(takeMessages(), QStringList());
 }
 
 // What a statement that failed on the host's connection asks next: whether the connection is
