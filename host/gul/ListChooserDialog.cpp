@@ -3,6 +3,7 @@
 #include "db/TDataSet.h"
 #include "db/TField.h"
 #include "gul/ListMarkActions.h"
+#include "gul/LookupColumnWidths.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -11,12 +12,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace gul {
 
 namespace {
+
+// The rows a lookup shows at once when the screen has room for them, and the share of the
+// screen's free area it may take.
+constexpr int kRowsShown = 20;
+constexpr int kScreenSharePercent = 90;
+const QSize kLeastSize(460, 340);
 
 bool movesInList(int key)
 {
@@ -57,6 +67,7 @@ ListChooserDialog::ListChooserDialog(const Pesqlista::Lookup& lookup, QWidget* p
     notRegistered_->setText(lookup.notRegistered.toUnicode());
     connect(filter_, &QLineEdit::textChanged, this, &ListChooserDialog::applyFilter);
     applyFilter({});
+    fitColumnsAndRows();
     filter_->setFocus();
 }
 
@@ -81,7 +92,6 @@ void ListChooserDialog::buildLayout()
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->resizeColumnsToContents();
     grid_->installEventFilter(this);
     layout->addWidget(grid_);
     if (!singleChoice_)
@@ -97,7 +107,33 @@ void ListChooserDialog::buildLayout()
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(460, 340);
+}
+
+// Every code whole: each column but the last as wide as its widest text, the last taking the
+// rest; the window as tall as its rows, up to kRowsShown, where the screen has room. A new filter
+// lays the list out anew, so the widths are given again each time.
+void ListChooserDialog::fitColumnsAndRows()
+{
+    widths_ = LookupColumnWidths(*grid_);
+    keepColumnWidths();
+    connect(&shown_, &QAbstractItemModel::modelReset, this, &ListChooserDialog::keepColumnWidths);
+    QWidget* over = parentWidget() ? parentWidget()->window() : this;
+    const QRect screen =
+        (over->screen() ? over->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize available(screen.width() * kScreenSharePercent / 100,
+                          screen.height() * kScreenSharePercent / 100);
+    const QMargins margins = layout()->contentsMargins();
+    const QSize extra(margins.left() + margins.right(),
+                      sizeHint().height() - grid_->sizeHint().height());
+    const int rows = std::min(shown_.rowCount(), kRowsShown);
+    resize(LookupWindowSize(*grid_, widths_, rows, extra, QRect(screen.topLeft(), available),
+                            kLeastSize.expandedTo(minimumSizeHint())));
+}
+
+void ListChooserDialog::keepColumnWidths()
+{
+    for (int column = 0; column < widths_.size(); ++column)
+        grid_->horizontalHeader()->resizeSection(column, widths_.at(column));
 }
 
 void ListChooserDialog::fillRows(const Pesqlista::Lookup& lookup)

@@ -24,6 +24,10 @@ namespace gul {
 // several codes has the list actions under the list (ListMarkActions): Alt+M marks the rows the
 // filter shows, Alt+D unmarks them, Alt+I inverts them; Ctrl+A stays the filter's own.
 //
+// Every column but the last is as wide as its widest text, so a code always shows whole; the last
+// (the name) takes the rest. The window is tall enough for its rows, up to 20, where the screen
+// has room.
+//
 // Its parts are named for whoever drives it: "edtFiltro", "grdLista", "lblNaoCadastrado" (and
 // those of ListMarkActions).
 class ListChooserDialog : public QDialog {
@@ -40,6 +44,8 @@ protected:
 
 private:
     void buildLayout();
+    void fitColumnsAndRows();
+    void keepColumnWidths();
     void fillRows(const Pesqlista::Lookup& lookup);
     void applyFilter(const QString& text);
     void keepCurrentRow(int sourceRow);
@@ -52,6 +58,7 @@ private:
     QLineEdit* filter_ = nullptr;
     QTableView* grid_ = nullptr;
     QLabel* notRegistered_ = nullptr;
+    QList<int> widths_;
     bool singleChoice_ = false;
 };
 

@@ -130,6 +130,48 @@ void whenTheDialogShows(std::function<void(QDialog&)> drive, bool* shown)
     });
 }
 
+// The room the view's style leaves a cell's text once its mark and margins are laid out, as the
+// item view draws it (the text is elided past it).
+int roomForText(const QTableView& grid, const QModelIndex& index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(grid.viewport());
+    option.font = grid.font();
+    option.fontMetrics = grid.fontMetrics();
+    option.rect = grid.visualRect(index);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (index.data(Qt::CheckStateRole).isValid())
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.text = index.data().toString();
+    const QRect text = grid.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &grid);
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    return text.width() - 2 * margin;
+}
+
+// Each cell of every column but the last that its column cuts short, as "row, column: text".
+QStringList cellsCutShort(const QTableView& grid)
+{
+    const QAbstractItemModel& model = *grid.model();
+    const QFontMetrics metrics(grid.font());
+    QStringList cut;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column + 1 < model.columnCount(); ++column) {
+            const QModelIndex index = model.index(row, column);
+            if (metrics.horizontalAdvance(index.data().toString()) > roomForText(grid, index))
+                cut.append(
+                    QStringLiteral("%1, %2: %3").arg(row).arg(column).arg(index.data().toString()));
+        }
+    }
+    return cut;
+}
+
+// The last column ends where the list does.
+bool lastColumnTakesTheRest(const QTableView& grid)
+{
+    const int last = grid.model()->columnCount() - 1;
+    return grid.columnViewportPosition(last) + grid.columnWidth(last) == grid.viewport()->width();
+}
+
 } // namespace
 
 // The lookup dialog on the branches of a SQLite test database, driven through its real widgets;
@@ -166,9 +208,15 @@ private slots:
     void anEmptyTableShowsTheButtonsTextAndNoDialog_data();
     void anEmptyTableShowsTheButtonsTextAndNoDialog();
 
+    void everyCodeShowsWhole_data();
+    void everyCodeShowsWhole();
+    void theWindowShowsUpToTwentyRowsWithinTheScreen_data();
+    void theWindowShowsUpToTwentyRowsWithinTheScreen();
+
 private:
     std::unique_ptr<gul::ListChooserDialog> openDialog(QList<AnsiString> chosen,
                                                        bool singleChoice = false);
+    void selectNumberedRows(int count, const char* codePattern, const char* namePattern);
 
     GulTestEnvironment environment_;
     testsupport::SqliteTestDatabase sqlite_;
@@ -630,6 +678,100 @@ void tst_LookupDialog::anEmptyTableShowsTheButtonsTextAndNoDialog()
     QVERIFY(!shown);
     QCOMPARE(environment_.messages().texts(), QStringList{text});
     QCOMPARE(list, AnsiString("_0001_"));
+}
+
+// `count` rows numbered from 1, their code and name printf patterns of the number.
+void tst_LookupDialog::selectNumberedRows(int count, const char* codePattern,
+                                          const char* namePattern)
+{
+    branches_->SetSQL(
+        {AnsiString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"),
+         AnsiString(QStringLiteral("WHERE i < %1)").arg(count).toLatin1().constData()),
+         AnsiString(QStringLiteral("SELECT printf('%1', i) AS CDFILIAL, "
+                                   "printf('%2', i) AS NMFILIAL FROM n ORDER BY i")
+                        .arg(QLatin1String(codePattern), QLatin1String(namePattern))
+                        .toLatin1()
+                        .constData())});
+}
+
+void tst_LookupDialog::everyCodeShowsWhole_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QByteArray>("typed");
+
+    QTest::newRow("cost centres of four digits")
+        << "SELECT '0100' AS CDFILIAL, 'Administração' AS NMFILIAL UNION ALL SELECT '0200', "
+           "'Comercial' UNION ALL SELECT '0800', 'Tecnologia da Informação'"
+        << QByteArray("0");
+    QTest::newRow("codes of every width, the widest last")
+        << "SELECT '1' AS CDFILIAL, 'Um' AS NMFILIAL UNION ALL SELECT '0100', 'Cem' UNION ALL "
+           "SELECT 'WWWWWWWWWWWW', 'Largo'"
+        << QByteArray("w");
+    QTest::newRow("the widest code far down a long list")
+        << "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+           "SELECT CASE WHEN i = 300 THEN 'WWWWWWWWWW' ELSE printf('%04d', i) END AS CDFILIAL, "
+           "'Centro ' || i AS NMFILIAL FROM n"
+        << QByteArray("w");
+    QTest::newRow("a name far wider than the window")
+        << "SELECT '0100' AS CDFILIAL, '" + QString(200, u'N') + "' AS NMFILIAL"
+        << QByteArray("01");
+    QTest::newRow("a code beyond ASCII")
+        << "SELECT 'ÇÃÕ-ÂÊ' AS CDFILIAL, 'Açúcar' AS NMFILIAL UNION ALL SELECT '0001', 'Sal'"
+        << QByteArray("a");
+}
+
+// The code column fits its widest code, and keeps that width when the filter lays the list out
+// again; the name takes the rest of the list.
+void tst_LookupDialog::everyCodeShowsWhole()
+{
+    QFETCH(QString, sql);
+    QFETCH(QByteArray, typed);
+    branches_->SetSQL({AnsiString::fromUnicode(sql)});
+    const auto dialog = openDialog({});
+    QTableView& grid = gridOf(*dialog);
+    QVERIFY(grid.model()->rowCount() > 0);
+    QCOMPARE(cellsCutShort(grid), QStringList());
+    QVERIFY(lastColumnTakesTheRest(grid));
+
+    type(*dialog, typed.constData());
+    QVERIFY(grid.model()->rowCount() > 0);
+    QCOMPARE(cellsCutShort(grid), QStringList());
+    QVERIFY(lastColumnTakesTheRest(grid));
+}
+
+void tst_LookupDialog::theWindowShowsUpToTwentyRowsWithinTheScreen_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("rowsShown");
+
+    QTest::newRow("ten thousand cost centres") << 10000 << 20;
+    QTest::newRow("a list of five") << 5 << 5;
+}
+
+// On a screen with room for them (the run on a 1000-pixel screen), 20 rows show at once; on any
+// screen the window stays within the screen's free area.
+void tst_LookupDialog::theWindowShowsUpToTwentyRowsWithinTheScreen()
+{
+    QFETCH(int, rows);
+    QFETCH(int, rowsShown);
+    selectNumberedRows(rows, "%04d", "Centro de custo %d");
+    const auto dialog = openDialog({});
+    const QTableView& grid = gridOf(*dialog);
+    QCOMPARE(grid.model()->rowCount(), rows);
+    const QRect available = dialog->screen()->availableGeometry();
+    QVERIFY2(available.contains(dialog->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(dialog->frameGeometry().width())
+                            .arg(dialog->frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    const int shown = grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize();
+    if (available.height() >= 1000 || rowsShown < 20)
+        QVERIFY2(shown >= rowsShown, qPrintable(QString::number(shown)));
+    else
+        QVERIFY2(dialog->height() >= available.height() * 8 / 10,
+                 qPrintable(QString::number(dialog->height())));
+    QCOMPARE(cellsCutShort(grid), QStringList());
 }
 
 QTEST_MAIN(tst_LookupDialog)
