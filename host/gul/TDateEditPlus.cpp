@@ -7,6 +7,7 @@
 #include "vcl/Graphics.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -24,6 +25,9 @@ namespace {
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 constexpr int kButtonPadding = 4;
 constexpr int kYearDigits = 4;
+constexpr int kShortYearDigits = 2;
+// Two-digit years below this one are of this century, the others of the last.
+constexpr int kShortYearPivot = 50;
 
 // A field of the mask as a number; the blanks the mask leaves around the digits don't count.
 std::optional<int> fieldValue(const QString& field, qsizetype fewestDigits)
@@ -34,6 +38,33 @@ std::optional<int> fieldValue(const QString& field, qsizetype fewestDigits)
     bool ok = false;
     const int value = digits.toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// The year field: four digits, or two (00 to 49 for 2000 to 2049, 50 to 99 for 1950 to 1999).
+std::optional<int> yearValue(const QString& field)
+{
+    const qsizetype digits = field.trimmed().size();
+    if (digits != kYearDigits && digits != kShortYearDigits)
+        return std::nullopt;
+    const std::optional<int> year = fieldValue(field, digits);
+    if (!year || digits == kYearDigits)
+        return year;
+    return *year < kShortYearPivot ? 2000 + *year : 1900 + *year;
+}
+
+bool hasShortYear(const QStringList& fields)
+{
+    return fields.size() == 3 && fields.at(2).trimmed().size() == kShortYearDigits;
+}
+
+// The text as the operator typed it: without the mask's blanks, nor the separators after the
+// last digit ("12/__/____" is "12").
+QString typedPart(QString shown, QChar blank)
+{
+    shown.remove(blank);
+    while (shown.endsWith(QLatin1Char('/')))
+        shown.chop(1);
+    return shown;
 }
 
 // The time of day a date-time holds; before 1899-12-30 it is still read forward from midnight.
@@ -101,8 +132,10 @@ void TDateEditPlus::CheckValidDate()
     if (Consiste::EmptyString(Text()) || typedDate())
         return;
     SetFocus();
-    Consiste::MensErro(
-        rtl::AnsiString::fromUtf8("Data inválida: ") + EditText() + rtl::AnsiString("."), true);
+    const QString typed = typedPart(EditText().toUnicode(), vcl::EditMask(EditMask()).blank());
+    Consiste::MensErro(rtl::AnsiString::fromUtf8("Data inválida: ") +
+                           rtl::AnsiString::fromUnicode(typed) + rtl::AnsiString("."),
+                       true);
 }
 
 void TDateEditPlus::DropDown()
@@ -161,6 +194,21 @@ void TDateEditPlus::keyPressEvent(QKeyEvent* event)
     vcl::RunGuarded([this] { DropDown(); });
 }
 
+void TDateEditPlus::focusOutEvent(QFocusEvent* event)
+{
+    vcl::RunGuarded([this] { writeWholeYear(); });
+    vcl::TCustomMaskEdit::focusOutEvent(event);
+}
+
+// A real date typed with a year of two digits is written with its whole year.
+void TDateEditPlus::writeWholeYear()
+{
+    if (!hasShortYear(Text().toUnicode().split(QLatin1Char('/'))))
+        return;
+    if (const std::optional<QDate> date = typedDate())
+        SetText(rtl::AnsiString::fromUnicode(date->toString(kDateFormat)));
+}
+
 std::optional<QDate> TDateEditPlus::typedDate() const
 {
     const QStringList fields = Text().toUnicode().split(QLatin1Char('/'));
@@ -168,7 +216,7 @@ std::optional<QDate> TDateEditPlus::typedDate() const
         return std::nullopt;
     const std::optional<int> day = fieldValue(fields.at(0), 1);
     const std::optional<int> month = fieldValue(fields.at(1), 1);
-    const std::optional<int> year = fieldValue(fields.at(2), kYearDigits);
+    const std::optional<int> year = yearValue(fields.at(2));
     if (!day || !month || !year)
         return std::nullopt;
     const QDate date(*year, *month, *day);

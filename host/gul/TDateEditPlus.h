@@ -23,7 +23,8 @@ class DateCalendarPopup;
 // ButtonBitmap that drops down a month calendar naming the weekdays by NomeSemana (Sunday
 // first); picking a day writes its date into the edit. F4 or Alt+Down in the edit drops it down
 // as well. The text shows in ValidDateColor while it is a real date, in the font's colour
-// otherwise.
+// otherwise. A year of two digits is a year of 1950 to 2049 (00 to 49 are 20xx, 50 to 99 are
+// 19xx), written whole once the focus leaves the edit ("01/01/24" becomes "01/01/2024").
 //
 // The calendar also offers periods seen from today ("Hoje", "Esta semana", "Este mês", "Mês
 // passado", "Este ano", "Ano passado"). An edit that makes a range with the other date edit of
@@ -60,7 +61,8 @@ public:
     void SetDate(rtl::TDateTime date);
 
     // A text with a date that is not a real date (31/02/2026, or a date typed only in part)
-    // moves the focus here, shows "Data inválida: ..." and ends the operation under way
+    // moves the focus here, shows "Data inválida: ..." with the text as typed (without the
+    // mask's blanks: "Data inválida: 12/05.") and ends the operation under way
     // (Consiste::MensErro with True). An empty text or a real date returns quietly.
     void CheckValidDate();
 
@@ -81,9 +83,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::optional<QDate> typedDate() const;
+    void writeWholeYear();
     void placeCalendarButton();
     void updateTextColor();
     void writePicked(const QDate& date);

@@ -66,7 +66,8 @@ void TNumberEdit::formatToDecimals()
     if (!number)
         return;
     QLocale locale = brazilianLocale();
-    if (!thousands_)
+    // Grouped as typed: under Thousands always, else when the operator wrote the groups.
+    if (!thousands_ && !Text().toUnicode().contains(locale.groupSeparator()))
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(*number, 'f', decimals_);
     // A negative number that rounds to zero is zero: written without a sign ("0,00", not "-0,00").

@@ -6,8 +6,9 @@ namespace gul {
 
 // An edit for a number written the pt-BR way ("1234,56"), right-aligned. Its text is what the
 // user typed until the focus leaves it; then a number is rewritten with Decimals places ("150"
-// becomes "150,00"), grouped by "." under Thousands and led by "R$ " under Currency. An empty
-// text stays empty, and a text that is no number is left as it stands.
+// becomes "150,00"), grouped by "." under Thousands or when the user wrote the groups ("1.500,5"
+// becomes "1.500,50"), and led by "R$ " under Currency. An empty text stays empty, and a text
+// that is no number is left as it stands.
 class TNumberEdit : public vcl::TCustomMaskEdit {
     Q_OBJECT
     Q_PROPERTY(int Decimals READ Decimals WRITE SetDecimals)

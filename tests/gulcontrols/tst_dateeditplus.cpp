@@ -118,10 +118,15 @@ void DateEditPlusTest::impossibleDateEndsTheOperationOnLeaving_data()
                            << QStringLiteral("Data inválida: 00/01/2026.");
     QTest::newRow("month 13") << QStringLiteral("01132026")
                               << QStringLiteral("Data inválida: 01/13/2026.");
-    QTest::newRow("day only") << QStringLiteral("12")
-                              << QStringLiteral("Data inválida: 12/__/____.");
-    QTest::newRow("year in part") << QStringLiteral("010220")
-                                  << QStringLiteral("Data inválida: 01/02/20__.");
+    QTest::newRow("day only") << QStringLiteral("12") << QStringLiteral("Data inválida: 12.");
+    QTest::newRow("day and month")
+        << QStringLiteral("1205") << QStringLiteral("Data inválida: 12/05.");
+    QTest::newRow("year of three digits")
+        << QStringLiteral("0102202") << QStringLiteral("Data inválida: 01/02/202.");
+    QTest::newRow("year of one digit")
+        << QStringLiteral("01022") << QStringLiteral("Data inválida: 01/02/2.");
+    QTest::newRow("two-digit year, 31 February")
+        << QStringLiteral("310224") << QStringLiteral("Data inválida: 31/02/24.");
 }
 
 // The exit handler calls the check: the check ends the handler (its last note never comes), the
@@ -156,12 +161,24 @@ void DateEditPlusTest::emptyOrRealDatePassesQuietly_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<TDateTime>("date");
+    QTest::addColumn<QString>("left");
 
-    QTest::newRow("nothing typed") << QString() << TDateTime();
+    QTest::newRow("nothing typed") << QString() << TDateTime() << "  /  /    ";
     QTest::newRow("29 February, leap year")
-        << QStringLiteral("29022028") << TDateTime::fromDate(QDate(2028, 2, 29));
+        << QStringLiteral("29022028") << TDateTime::fromDate(QDate(2028, 2, 29)) << "29/02/2028";
     QTest::newRow("last day of the year")
-        << QStringLiteral("31122026") << TDateTime::fromDate(QDate(2026, 12, 31));
+        << QStringLiteral("31122026") << TDateTime::fromDate(QDate(2026, 12, 31)) << "31/12/2026";
+    // Two digits of a year: 00 to 49 are 2000 to 2049, 50 to 99 are 1950 to 1999.
+    QTest::newRow("24 is 2024") << QStringLiteral("010124")
+                                << TDateTime::fromDate(QDate(2024, 1, 1)) << "01/01/2024";
+    QTest::newRow("00 is 2000") << QStringLiteral("290200")
+                                << TDateTime::fromDate(QDate(2000, 2, 29)) << "29/02/2000";
+    QTest::newRow("49 is 2049") << QStringLiteral("311249")
+                                << TDateTime::fromDate(QDate(2049, 12, 31)) << "31/12/2049";
+    QTest::newRow("50 is 1950") << QStringLiteral("010150")
+                                << TDateTime::fromDate(QDate(1950, 1, 1)) << "01/01/1950";
+    QTest::newRow("99 is 1999") << QStringLiteral("311299")
+                                << TDateTime::fromDate(QDate(1999, 12, 31)) << "31/12/1999";
 }
 
 void DateEditPlusTest::emptyOrRealDatePassesQuietly()
@@ -176,6 +193,8 @@ void DateEditPlusTest::emptyOrRealDatePassesQuietly()
              (QStringList{QStringLiteral("exit depInicio"), QStringLiteral("checked depInicio")}));
     QCOMPARE(environment_.messages().texts(), QStringList{});
     QCOMPARE(form_->depInicio->GetDate(), date);
+    QFETCH(QString, left);
+    QCOMPARE(form_->depInicio->Text(), AnsiString::fromUnicode(left));
 }
 
 void DateEditPlusTest::textShowsInTheValidDateColourOnlyWhileItIsADate()

@@ -65,6 +65,12 @@ void NumberEditTest::leavingWritesTheNumberWithItsDecimals_data()
         << QStringLiteral("abc") << false << false << QStringLiteral("abc") << 0.0;
     QTest::newRow("thousands grouped") << QStringLiteral("1234567,5") << true << false
                                        << QStringLiteral("1.234.567,50") << 1234567.5;
+    QTest::newRow("grouped as typed, without Thousands")
+        << QStringLiteral("1.500,5") << false << false << QStringLiteral("1.500,50") << 1500.5;
+    QTest::newRow("typed groups, a million") << QStringLiteral("-1.234.567") << false << false
+                                             << QStringLiteral("-1.234.567,00") << -1234567.0;
+    QTest::newRow("a dot that makes no group stays as it is")
+        << QStringLiteral("1.5") << false << false << QStringLiteral("1.5") << 0.0;
     QTest::newRow("currency") << QStringLiteral("12") << false << true << QStringLiteral("R$ 12,00")
                               << 12.0;
     QTest::newRow("currency grouped")

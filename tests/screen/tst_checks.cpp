@@ -269,12 +269,12 @@ void ChecksTest::firstFaultStopsTheRun_data()
                                    << ""
                                    << "Data inválida: 31/02/2026."
                                    << "depDtVenIni";
-    QTest::newRow("1 start typed in part") << "010320"
+    QTest::newRow("1 start typed in part") << "0103202"
                                            << "01032026"
                                            << ""
                                            << ""
                                            << ""
-                                           << "Data inválida: 01/03/20__."
+                                           << "Data inválida: 01/03/202."
                                            << "depDtVenIni";
     QTest::newRow("1 before 4: start 31/02, end empty") << "31022026"
                                                         << ""
