@@ -1,5 +1,7 @@
 #include "qr/PageComposer.h"
 
+#include "qr/CountText.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -137,8 +139,8 @@ void PageComposer::drawPageHeader()
         use(Face::Body);
         const QString page =
             QStringLiteral("Página %1 de %2")
-                .arg(page_)
-                .arg(pageTotal_ > 0 ? QString::number(pageTotal_) : QStringLiteral("…"));
+                .arg(GroupedNumber(page_),
+                     pageTotal_ > 0 ? GroupedNumber(pageTotal_) : QStringLiteral("…"));
         painter_->drawText(titleLine, Qt::AlignRight | Qt::AlignVCenter, page);
         const qreal pageWidth = metrics_->horizontalAdvance(page);
         use(Face::Title);

@@ -38,6 +38,7 @@ void PdfExport::begin(const QStringList& fields)
     ReportRenderer::preparePage(*writer_, report_.orientation);
     renderer_ = std::make_unique<ReportRenderer>(report_, filterEntries_, *writer_, printedAt_);
     renderer_->watchCancel(cancelFlag());
+    renderer_->watchPages(pageProgress());
     renderer_->begin(fields);
 }
 

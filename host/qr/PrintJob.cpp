@@ -23,6 +23,7 @@ PrintJob::~PrintJob()
 void PrintJob::begin(const QStringList& fields)
 {
     renderer_->watchCancel(cancelFlag());
+    renderer_->watchPages(pageProgress());
     renderer_->begin(fields);
 }
 

@@ -254,15 +254,22 @@ private:
 // Every page in turn onto a paged device.
 class EveryPage : public RenderTarget {
 public:
-    EveryPage(QPagedPaintDevice& device, int pages, const std::atomic<bool>* cancel)
-        : device_(device), pages_(pages), cancel_(cancel)
+    EveryPage(QPagedPaintDevice& device, int pages, const std::atomic<bool>* cancel,
+              PageProgress* progress)
+        : device_(device), pages_(pages), cancel_(cancel), progress_(progress)
     {
         if (!painter_.begin(&device_))
             throw ReportError(QStringLiteral("Não foi possível começar a imprimir o relatório."));
+        if (progress_) {
+            progress_->painted.store(0, std::memory_order_relaxed);
+            progress_->toPaint.store(pages_, std::memory_order_relaxed);
+        }
     }
 
     QPainter* startPage(int number) override
     {
+        if (progress_)
+            progress_->painted.store(number - 1, std::memory_order_relaxed);
         if (number > pages_) {
             done_ = true;
             return nullptr;
@@ -285,12 +292,15 @@ public:
         if (!painter_.end())
             throw ReportError(
                 QStringLiteral("Não foi possível concluir a impressão do relatório."));
+        if (progress_)
+            progress_->painted.store(pages_, std::memory_order_relaxed);
     }
 
 private:
     QPagedPaintDevice& device_;
     const int pages_;
     const std::atomic<bool>* cancel_;
+    PageProgress* progress_;
     bool cancelled_ = false;
     QPainter painter_;
     bool done_ = false;
@@ -307,10 +317,11 @@ bool ReportDocument::paintPage(int number, QPainter& painter) const
     return true;
 }
 
-void ReportDocument::paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel) const
+void ReportDocument::paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel,
+                              PageProgress* progress) const
 {
     const int pages = pagesMade();
-    EveryPage target(device, pages, cancel);
+    EveryPage target(device, pages, cancel, progress);
     if (pages > 0)
         render(1, target);
     target.finish();

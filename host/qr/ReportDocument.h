@@ -60,7 +60,8 @@ public:
     bool paintPage(int number, QPainter& painter) const;
     // Every page made, onto a paged device set up as ReportRenderer::preparePage does.
     // A cancel request stops it between two pages (ReportError).
-    void paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel = nullptr) const;
+    void paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel = nullptr,
+                  PageProgress* progress = nullptr) const;
     // The rows kept, once more, to a sink (a CSV file), ended whether the run was whole or not:
     // the rows shown.
     void replay(RowSink& sink) const;

@@ -1,5 +1,6 @@
 #include "qr/ReportPreview.h"
 
+#include "qr/CountText.h"
 #include "qr/CsvWriter.h"
 #include "qr/ExportFileDialog.h"
 #include "qr/ExportFileName.h"
@@ -429,22 +430,24 @@ void ReportPreview::runFinished()
     running_ = false;
     poll_->stop();
     rowsRead_ = std::max(rowsRead_, run_->rowCount());
-    const QString rows = brazil().toString(rowsRead_);
+    const QString rows =
+        CountText(rowsRead_, QStringLiteral("registro"), QStringLiteral("registros"));
     refresh();
+    const QString made =
+        CountText(pages_, QStringLiteral("página feita"), QStringLiteral("páginas feitas"));
     switch (run_->outcome()) {
     case ReportRun::Outcome::Succeeded:
-        ending_ = QStringLiteral("Concluído: %1 registros, %2 páginas.")
-                      .arg(rows, brazil().toString(pages_));
+        ending_ =
+            QStringLiteral("Concluído: %1, %2.")
+                .arg(rows, CountText(pages_, QStringLiteral("página"), QStringLiteral("páginas")));
         break;
     case ReportRun::Outcome::Cancelled:
-        ending_ = QStringLiteral("Cancelado após %1 registros: relatório incompleto, %2 páginas "
-                                 "feitas até aqui.")
-                      .arg(rows, brazil().toString(pages_));
+        ending_ =
+            QStringLiteral("Cancelado após %1: relatório incompleto, %2 até aqui.").arg(rows, made);
         break;
     default:
-        ending_ = QStringLiteral("O relatório parou após %1 registros: %2 Relatório incompleto, "
-                                 "%3 páginas feitas até aqui.")
-                      .arg(rows, run_->errorMessage(), brazil().toString(pages_));
+        ending_ = QStringLiteral("O relatório parou após %1: %2 Relatório incompleto, %3 até aqui.")
+                      .arg(rows, run_->errorMessage(), made);
         tell(run_->errorMessage());
         break;
     }
@@ -494,8 +497,11 @@ void ReportPreview::updateControls()
         output->setEnabled(!running && pages_ > 0);
     cancel_->setEnabled(running);
     if (running && !status_->text().startsWith(QStringLiteral("Cancelando")))
-        status_->setText(QStringLiteral("Gerando o relatório... %1 registros lidos, %2 páginas.")
-                             .arg(brazil().toString(rowsRead_), brazil().toString(pages_)));
+        status_->setText(
+            QStringLiteral("Gerando o relatório... %1, %2.")
+                .arg(CountText(rowsRead_, QStringLiteral("registro lido"),
+                               QStringLiteral("registros lidos")),
+                     CountText(pages_, QStringLiteral("página"), QStringLiteral("páginas"))));
     else if (!running)
         status_->setText(ending_);
 }

@@ -34,13 +34,17 @@ void ReportRenderer::begin(const QStringList& fields)
 void ReportRenderer::row(const QVariantList& values)
 {
     document_.row(values);
+    if (PageProgress* pages = pageProgress())
+        pages->made.store(document_.pagesMade(), std::memory_order_relaxed);
 }
 
 void ReportRenderer::end()
 {
     document_.end();
     painted_ = true;
-    document_.paintAll(device_, cancelFlag());
+    if (PageProgress* pages = pageProgress())
+        pages->made.store(document_.pagesMade(), std::memory_order_relaxed);
+    document_.paintAll(device_, cancelFlag(), pageProgress());
 }
 
 int ReportRenderer::pageCount() const

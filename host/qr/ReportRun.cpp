@@ -70,6 +70,7 @@ void ReportRun::addSink(std::unique_ptr<RowSink> sink)
 {
     Q_ASSERT(outcome() == Outcome::NotStarted);
     sink->watchCancel(&cancelRequested_);
+    sink->watchPages(&pages_);
     sinks_.push_back(std::move(sink));
 }
 

@@ -54,6 +54,8 @@ public:
     // The reason of a failed run, in Portuguese.
     QString errorMessage() const;
     qint64 rowCount() const { return rows_.load(); }
+    // How far the pages of a sink that makes them are (a PDF, a print).
+    const PageProgress& pages() const { return pages_; }
 
 signals:
     void progress(qint64 rows);
@@ -76,6 +78,7 @@ private:
     db::OpenCanceller openCanceller_;
     db::StatementCanceller canceller_;
     std::atomic<qint64> rows_ = 0;
+    PageProgress pages_;
     mutable QMutex mutex_; // guards outcome_ and error_
     Outcome outcome_ = Outcome::NotStarted;
     QString error_;

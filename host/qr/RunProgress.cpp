@@ -1,10 +1,14 @@
 #include "qr/RunProgress.h"
 
+#include "qr/CountText.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLocale>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qr {
 
@@ -17,6 +21,7 @@ constexpr int kTickMs = 250;
 constexpr qint64 kWidestRows = 999'999'999;
 constexpr qint64 kWidestMs = (99LL * 3600 + 59 * 60 + 59) * 1000;
 constexpr qint64 kWidestRate = 99'999'999;
+constexpr int kWidestPages = 99'999'999;
 
 QString elapsedText(qint64 ms)
 {
@@ -30,17 +35,51 @@ QString elapsedText(qint64 ms)
     return QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds);
 }
 
-// "Gerando…", the rows read, then the time since the query started and the rows read per second.
-QString progressLines(const QString& reading, qint64 rows, qint64 ms, qint64 perSecond)
+// Where a run is: the rows read, the pages made or painted, the time since it started.
+struct Figures {
+    qint64 rows = 0;
+    int pagesMade = 0;
+    int pagesPainted = 0;
+    int pagesToPaint = 0; // 0 until every row has come and the pages are painted
+    qint64 ms = 0;
+    qint64 perSecond = 0;
+};
+
+// The pages as far as they are: made while the rows come ("12 páginas feitas"), then painted once
+// they all have ("Página 3 de 25.001"); nothing for a run that makes no pages (CSV, XLSX).
+QString pagesLine(const Figures& figures)
 {
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    return QStringLiteral("%1\n%2 registros lidos\n%3 decorridos · %4 registros/s")
-        .arg(reading, brazil.toString(rows), elapsedText(ms), brazil.toString(perSecond));
+    if (figures.pagesToPaint > 0)
+        return QStringLiteral("Página %1 de %2")
+            .arg(GroupedNumber(std::min(figures.pagesPainted + 1, figures.pagesToPaint)),
+                 GroupedNumber(figures.pagesToPaint));
+    if (figures.pagesMade > 0)
+        return CountText(figures.pagesMade, QStringLiteral("página feita"),
+                         QStringLiteral("páginas feitas"));
+    return {};
 }
 
-QString progressText(const QString& reading, qint64 rows, qint64 ms)
+// "Gerando…", the rows read, the pages, then the time since the query started and the rows read
+// per second.
+QString progressLines(const QString& reading, const Figures& figures, const QString& pages)
 {
-    return progressLines(reading, rows, ms, ms > 0 ? rows * 1000 / ms : 0);
+    QString text =
+        reading + QLatin1Char('\n') +
+        CountText(figures.rows, QStringLiteral("registro lido"), QStringLiteral("registros lidos"));
+    if (!pages.isEmpty())
+        text += QLatin1Char('\n') + pages;
+    return text + QStringLiteral("\n%1 decorridos · %2 registros/s")
+                      .arg(elapsedText(figures.ms), GroupedNumber(figures.perSecond));
+}
+
+// The bar: busy while the rows come, the share of the pages painted once they are painted.
+void showShare(QProgressBar& bar, const Figures& figures)
+{
+    if (figures.pagesToPaint <= 0)
+        return;
+    if (bar.maximum() != figures.pagesToPaint)
+        bar.setRange(0, figures.pagesToPaint);
+    bar.setValue(std::min(figures.pagesPainted, figures.pagesToPaint));
 }
 
 } // namespace
@@ -48,9 +87,15 @@ QString progressText(const QString& reading, qint64 rows, qint64 ms)
 ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidget* parent)
 {
     const QString reading = QStringLiteral("Gerando o relatório \"%1\"...").arg(title);
+    const Figures widest{kWidestRows,  kWidestPages, kWidestPages,
+                         kWidestPages, kWidestMs,    kWidestRate};
 
-    QProgressDialog dialog(progressLines(reading, kWidestRows, kWidestMs, kWidestRate),
+    QProgressDialog dialog(progressLines(reading, widest, pagesLine(widest)),
                            QStringLiteral("Cancelar"), 0, 0, parent);
+    auto* bar = new QProgressBar(&dialog);
+    bar->setObjectName(QStringLiteral("barProgresso"));
+    bar->setRange(0, 0);
+    dialog.setBar(bar);
     dialog.setWindowTitle(QStringLiteral("Relatório"));
     // Application-modal from the start: no click may reach a window whose report is being made.
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -59,14 +104,25 @@ ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidge
     dialog.setFixedSize(dialog.sizeHint());
 
     QElapsedTimer sinceStart;
-    qint64 rowsRead = 0;
+    // A run that makes pages tells them from its first; the line stays from then on, so the
+    // dialog never changes its lines under the operator's eyes.
+    bool makesPages = false;
     const auto tell = [&] {
-        dialog.setLabelText(progressText(reading, rowsRead, sinceStart.elapsed()));
+        const PageProgress& pages = run.pages();
+        const qint64 ms = sinceStart.elapsed();
+        const qint64 rowsRead = run.rowCount();
+        const Figures figures{rowsRead,
+                              pages.made.load(std::memory_order_relaxed),
+                              pages.painted.load(std::memory_order_relaxed),
+                              pages.toPaint.load(std::memory_order_relaxed),
+                              ms,
+                              ms > 0 ? rowsRead * 1000 / ms : 0};
+        makesPages = makesPages || figures.pagesMade > 0;
+        const QString pagesText = makesPages ? pagesLine(figures) : QString();
+        dialog.setLabelText(progressLines(reading, figures, pagesText));
+        showShare(*bar, figures);
     };
-    QObject::connect(&run, &ReportRun::progress, &dialog, [&](qint64 rows) {
-        rowsRead = rows;
-        tell();
-    });
+    QObject::connect(&run, &ReportRun::progress, &dialog, tell);
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, &dialog, tell);
     QObject::connect(&dialog, &QProgressDialog::canceled, &run, &ReportRun::cancel);

@@ -6,8 +6,9 @@ class QWidget;
 
 namespace qr {
 
-// Runs a report while a progress dialog (rows read so far, "Cancelar") keeps the window's events
-// going and holds the user's input, and returns when the run is over.
+// Runs a report while a progress dialog (rows read so far, the pages made and then painted with
+// the bar's share of them, "Cancelar") keeps the window's events going and holds the user's
+// input, and returns when the run is over.
 class RunProgress {
 public:
     static ReportRun::Outcome run(ReportRun& run, const QString& title, QWidget* parent);

@@ -108,7 +108,7 @@ QProgressDialog* ScreenDriver::lookupProgress()
 
 qint64 ScreenDriver::rowsShown(const QProgressDialog& progress)
 {
-    static const QRegularExpression rowsLine(QStringLiteral("^([\\d.]+) registros lidos$"),
+    static const QRegularExpression rowsLine(QStringLiteral("^([\\d.]+) registros? lidos?$"),
                                              QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = rowsLine.match(progress.labelText());
     if (!match.hasMatch())

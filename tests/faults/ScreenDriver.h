@@ -39,7 +39,8 @@ public:
 
     // The run's progress dialog while it is shown, else null.
     static QProgressDialog* runProgress();
-    // The rows the progress dialog says were read ("1.000 registros lidos"), -1 when it says none.
+    // The rows the progress dialog says were read ("1.000 registros lidos", "1 registro lido"), -1
+    // when it says none.
     // It says 0 from the moment it shows, which may be before the run's query has even started.
     static qint64 rowsShown(const QProgressDialog& progress);
     // A lookup's progress while it waits for its rows ("Lendo a lista…"), else null.

@@ -2,10 +2,13 @@
 #include "ReportFixtures.h"
 
 #include "qr/FilterHeader.h"
+#include "qr/PageComposer.h"
 #include "qr/PdfExport.h"
 #include "qr/ReportError.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +99,30 @@ private slots:
         const QString all = pages.join('\n');
         QVERIFY(!lineWith(all, {"Subtotal Empresa: 01", "150,00"}).isEmpty());
         QVERIFY(!lineWith(all, {"Subtotal Empresa: 02", "250,00"}).isEmpty());
+    }
+
+    // Page numbers past a thousand are grouped as the preview writes its count ("de 25.001").
+    void pageNumbersAreGroupedInTheHeader()
+    {
+        const QString path = folder_.filePath(QStringLiteral("numbered.pdf"));
+        {
+            QPdfWriter writer(path);
+            writer.setResolution(300);
+            QPainter painter(&writer);
+            struct OnWriter : qr::PageComposer::Target {
+                QPainter* painter;
+                QPainter* startPage(int) override { return painter; }
+            } target;
+            target.painter = &painter;
+            const qr::ReportDefinition report = qrtest::expensesByCompany();
+            const QStringList filter = sampleFilter();
+            qr::PageComposer composer(report, filter, QStringLiteral("15/01/2024 10:30"), target);
+            composer.setPageTotal(25001);
+            composer.startHeaderPage(1234);
+        }
+        const QStringList pages = qrtest::pdfPages(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(!lineWith(pages[0], {"Página 1.234 de 25.001"}).isEmpty(), qPrintable(pages[0]));
     }
 
     void nestedGroupsCloseInnermostFirst()
