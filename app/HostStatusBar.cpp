@@ -85,6 +85,23 @@ void HostStatusBar::ShowFileWritten(const QString& path)
     openFolderButton_->show();
 }
 
+void HostStatusBar::ShowExportCancelled()
+{
+    showPlain(QStringLiteral("Exportação cancelada"));
+}
+
+void HostStatusBar::ShowReady()
+{
+    showPlain(QStringLiteral("Pronto"));
+}
+
+void HostStatusBar::showPlain(const QString& text)
+{
+    message_->setText(text);
+    writtenFolder_.clear();
+    openFolderButton_->hide();
+}
+
 void HostStatusBar::ShowChosen(const QString& summary)
 {
     chosen_->setText(summary);

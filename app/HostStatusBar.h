@@ -24,6 +24,10 @@ public:
                      const gul::DatabaseSettings& database);
     // The file an export wrote; "Abrir pasta" then opens the folder it stands in.
     void ShowFileWritten(const QString& path);
+    // An export the operator cancelled: "Exportação cancelada", in place of an earlier file.
+    void ShowExportCancelled();
+    // "Pronto" again: a new run leaves nothing of an earlier one (its file, its error).
+    void ShowReady();
     // The active screen's chosen codes ("Empresa: 01, 03 · Centro de Custo: 0002"), or none.
     void ShowChosen(const QString& summary);
 
@@ -40,6 +44,8 @@ public:
     static QString DescribeDatabase(const gul::DatabaseSettings& database);
 
 private:
+    void showPlain(const QString& text);
+
     QLabel* message_;
     QToolButton* openFolderButton_;
     QLabel* chosen_;

@@ -44,9 +44,13 @@ HostWindow::HostWindow(QWidget* parent)
     setStatusBar(status_);
     buildMenus();
     connect(area_, &QMdiArea::subWindowActivated, this, &HostWindow::watchScreen);
-    if (vcl::TApplication* application = vcl::Application())
+    if (vcl::TApplication* application = vcl::Application()) {
         connect(application, &vcl::TApplication::FileWritten, status_,
                 &HostStatusBar::ShowFileWritten);
+        connect(application, &vcl::TApplication::ExportCancelled, status_,
+                &HostStatusBar::ShowExportCancelled);
+        connect(application, &vcl::TApplication::RunStarted, status_, &HostStatusBar::ShowReady);
+    }
     resize(kUsualSize);
 }
 

@@ -1,6 +1,7 @@
 #include "CoreDumps.h"
 #include "EnvironmentSecrets.h"
 #include "EventLoopIdle.h"
+#include "ExportFolderSettings.h"
 #include "HostOptions.h"
 #include "HostSettings.h"
 #include "HostStatusBar.h"
@@ -225,6 +226,11 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
         CoreDumps::allow();
     }
     frm::SetReportDirectory(settings.reportDirectory);
+    // The export dialogs start where this operator last saved one, on this account.
+    ExportFolderSettings exportFolders(Gulvira::Operador().toUnicode());
+    vcl::Application()->SetExportFolder(exportFolders.Last());
+    QObject::connect(vcl::Application(), &vcl::TApplication::ExportFolderChosen, &exportFolders,
+                     &ExportFolderSettings::Remember);
     const std::unique_ptr<HostWindow> frameWindow = frame.take();
     HostWindow& window = *frameWindow;
     window.status()->ShowSession(Gulvira::Operador().toUnicode(), Gulvira::FiliProc().toUnicode(),

@@ -258,6 +258,8 @@ void TfrmDadosGerRel::runChosenReport(Output output)
         return;
     // A copy: the run's dialogs let other screens work, and nothing may pull the report away.
     const qr::ReportDefinition report = *chosen;
+    if (vcl::TApplication* application = vcl::Application())
+        application->TellRunStarted();
     if (followsHostDatabase_)
         UseHostDatabase(*rpddPadrao);
     const std::optional<qr::ReportRequest> request = rpddPadrao->Prepare(report);
@@ -280,9 +282,13 @@ void TfrmDadosGerRel::runChosenReport(Output output)
 
 void TfrmDadosGerRel::writeToFile(const qr::ReportRequest& request, Output output)
 {
+    vcl::TApplication* application = vcl::Application();
     const std::optional<ExportTarget> target = askExportFile(request.report.title, output);
-    if (!target)
+    if (!target) {
+        if (application)
+            application->TellExportCancelled();
         return;
+    }
     bool written = false;
     switch (target->output) {
     case Output::Pdf:
@@ -298,8 +304,12 @@ void TfrmDadosGerRel::writeToFile(const qr::ReportRequest& request, Output outpu
     case Output::Print:
         break;
     }
-    if (written && vcl::Application())
-        vcl::Application()->TellFileWritten(target->path);
+    if (!application)
+        return;
+    if (written)
+        application->TellFileWritten(target->path);
+    else
+        application->TellExportCancelled();
 }
 
 std::optional<TfrmDadosGerRel::ExportTarget>
@@ -307,7 +317,7 @@ TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
 {
     const ExportKind kind = exportKind(output);
     qr::ExportFileDialog dialog(this, kind.caption,
-                                qr::DefaultExportPath(reportTitle, kind.extension));
+                                qr::ExportStartPath(reportTitle, kind.extension));
     dialog.setNameFilters(kind.filters);
     dialog.setDefaultSuffix(kind.extension);
     // A name typed without a suffix takes the chosen type's, before the dialog asks whether to
@@ -322,6 +332,7 @@ TfrmDadosGerRel::askExportFile(const QString& reportTitle, Output output)
     const QString path = dialog.selectedFiles().value(0);
     if (path.isEmpty())
         return std::nullopt;
+    qr::RememberExportFolder(path);
     return ExportTarget{
         path, output == Output::Pdf ? Output::Pdf : tableOutput(path, dialog.selectedNameFilter())};
 }

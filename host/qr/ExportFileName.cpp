@@ -1,5 +1,7 @@
 #include "qr/ExportFileName.h"
 
+#include "vcl/TApplication.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,8 +57,27 @@ QString FileNameOfTitle(const QString& reportTitle)
 
 QString DefaultExportPath(const QString& reportTitle, const QString& extension)
 {
-    return QDir(documentsFolder())
-        .filePath(FileNameOfTitle(reportTitle) + QLatin1Char('.') + extension);
+    return ExportPathIn({}, reportTitle, extension);
+}
+
+QString ExportPathIn(const QString& folder, const QString& reportTitle, const QString& extension)
+{
+    const QString where =
+        !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : documentsFolder();
+    return QDir(where).filePath(FileNameOfTitle(reportTitle) + QLatin1Char('.') + extension);
+}
+
+QString ExportStartPath(const QString& reportTitle, const QString& extension)
+{
+    const vcl::TApplication* application = vcl::Application();
+    return ExportPathIn(application ? application->ExportFolder() : QString(), reportTitle,
+                        extension);
+}
+
+void RememberExportFolder(const QString& path)
+{
+    if (vcl::TApplication* application = vcl::Application())
+        application->SetExportFolder(QFileInfo(path).absolutePath());
 }
 
 } // namespace qr

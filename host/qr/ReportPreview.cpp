@@ -222,10 +222,9 @@ void ReportPreview::buildWindow()
                                   const QString& kind, const QString& filter,
                                   bool (ReportPreview::*write)(const QString&)) {
         connect(output, &QPushButton::clicked, this, [=, this] {
-            const QString path = askFile(
-                extension, QStringLiteral("Exportar o relatório para %1").arg(kind), filter);
-            if (!path.isEmpty())
-                (this->*write)(path);
+            exportTo(askFile(extension, QStringLiteral("Exportar o relatório para %1").arg(kind),
+                             filter),
+                     write);
         });
     };
     exportsTo(pdf_, QStringLiteral("pdf"), QStringLiteral("PDF"),
@@ -389,6 +388,22 @@ bool ReportPreview::exportXlsx(const QString& path)
     return true;
 }
 
+// The frame says where the file went, or that the export was cancelled (no file chosen); a
+// failure has told its reason.
+void ReportPreview::exportTo(const QString& path, bool (ReportPreview::*write)(const QString&))
+{
+    vcl::TApplication* application = vcl::Application();
+    if (path.isEmpty()) {
+        if (application)
+            application->TellExportCancelled();
+        return;
+    }
+    if (application)
+        application->TellRunStarted();
+    if ((this->*write)(path) && application)
+        application->TellFileWritten(path);
+}
+
 void ReportPreview::closeEvent(QCloseEvent* event)
 {
     if (isRunning())
@@ -509,12 +524,15 @@ void ReportPreview::updateControls()
 QString ReportPreview::askFile(const QString& extension, const QString& caption,
                                const QString& filter)
 {
-    ExportFileDialog dialog(this, caption, DefaultExportPath(request_.report.title, extension),
+    ExportFileDialog dialog(this, caption, ExportStartPath(request_.report.title, extension),
                             filter);
     dialog.setDefaultSuffix(extension);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    const QString path = dialog.selectedFiles().value(0);
+    if (!path.isEmpty())
+        RememberExportFolder(path);
+    return path;
 }
 
 QSizeF ReportPreview::pageSizeMm() const

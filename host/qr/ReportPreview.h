@@ -81,6 +81,7 @@ private:
     void renderPage();
     void updateControls();
     QString askFile(const QString& extension, const QString& caption, const QString& filter);
+    void exportTo(const QString& path, bool (ReportPreview::*write)(const QString&));
     QSizeF pageSizeMm() const;
     qreal screenDpi() const;
 

@@ -218,6 +218,14 @@ void TApplication::HandleException(std::exception_ptr failure) noexcept
     }
 }
 
+void TApplication::SetExportFolder(const QString& folder)
+{
+    if (folder == exportFolder_)
+        return;
+    exportFolder_ = folder;
+    emit ExportFolderChosen(folder);
+}
+
 std::unique_ptr<MessagePresenter>
 TApplication::SetPresenter(std::unique_ptr<MessagePresenter> presenter)
 {

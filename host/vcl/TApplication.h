@@ -95,9 +95,23 @@ public:
 
     // A screen wrote a file the user asked for (a report's export): the frame says where.
     void TellFileWritten(const QString& path) { emit FileWritten(path); }
+    // The user cancelled an export (its file dialog or its run): the frame says so in place of
+    // what it said before.
+    void TellExportCancelled() { emit ExportCancelled(); }
+    // A report's run or export begins: what the frame said of an earlier one goes.
+    void TellRunStarted() { emit RunStarted(); }
+
+    // The folder the user last saved an export in, where the next file dialog starts; empty
+    // until the host gives one or the user saves one.
+    QString ExportFolder() const { return exportFolder_; }
+    // Kept, and told to whoever keeps it beyond this run (ExportFolderChosen) when it changes.
+    void SetExportFolder(const QString& folder);
 
 signals:
     void FileWritten(const QString& path);
+    void ExportCancelled();
+    void RunStarted();
+    void ExportFolderChosen(const QString& folder);
 
 private:
     using FormConstructor = std::function<std::unique_ptr<TForm>()>;
@@ -126,6 +140,7 @@ private:
     bool cursorOverridden_ = false;
     bool showHint_ = true;
     rtl::AnsiString title_;
+    QString exportFolder_;
     std::unique_ptr<MessagePresenter> presenter_;
     QPointer<QMdiArea> mdiArea_;
     QPointer<MdiActivationTracker> activation_;

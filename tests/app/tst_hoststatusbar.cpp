@@ -15,6 +15,8 @@ private slots:
     void namesTheDatabaseWithoutSecrets();
     void tellsWhereTheFileWentAndOpensItsFolder();
     void showsWhoWorksWhereAndTheChosenCodes();
+    void aCancelOrANewRunLeavesNothingStale_data();
+    void aCancelOrANewRunLeavesNothingStale();
 };
 
 void HostStatusBarTest::namesTheDatabaseWithoutSecrets_data()
@@ -96,6 +98,44 @@ void HostStatusBarTest::showsWhoWorksWhereAndTheChosenCodes()
     QCOMPARE(bar.Message(), QStringLiteral("Aviso ŁÓDŹ"));
     QCOMPARE(bar.currentMessage(), QString());
     QCOMPARE(bar.Chosen(), QStringLiteral("Empresa: 01, 03"));
+}
+
+void HostStatusBarTest::aCancelOrANewRunLeavesNothingStale_data()
+{
+    QTest::addColumn<bool>("fileBefore");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a file, then a cancelled export") << true << true << "Exportação cancelada";
+    QTest::newRow("an error, then a cancelled export") << false << true << "Exportação cancelada";
+    QTest::newRow("a file, then a new run") << true << false << "Pronto";
+    QTest::newRow("an error, then a new run") << false << false << "Pronto";
+}
+
+// What an earlier export or run left (its file and "Abrir pasta", its error) goes.
+void HostStatusBarTest::aCancelOrANewRunLeavesNothingStale()
+{
+    QFETCH(bool, fileBefore);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, shown);
+    HostStatusBar bar;
+    QList<QUrl> opened;
+    bar.SetFolderOpener([&opened](const QUrl& url) { opened.append(url); });
+    bar.show();
+    auto* open = bar.findChild<QToolButton*>(QStringLiteral("btnAbrirPasta"));
+    if (fileBefore)
+        bar.ShowFileWritten(QStringLiteral("/tmp/anterior.pdf"));
+    else
+        bar.showMessage(QStringLiteral("O relatório parou: conexão perdida."));
+
+    if (cancelled)
+        bar.ShowExportCancelled();
+    else
+        bar.ShowReady();
+    QCOMPARE(bar.Message(), shown);
+    QVERIFY(!open->isVisible());
+    QTest::mouseClick(open, Qt::LeftButton);
+    QVERIFY(opened.isEmpty());
 }
 
 QTEST_MAIN(HostStatusBarTest)

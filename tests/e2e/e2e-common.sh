@@ -72,7 +72,9 @@ start_display() {
 }
 
 start_host() {
-    KSV_MESSAGE_LOG=$work/messages.log "$KSV_BIN/ksv-host" --config "$work/ksv-host.ini" \
+    # The operators' own settings (the export folder kept for each) stay in the test's folder.
+    XDG_CONFIG_HOME=$work/config KSV_MESSAGE_LOG=$work/messages.log "$KSV_BIN/ksv-host" \
+        --config "$work/ksv-host.ini" \
         "$@" >"$work/host.out" 2>&1 &
     host=$!
 }

@@ -9,18 +9,24 @@
 #include "vcl/RecordingPresenter.h"
 #include "vcl/TApplication.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -100,6 +106,9 @@ private slots:
     void silentAbortInTheHookCancelsTheRun();
     void failureOfTheRunReachesTheClicksGuard();
     void cancelledFileDialogWritesNothing();
+    void exportsTellTheFrameHowTheyEnded_data();
+    void exportsTellTheFrameHowTheyEnded();
+    void theNextFileDialogStartsWhereTheLastFileWent();
     void novoSavesACopyUnderTheTypedTitle_data();
     void novoSavesACopyUnderTheTypedTitle();
     void closingHidesAndTheSameScreenShowsAgain_data();
@@ -471,6 +480,86 @@ void TestDadosGerRel::cancelledFileDialogWritesNothing()
     QCOMPARE(screen->hookCalls.size(), 1);
     QCOMPARE(outputFiles(), QStringList{});
     QVERIFY(messages_->messages().isEmpty());
+}
+
+void TestDadosGerRel::exportsTellTheFrameHowTheyEnded_data()
+{
+    QTest::addColumn<QString>("fileName"); // empty: the file dialog is cancelled
+    QTest::addColumn<bool>("cancelRun");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("saved") << "relatorio.pdf" << false << true;
+    QTest::newRow("file dialog cancelled") << "" << false << false;
+    QTest::newRow("run cancelled") << "relatorio.pdf" << true << false;
+}
+
+// Each export begins by clearing what the frame said of an earlier one, and ends by saying where
+// its file went or that it was cancelled.
+void TestDadosGerRel::exportsTellTheFrameHowTheyEnded()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, cancelRun);
+    QFETCH(bool, written);
+    // Rows without end: only a cancel ends the run.
+    if (cancelRun)
+        writeDefinition(definitionFile({report(
+            kStatusReport, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                           "SELECT '01' AS CDEMPRESA, i AS VLLIQUIDO FROM n")}));
+    TTestReportScreen* screen = createScreen();
+    DialogAnswerer answerer;
+    answerer.setFileName(fileName.isEmpty() ? QString() : outputPath(fileName));
+    QSignalSpy started(Application(), &vcl::TApplication::RunStarted);
+    QSignalSpy wrote(Application(), &vcl::TApplication::FileWritten);
+    QSignalSpy cancelled(Application(), &vcl::TApplication::ExportCancelled);
+    // The progress's Cancelar is clicked once it tells rows read.
+    QTimer cancelling;
+    connect(&cancelling, &QTimer::timeout, this, [] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress && progress->labelText().contains(QStringLiteral("registros lidos")) &&
+            !progress->labelText().contains(QStringLiteral("\n0 registros")))
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    if (cancelRun)
+        cancelling.start(20);
+
+    QTest::mouseClick(screen->btnPdf, Qt::LeftButton);
+
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(messages_->texts(), QStringList{});
+    if (written) {
+        QCOMPARE(wrote.count(), 1);
+        QCOMPARE(wrote.first().first().toString(), outputPath(fileName));
+        QCOMPARE(cancelled.count(), 0);
+        QCOMPARE(outputFiles(), QStringList{fileName});
+    } else {
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(wrote.count(), 0);
+        QCOMPARE(outputFiles(), QStringList{});
+    }
+}
+
+// The folder of the last file saved is where the next dialog starts, and the application keeps
+// it for the host to keep beyond this run.
+void TestDadosGerRel::theNextFileDialogStartsWhereTheLastFileWent()
+{
+    Application()->SetExportFolder({});
+    TTestReportScreen* screen = createScreen();
+    DialogAnswerer answerer;
+    answerer.setFileName(outputPath("primeiro.pdf"));
+    QSignalSpy chosen(Application(), &vcl::TApplication::ExportFolderChosen);
+    QTest::mouseClick(screen->btnPdf, Qt::LeftButton);
+    answerer.setFileName(outputPath("segundo.csv"));
+    QTest::mouseClick(screen->btnCsv, Qt::LeftButton);
+
+    QCOMPARE(answerer.kinds(), (QStringList{"file", "file"}));
+    const QString saida = QFileInfo(outputPath("primeiro.pdf")).absolutePath();
+    QVERIFY(QFileInfo(answerer.seen().at(0).offeredFile).absolutePath() != saida);
+    QCOMPARE(QFileInfo(answerer.seen().at(1).offeredFile).absolutePath(), saida);
+    QCOMPARE(Application()->ExportFolder(), saida);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toString(), saida);
+    QCOMPARE(outputFiles(), (QStringList{"primeiro.pdf", "segundo.csv"}));
+    Application()->SetExportFolder({});
 }
 
 void TestDadosGerRel::novoSavesACopyUnderTheTypedTitle_data()

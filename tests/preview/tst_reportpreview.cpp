@@ -11,6 +11,7 @@
 #include "qr/ReportOutput.h"
 #include "qr/ReportPreview.h"
 #include "qr/ReportRenderer.h"
+#include "vcl/TApplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +22,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -290,6 +293,37 @@ private slots:
         QFile written(folder_.filePath(file));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.read(start.size()) == start);
+        preview->window()->close();
+    }
+
+    // The preview's own buttons say where the file went or that the export was cancelled, as the
+    // screen's do, and the next dialog starts in the folder of the last file.
+    void theExportButtonsTellTheFrameHowTheExportEnded()
+    {
+        vcl::CreateApplication();
+        const auto gone = qScopeGuard([] { vcl::DestroyApplication(); });
+        QVERIFY2(database_->insertMany(12), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        QSignalSpy started(vcl::Application(), &vcl::TApplication::RunStarted);
+        QSignalSpy wrote(vcl::Application(), &vcl::TApplication::FileWritten);
+        QSignalSpy cancelled(vcl::Application(), &vcl::TApplication::ExportCancelled);
+        DialogAnswerer answerer;
+        answerer.setFileName(folder_.filePath(QStringLiteral("avisado ŁÓDŹ.pdf")));
+        QTest::mouseClick(preview->findChild<QPushButton*>("btnPdf"), Qt::LeftButton);
+        QCOMPARE(wrote.count(), 1);
+        QCOMPARE(wrote.first().first().toString(),
+                 folder_.filePath(QStringLiteral("avisado ŁÓDŹ.pdf")));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(cancelled.count(), 0);
+
+        answerer.setFileName({});
+        QTest::mouseClick(preview->findChild<QPushButton*>("btnXlsx"), Qt::LeftButton);
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(wrote.count(), 1);
+        QCOMPARE(answerer.kinds(), (QStringList{"file", "file"}));
+        QCOMPARE(QFileInfo(answerer.seen().at(1).offeredFile).absolutePath(),
+                 QFileInfo(folder_.path()).absoluteFilePath());
         preview->window()->close();
     }
 

@@ -16,6 +16,7 @@ private slots:
     void titleBecomesAPlainFileName();
     void offeredInTheDocumentsFolder_data();
     void offeredInTheDocumentsFolder();
+    void offeredInTheFolderLastSavedInWhileItExists();
 };
 
 namespace {
@@ -109,6 +110,21 @@ void TestExportFileName::offeredInTheDocumentsFolder()
     QCOMPARE(offered.absolutePath(),
              documentsExist ? QDir(home.filePath(QStringLiteral("Documents"))).absolutePath()
                             : QDir(home.path()).absolutePath());
+}
+
+// The folder last saved in, while it is a folder; once gone (a removed drive, a deleted folder),
+// the documents folder again.
+void TestExportFileName::offeredInTheFolderLastSavedInWhileItExists()
+{
+    QTemporaryDir last;
+    QVERIFY(last.isValid());
+    const QString folder = last.filePath(QStringLiteral("relatórios ŁÓDŹ"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(QFileInfo(qr::ExportPathIn(folder, "Rateio", "csv")).absoluteFilePath(),
+             QDir(folder).absoluteFilePath(QStringLiteral("Rateio.csv")));
+    QVERIFY(QDir(folder).removeRecursively());
+    QCOMPARE(qr::ExportPathIn(folder, "Rateio", "csv"), qr::DefaultExportPath("Rateio", "csv"));
+    QCOMPARE(qr::ExportPathIn({}, "Rateio", "csv"), qr::DefaultExportPath("Rateio", "csv"));
 }
 
 QTEST_APPLESS_MAIN(TestExportFileName)

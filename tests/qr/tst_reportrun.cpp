@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -309,7 +310,11 @@ private slots:
         const int pageCount = qrtest::pdfPageCount(pdf);
         QVERIFY2(pageCount > 3000, qPrintable(QString::number(pageCount)));
         const QString last = qrtest::pdfPages(pdf, pageCount, pageCount).value(0);
-        QVERIFY(!lineWith(last, {QStringLiteral("Página %1").arg(pageCount)}).isEmpty());
+        QVERIFY(
+            !lineWith(last,
+                      {QStringLiteral("Página %1")
+                           .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(pageCount))})
+                 .isEmpty());
         QVERIFY(!lineWith(last, {"Total geral", "999.203,00"}).isEmpty());
 
         if (!kHeapIsMeasurable)
