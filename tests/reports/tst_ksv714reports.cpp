@@ -426,6 +426,45 @@ private slots:
         QVERIFY2(!totals.isEmpty(), qPrintable(pages.last()));
     }
 
+    // The summary's expenses and revenues are the detail reports' totals for the same filter,
+    // with or without branch and cost-centre lists: every title of the sample is wholly shared
+    // out, and under a list the summary adds the shares the detail reports list.
+    void theSummaryAddsUpAsTheDetailReports_data()
+    {
+        QTest::addColumn<ScreenFilter>("filter");
+        QTest::newRow("everything") << wideFilter();
+        ScreenFilter joao = filterOf(QDate(2024, 1, 1), QDate(2024, 12, 31), "_02__04_");
+        joao.branches = "_0002_";
+        QTest::newRow("JOAO in 2024") << joao;
+        ScreenFilter lists = wideFilter();
+        lists.costCentres = "_0100__0300_";
+        lists.valueFrom = "100,00";
+        lists.valueTo = "5.000,00";
+        QTest::newRow("cost centres and a value range") << lists;
+    }
+
+    void theSummaryAddsUpAsTheDetailReports()
+    {
+        QFETCH(ScreenFilter, filter);
+        screen_->filter = filter;
+        QMap<QString, QMap<QString, qint64>> totals; // by report
+        for (const QString& title : {kByCostCentre, kByBranch, kSummary}) {
+            const qr::ReportDefinition* report = catalog_.find(title);
+            QVERIFY(report);
+            const QString xlsx = output_.filePath("soma.xlsx");
+            QVERIFY(dialog_->Run(*report, TReportDesignerDialog::Output::Xlsx, xlsx));
+            const reportstest::SheetContent sheet = reportstest::xlsxContent(xlsx, *report);
+            QVERIFY2(sheet.faults.isEmpty(), qPrintable(sheet.faults.join('\n')));
+            totals[title] = sheet.totals;
+            QVERIFY(QFile::remove(xlsx));
+        }
+        for (const char* field : {"VLDESPESA", "VLRECEITA"}) {
+            QVERIFY(totals[kSummary].value(field) > 0);
+            QCOMPARE(totals[kSummary].value(field), totals[kByCostCentre].value(field));
+            QCOMPARE(totals[kSummary].value(field), totals[kByBranch].value(field));
+        }
+    }
+
     // JOAO works restricted to branch 0002: the screen writes that branch alone. His summary for
     // 2024 adds branch 0002's shares of his companies' titles, and every page says the branch.
     void restrictedOperatorsSummaryAddsHisBranchOnly()
