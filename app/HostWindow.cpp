@@ -109,6 +109,11 @@ void HostWindow::buildMenus()
     about->setObjectName(QStringLiteral("actSobre"));
 }
 
+void HostWindow::addScreenMenu(QMenu* menu)
+{
+    menuBar()->insertMenu(windowMenu_->menuAction(), menu);
+}
+
 void HostWindow::watchScreen(QMdiSubWindow* window)
 {
     for (const QMetaObject::Connection& connection : watched_)
@@ -167,6 +172,7 @@ void HostWindow::closeEvent(QCloseEvent* event)
         QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
         return;
     }
+    emit closing();
     // The screens' code lives in the modules: they go before the modules do.
     try {
         launcher_.unloadAll();

@@ -9,6 +9,7 @@
 
 class HostStatusBar;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class WindowMenu;
 
@@ -37,6 +38,12 @@ public:
     // Loads a module's package without opening its screen; false (nothing loaded) when it cannot
     // be loaded, which its opening then tells.
     bool loadModule(const QString& package);
+    // Puts a menu of the host's that acts on the active screen before the windows' menu.
+    void addScreenMenu(QMenu* menu);
+
+signals:
+    // The frame closes: its screens are still there, and go next.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

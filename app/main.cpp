@@ -2,6 +2,8 @@
 #include "EnvironmentSecrets.h"
 #include "EventLoopIdle.h"
 #include "ExportFolderSettings.h"
+#include "FilterClock.h"
+#include "FiltersMenu.h"
 #include "HostOptions.h"
 #include "HostSettings.h"
 #include "HostStatusBar.h"
@@ -190,6 +192,17 @@ void tellUnheldCodes(const gul::TdtmDBGeral& dataModule)
                                                HostWindow::title(), notice);
 }
 
+// The operator's filters, kept on the host's connection, in the frame's menu.
+void addFiltersMenu(HostWindow& window, const gul::TdtmDBGeral& dataModule)
+{
+    auto* filters = new FiltersMenu(
+        window.mdiArea(),
+        SavedFilterStore(connectionNameOf(dataModule), Gulvira::Operador().toUnicode()),
+        &FilterToday, &window);
+    window.addScreenMenu(filters);
+    QObject::connect(&window, &HostWindow::closing, filters, &FiltersMenu::keepLastFilters);
+}
+
 // The loop until it has nothing left to do, then the host closes as a script's quit does.
 int runUntilIdle()
 {
@@ -233,6 +246,7 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
                      &ExportFolderSettings::Remember);
     const std::unique_ptr<HostWindow> frameWindow = frame.take();
     HostWindow& window = *frameWindow;
+    addFiltersMenu(window, dataModule);
     window.status()->ShowSession(Gulvira::Operador().toUnicode(), Gulvira::FiliProc().toUnicode(),
                                  settings.database);
     vcl::Application()->SetMdiArea(window.mdiArea());
