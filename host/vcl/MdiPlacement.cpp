@@ -82,13 +82,13 @@ int titleBarHeight(const QMdiSubWindow& window)
 
 } // namespace
 
-MdiPlacement::MdiPlacement(QMdiArea& area) : QObject(&area), area_(area)
+MdiPlacement::MdiPlacement(QMdiArea& area) : QObject(&area), area_(area), viewport_(area.viewport())
 {
     // Children past the area's edge are reached by scrolling; without the scroll bars the area
     // asks for room for its largest child, and the frame around it grows off the screen.
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area.viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     for (QMdiSubWindow* window : area.subWindowList())
         window->installEventFilter(this);
 }
@@ -174,7 +174,7 @@ void MdiPlacement::keepInside(QMdiSubWindow& window)
 
 bool MdiPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == area_.viewport()) {
+    if (watched == viewport_) {
         // Watched from its making on, though not made yet: a child is told of before its class
         // is whole, and is known for a window when it shows.
         if (event->type() == QEvent::ChildAdded)

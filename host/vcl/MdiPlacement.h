@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -35,6 +37,9 @@ protected:
 
 private:
     QMdiArea& area_;
+    // The area's viewport as it was when watching began: events still reach it while the area
+    // is being destroyed, when the area must no longer be asked for anything.
+    QPointer<QWidget> viewport_;
 };
 
 } // namespace vcl
