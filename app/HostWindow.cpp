@@ -54,7 +54,12 @@ HostWindow::HostWindow(QWidget* parent)
     resize(kUsualSize);
 }
 
-HostWindow::~HostWindow() = default;
+HostWindow::~HostWindow()
+{
+    // The frame's own slots are gone once its destructor has run, but closing the base widget
+    // still activates and deactivates the area's children.
+    disconnect(area_, nullptr, this, nullptr);
+}
 
 QIcon HostWindow::icon()
 {
