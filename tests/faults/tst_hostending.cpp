@@ -117,6 +117,8 @@ private Q_SLOTS:
     void aScriptsTimeoutEndsItWhileARunWaitsOnItsServer();
     void aSignalEndsTheHostWhateverHoldsItsWindow_data();
     void aSignalEndsTheHostWhateverHoldsItsWindow();
+    void aWholeRunThenQuitTellsNothingElse_data();
+    void aWholeRunThenQuitTellsNothingElse();
 
 private:
     // Starts ksv-host on the settings file with the script; true once it echoed "pronto".
@@ -602,6 +604,60 @@ void HostEndingTest::aSignalEndsTheHostWhateverHoldsItsWindow()
     QVERIFY2(
         err.contains(QStringLiteral("ksv-host: sinal %1 recebido; encerrando.").arg(signalNumber)),
         qPrintable(err));
+}
+
+void HostEndingTest::aWholeRunThenQuitTellsNothingElse_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::newRow("SQLite") << QStringLiteral("sqlite");
+    QTest::newRow("Firebird") << QStringLiteral("firebird");
+    QTest::newRow("PostgreSQL through ODBC") << QStringLiteral("odbc");
+}
+
+// The module's report run whole to CSV, then the script's quit, as a batch job runs it: exit 0,
+// the file, and nothing on the standard error (the connections of the run, of the host and of
+// the sign-in all closed before they are removed).
+void HostEndingTest::aWholeRunThenQuitTellsNothingElse()
+{
+    QFETCH(QString, database);
+    if (database == u"firebird" && !server_)
+        QSKIP("Firebird 3 is not installed");
+    if (database == u"odbc" && !startPostgreSql())
+        QSKIP("PostgreSQL and its ODBC driver are not installed");
+    const QString reports = folder_.filePath(QStringLiteral("module-reports"));
+    QVERIFY(QDir().mkpath(reports));
+    QVERIFY(faultreports::installModuleReports(reports));
+    QString section = firebirdSection_;
+    if (database == u"sqlite") {
+        section = QStringLiteral("kind=sqlite\npath=%1\n").arg(sqlite_.filePath());
+    } else if (database == u"odbc") {
+        const gul::DatabaseSettings settings = postgres_->settings();
+        section = QStringLiteral("kind=odbc\npath=\"%1\"\nuser=%2\n")
+                      .arg(settings.database, settings.userName);
+    }
+    const QString config = folder_.filePath(QStringLiteral("whole-%1.ini").arg(database));
+    QVERIFY(writeFile(
+        config,
+        QStringLiteral("[database]\n%1[reports]\ndirectory=%2\n").arg(section, reports).toUtf8()));
+    const QString csv = folder_.filePath(QStringLiteral("inteiro-%1.csv").arg(database));
+    QFile::remove(csv);
+    const QString script =
+        kOpenScreen + QStringLiteral("click frmRatDespesa.depDtVenIni\nkey Home\ntype 01012000\n"
+                                     "click frmRatDespesa.depDtVenFim\nkey Home\ntype 31122099\n"
+                                     "key Tab\nclick frmRatDespesa.btnCsv\n"
+                                     "wait-window Exportar o relatório para CSV\n"
+                                     "key Ctrl+A\ntype %1\nkey Return\nwait-file %1\nquit\n")
+                          .arg(csv);
+    QProcess host;
+    QVERIFY(
+        launchHost(host, config, script, database == u"odbc" ? postgres_.get() : server_.get()));
+    QVERIFY2(endedWithin(host, 60000), "ksv-host still runs 60 s after it started");
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(host.exitCode() == 0, qPrintable(err));
+    QVERIFY(QFile::exists(csv));
+    QCOMPARE(noiseIn(err), QString());
+    QVERIFY2(err.trimmed().isEmpty(), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(HostEndingTest)
