@@ -155,7 +155,7 @@ bool isStep(const QString& verb)
 // its preview's status line; -1 while none tells any.
 qint64 rowsToldRead()
 {
-    static const QRegularExpression rowsRead(QStringLiteral("(\\d[\\d.]*) registros lidos"));
+    static const QRegularExpression rowsRead(QStringLiteral("(\\d[\\d.]*) registros? lidos?"));
     qint64 most = -1;
     for (const QWidget* widget : QApplication::allWidgets()) {
         const auto* label = qobject_cast<const QLabel*>(widget);

@@ -273,6 +273,8 @@ void tst_ScriptRunner::aWaitForRowsReadsWhatTheRunTells()
     QCOMPARE(
         failure,
         QStringLiteral("Script, linha 2 (wait-rows): nenhum relatório leu 2501 registros em 1 s"));
+    progress.setText(QStringLiteral("Gerando o relatório... 1 registro lido, 1 página."));
+    QCOMPARE(run(QStringLiteral("timeout 5\nwait-rows 1\n"), &failure), 0);
     progress.hide();
     QCOMPARE(run(QStringLiteral("timeout 1\nwait-rows 1\n"), &failure), 1);
     QCOMPARE(run(QStringLiteral("wait-rows 0\n"), &failure), 1);
