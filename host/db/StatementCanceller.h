@@ -23,7 +23,8 @@ namespace db {
 class StatementCanceller {
 public:
     // How long a cancelled operation may take to end before its connection is cut.
-    static constexpr int kAbortAfterMs = 300;
+    // Short, so that Cancelar answers at once: a connection so cut is only opened again.
+    static constexpr int kAbortAfterMs = 100;
 
     // On the connection's thread, once it is open. A cancel that came before acts now.
     void watch(const QSqlDatabase& connection);

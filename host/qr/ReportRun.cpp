@@ -167,6 +167,7 @@ ReportRun::Outcome ReportRun::stream()
         if (++rows_ % kProgressEvery == 0)
             reportProgress();
     }
+    readingRows_ = false;
     if (cancelRequested_)
         return Outcome::Cancelled;
     for (const auto& sink : sinks_)
@@ -177,6 +178,7 @@ ReportRun::Outcome ReportRun::stream()
 
 void ReportRun::finish(Outcome outcome, const QString& error)
 {
+    readingRows_ = false;
     const QMutexLocker lock(&mutex_);
     outcome_ = outcome;
     error_ = error;

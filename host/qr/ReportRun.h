@@ -54,6 +54,9 @@ public:
     // The reason of a failed run, in Portuguese.
     QString errorMessage() const;
     qint64 rowCount() const { return rows_.load(); }
+    // Whether the run still waits for rows from its server: from its start until its query has
+    // given its last row (then its sinks finish: pages painted, a file written) or it ends.
+    bool readingRows() const { return readingRows_.load(); }
     // How far the pages of a sink that makes them are (a PDF, a print).
     const PageProgress& pages() const { return pages_; }
 
@@ -78,6 +81,7 @@ private:
     db::OpenCanceller openCanceller_;
     db::StatementCanceller canceller_;
     std::atomic<qint64> rows_ = 0;
+    std::atomic<bool> readingRows_ = true;
     PageProgress pages_;
     mutable QMutex mutex_; // guards outcome_ and error_
     Outcome outcome_ = Outcome::NotStarted;

@@ -16,6 +16,9 @@ namespace {
 
 // How often the time and the rate are told again while no row comes.
 constexpr int kTickMs = 250;
+// How long no row may come, while the run waits for them, before the dialog says the run waits on
+// its server (connecting, a long sort, a server that stopped answering).
+constexpr qint64 kQuietMs = 3000;
 // The widest figures the dialog is sized for from the start, so that it never grows (and its
 // "Cancelar" never moves) as the figures do.
 constexpr qint64 kWidestRows = 999'999'999;
@@ -72,6 +75,12 @@ QString progressLines(const QString& reading, const Figures& figures, const QStr
                       .arg(elapsedText(figures.ms), GroupedNumber(figures.perSecond));
 }
 
+QString waitingLine(qint64 quietMs)
+{
+    return QStringLiteral("Aguardando o servidor do banco de dados há %1…")
+        .arg(elapsedText(quietMs));
+}
+
 // The bar: busy while the rows come, the share of the pages painted once they are painted.
 void showShare(QProgressBar& bar, const Figures& figures)
 {
@@ -90,7 +99,8 @@ ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidge
     const Figures widest{kWidestRows,  kWidestPages, kWidestPages,
                          kWidestPages, kWidestMs,    kWidestRate};
 
-    QProgressDialog dialog(progressLines(reading, widest, pagesLine(widest)),
+    QProgressDialog dialog(progressLines(reading, widest, pagesLine(widest)) + u'\n' +
+                               waitingLine(kWidestMs),
                            QStringLiteral("Cancelar"), 0, 0, parent);
     auto* bar = new QProgressBar(&dialog);
     bar->setObjectName(QStringLiteral("barProgresso"));
@@ -107,6 +117,9 @@ ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidge
     // A run that makes pages tells them from its first; the line stays from then on, so the
     // dialog never changes its lines under the operator's eyes.
     bool makesPages = false;
+    // Rows as the run counts them, each one, to see whether any came since the last tick.
+    QElapsedTimer sinceRow;
+    qint64 rowsSeen = 0;
     const auto tell = [&] {
         const PageProgress& pages = run.pages();
         const qint64 ms = sinceStart.elapsed();
@@ -119,7 +132,14 @@ ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidge
                               ms > 0 ? rowsRead * 1000 / ms : 0};
         makesPages = makesPages || figures.pagesMade > 0;
         const QString pagesText = makesPages ? pagesLine(figures) : QString();
-        dialog.setLabelText(progressLines(reading, figures, pagesText));
+        if (rowsRead != rowsSeen) {
+            rowsSeen = rowsRead;
+            sinceRow.restart();
+        }
+        QString text = progressLines(reading, figures, pagesText);
+        if (run.readingRows() && sinceRow.elapsed() >= kQuietMs)
+            text += u'\n' + waitingLine(sinceRow.elapsed());
+        dialog.setLabelText(text);
         showShare(*bar, figures);
     };
     QObject::connect(&run, &ReportRun::progress, &dialog, tell);
@@ -130,6 +150,7 @@ ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidge
     QEventLoop loop;
     QObject::connect(&run, &ReportRun::finished, &loop, &QEventLoop::quit);
     sinceStart.start();
+    sinceRow.start();
     tell();
     run.start();
     dialog.show();

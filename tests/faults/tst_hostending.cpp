@@ -443,7 +443,7 @@ void HostEndingTest::theSignInsReadsOnAServerThatStopsAnsweringEndInTime()
     if (!server_)
         QSKIP("Firebird 3 is not installed");
     constexpr int kTimeoutSeconds = 2;
-    // The timeout, the cancel's own wait (300 ms), a busy machine.
+    // The timeout, the cancel's own wait (100 ms), a busy machine.
     constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
     const gul::DatabaseSettings settings = server_->settings();
     const QString name = QStringLiteral("sign-in");

@@ -292,9 +292,9 @@ void ServerRestartTest::aRunCutOffByTheServersStopFailsAndTheNextOneWorks()
     QCOMPARE(ScreenDriver::firstColumn(output("inteiro.csv")).size(), rows);
 }
 
-// The server stops answering (SIGSTOP, as on a network cut) while a run reads: Cancelar gives the
-// window back within a second, no file is left, and once the server answers again the next run of
-// the same screen works.
+// The server stops answering (SIGSTOP, as on a network cut) while a run reads: the dialog comes
+// to say that the run waits on the server, Cancelar gives the window back at once, no file is
+// left, and once the server answers again the next run of the same screen works.
 void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
 {
     QVERIFY(faultreports::installModuleAndEndlessReports(environment_.reportDirectory()));
@@ -309,13 +309,21 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
     QVERIFY(driver.chooseReport(faultreports::kEndlessReport));
 
     QString pauseError = QStringLiteral("never paused");
+    bool waitingTold = false;
     QElapsedTimer sinceCancel;
     QTimer watcher;
     whenRowsRead(watcher, [&](QProgressDialog& progress) {
         pauseError = server_->pause();
         // The rows the client had fetched before the pause are read by now: the dialog told its
-        // time twice more with no new thousand rows, and the run waits on the server.
+        // time twice more with no new thousand rows, and the run waits on the server, which it
+        // comes to say.
         QVERIFY(rowsStopComing(progress));
+        waitingTold = QTest::qWaitFor(
+            [&] {
+                return progress.labelText().contains(
+                    QStringLiteral("\nAguardando o servidor do banco de dados há 0:0"));
+            },
+            20000);
         auto* cancel = progress.findChild<QPushButton*>();
         QVERIFY(cancel);
         sinceCancel.start();
@@ -327,7 +335,9 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
     const QString resumeError = server_->resume();
     QCOMPARE(pauseError, QString());
     QCOMPARE(resumeError, QString());
-    QVERIFY2(afterCancel >= 0 && afterCancel < 1000, qPrintable(QString::number(afterCancel)));
+    QVERIFY(waitingTold);
+    // The cut after 100 ms, a busy machine under the sanitizers.
+    QVERIFY2(afterCancel >= 0 && afterCancel < 500, qPrintable(QString::number(afterCancel)));
     qInfo("Cancelar on a server that answers nothing: %lld ms", afterCancel);
     QVERIFY(!QFile::exists(output("parado.csv")));
     QVERIFY(!ScreenDriver::runProgress());
@@ -347,7 +357,7 @@ void ServerRestartTest::aRunOnAServerThatAnswersNothingIsCancelledAtOnce()
 // companies and runs as before.
 void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
 {
-    // The timeout, the cancel's own wait (300 ms), a busy machine.
+    // The timeout, the cancel's own wait (100 ms), a busy machine.
     constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
     QVERIFY(faultreports::writeCompanyReport(environment_.reportDirectory()));
     TfrmRatDespesa* screen = environment_.open();
@@ -570,7 +580,7 @@ void ServerRestartTest::theConnectionCheckOnAServerThatAnswersNothingEndsInTime(
 template <typename Connection>
 void ServerRestartTest::checkTheConnectionOfAServerThatAnswersNothing(Connection& connection)
 {
-    // The timeout, the cancel's own wait (300 ms), a busy machine.
+    // The timeout, the cancel's own wait (100 ms), a busy machine.
     constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
     QVERIFY(connection.Connected());
     QVERIFY(!connection.CloseIfLost());
