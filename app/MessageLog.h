@@ -17,7 +17,8 @@ public:
     void notify(Kind kind, const QString& title, const QString& text) override;
 
     // Puts a log in front of the application's presenter when KSV_MESSAGE_LOG names a file.
-    // Throws rtl::Exception when it names a FIFO, a device or a socket.
+    // Throws rtl::Exception when it names a FIFO, a device or a socket, or a file that cannot be
+    // written (which it makes, empty, when it is not there).
     static void installFromEnvironment();
 
 private:

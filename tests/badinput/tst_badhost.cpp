@@ -642,6 +642,16 @@ void BadHostTest::anInputThatNeverEndsIsRefused_data()
         << "log"
         << "/dev/full"
         << "O registro de mensagens %1 (KSV_MESSAGE_LOG) " + notRegular;
+    // A log that cannot be written at all is told before anything else, in Portuguese.
+    QTest::newRow("KSV_MESSAGE_LOG a folder")
+        << "log"
+        << "(folder)"
+        << "O registro de mensagens %1 (KSV_MESSAGE_LOG) não pode ser gravado: é uma pasta.";
+    QTest::newRow("KSV_MESSAGE_LOG in a folder that is not there")
+        << "log"
+        << "(missing)"
+        << "O registro de mensagens %1 (KSV_MESSAGE_LOG) não pode ser gravado: a pasta %2 não "
+           "existe.";
 }
 
 void BadHostTest::anInputThatNeverEndsIsRefused()
@@ -654,6 +664,14 @@ void BadHostTest::anInputThatNeverEndsIsRefused()
         path = install_.filePath(QStringLiteral("fifo"));
         QFile::remove(path);
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    QString folder;
+    if (path == u"(folder)") {
+        path = install_.filePath(QStringLiteral("pasta-do-registro"));
+        QVERIFY(QDir().mkpath(path));
+    } else if (path == u"(missing)") {
+        folder = install_.filePath(QStringLiteral("nao-ha"));
+        path = folder + QStringLiteral("/registro.log");
     }
     const QString script = install_.filePath(QStringLiteral("quit.txt"));
     QVERIFY(writeFile(script, "quit\n"));
@@ -676,7 +694,7 @@ void BadHostTest::anInputThatNeverEndsIsRefused()
     QCOMPARE(host.exitCode(), 1);
     const QStringList lines =
         QString::fromUtf8(host.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY2(lines.contains(message.arg(path)), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.contains(filled(message, path, folder)), qPrintable(lines.join(u'\n')));
 }
 
 // Nobody answers a window in a script run: a server password the environment does not give
