@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -30,6 +31,7 @@ namespace {
 // The pause between actions: the posted events of one are delivered before the next.
 constexpr int kPauseMs = 60;
 constexpr int kPollMs = 100;
+constexpr int kFileDialogGraceMs = 1000;
 
 QWidget* componentWidget(const QString& name)
 {
@@ -142,6 +144,16 @@ QString unansweredBox()
                        "a janela \"%1\" espera uma resposta que o script não deu (\"%2\")")
                 .arg(box->windowTitle(), box->text().simplified());
     }
+    return {};
+}
+
+// A file dialog still open: the name it was given was not taken (a folder, which it opened), so
+// the file waited for will not come. Its title; empty when none shows.
+QString fileDialogLeftOpen()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QFileDialog*>(widget) && widget->isVisible())
+            return widget->windowTitle();
     return {};
 }
 
@@ -347,12 +359,26 @@ void ScriptRunner::waitForFile(const QString& path)
     if (const std::optional<QString> problem = wait->problem())
         throw rtl::Exception(*problem);
     fileWait_ = wait;
+    // A file dialog closes on the step that gives it its name; one seen open for a whole second
+    // of the wait did not take it.
+    auto dialogSeen = std::make_shared<std::optional<QDeadlineTimer>>();
     waitUntil([wait] { return wait->done(); },
               QStringLiteral("o arquivo %1 não foi gravado").arg(path),
-              [wait] {
+              [wait, dialogSeen] {
                   if (const std::optional<QString> problem = wait->problem())
                       return *problem;
-                  return unansweredBox();
+                  if (const QString box = unansweredBox(); !box.isEmpty())
+                      return box;
+                  const QString dialog = fileDialogLeftOpen();
+                  if (dialog.isEmpty())
+                      dialogSeen->reset();
+                  else if (!*dialogSeen)
+                      *dialogSeen = QDeadlineTimer(kFileDialogGraceMs);
+                  else if ((*dialogSeen)->hasExpired())
+                      return QStringLiteral("a janela \"%1\" continua aberta: o nome que ela "
+                                            "recebeu não foi aceito")
+                          .arg(dialog);
+                  return QString();
               });
 }
 

@@ -61,7 +61,8 @@ QString ExportFileDialog::typedPath() const
 {
     const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     const QString typed = edit ? edit->text().trimmed() : QString();
-    if (typed.isEmpty() || typed.contains(u'"'))
+    // Several names in quotes, or a folder's (ending in "/"), are Qt's to read.
+    if (typed.isEmpty() || typed.contains(u'"') || typed.endsWith(u'/'))
         return selectedFiles().value(0);
     QString path = QDir::cleanPath(directory().absoluteFilePath(typed));
     if (QFileInfo(path).suffix().isEmpty() && !defaultSuffix().isEmpty())
@@ -83,8 +84,14 @@ bool ExportFileDialog::refusedName()
 
 void ExportFileDialog::accept()
 {
-    if (!refusedName())
-        QFileDialog::accept();
+    if (refusedName())
+        return;
+    // A path typed key by key passes through folders that Qt selects in its list as it goes, and
+    // one may stay selected: the Save button then opens that folder instead of taking the name.
+    const QString typed = typedPath();
+    if (!typed.isEmpty() && !QFileInfo(typed).isDir() && selectedFiles().value(0) != typed)
+        selectFile(typed);
+    QFileDialog::accept();
 }
 
 bool ExportFileDialog::eventFilter(QObject* watched, QEvent* event)

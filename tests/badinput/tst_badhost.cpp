@@ -503,6 +503,19 @@ void BadHostTest::aScriptEndsWellOnlyWhenEveryStepDid_data()
         << "name %1/velho.csv\nkey S\nwait-file %1/velho.csv\nquit\n"
         << 0 << ""
         << "Código";
+    // The host runs in the export folder: Qt's dialog, as the path is typed key by key through
+    // that folder, kept it selected and opened it instead of taking the name.
+    QTest::newRow("a new file in the host's working folder")
+        << "name %1/novo.csv\nwait-file %1/novo.csv\nquit\n"
+        << 0 << ""
+        << "antigo";
+    QTest::newRow("a folder's name given to the dialog")
+        << "name %1/pasta\nwait-file %1/pasta/novo.csv\nquit\n"
+        << 1
+        << "Script, linha 15 (wait-file): o arquivo %1/pasta/novo.csv não foi gravado: a janela "
+           "\"Exportar o relatório para CSV\" continua aberta: o nome que ela recebeu não foi "
+           "aceito"
+        << "antigo";
     QTest::newRow("a name of 300 bytes")
         << "name %1/" + QString(296, u'a') + ".csv\nwait-file %1/" + QString(296, u'a') +
                ".csv\nquit\n"
@@ -549,8 +562,11 @@ void BadHostTest::aScriptEndsWellOnlyWhenEveryStepDid()
     }
     const QString scriptFile = install_.filePath(QStringLiteral("exporta.txt"));
     QVERIFY(writeFile(scriptFile, script.toUtf8()));
+    QFile::remove(QDir(folder).filePath(QStringLiteral("novo.csv")));
+    QFile::remove(QDir(folder).filePath(QStringLiteral("pasta/novo.csv")));
     QProcess host;
     host.setProcessEnvironment(environment());
+    host.setWorkingDirectory(folder);
     host.start(QDir(binFolder()).filePath(QStringLiteral("ksv-host")),
                {QStringLiteral("--config"), goodConfig_, QStringLiteral("--branch"),
                 QStringLiteral("0001"), QStringLiteral("--wait-timeout"), QStringLiteral("30"),
@@ -565,6 +581,8 @@ void BadHostTest::aScriptEndsWellOnlyWhenEveryStepDid()
     QFile written(old);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray content = written.readAll();
+    if (QByteArray(QTest::currentDataTag()).startsWith("a new file"))
+        QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("novo.csv"))).size() > 0);
     if (file == u"antigo")
         QCOMPARE(content, QByteArray("antigo"));
     else
