@@ -174,8 +174,8 @@ bool SignInDialog::waitForHashing(const OperatorCheck& check)
     return !leftDuringCheck_;
 }
 
-// The delay is counted down in whole seconds while the window goes on answering; only leaving
-// ends it early.
+// The delay is counted down in whole seconds while the window goes on answering, its fields
+// greyed; only leaving ends it early.
 bool SignInDialog::waitOutDelay(std::chrono::milliseconds delay, const QString& shown)
 {
     if (delay.count() <= 0 || leftDuringCheck_)
@@ -200,8 +200,17 @@ bool SignInDialog::waitOutDelay(std::chrono::milliseconds delay, const QString& 
             loop.quit();
     });
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
-    if (showRemaining())
-        loop.exec();
+    {
+        // Greyed while the wait lasts: the person sees that nothing typed now is taken.
+        operatorEdit_->setEnabled(false);
+        passwordEdit_->setEnabled(false);
+        const auto fieldsBack = qScopeGuard([this] {
+            operatorEdit_->setEnabled(true);
+            passwordEdit_->setEnabled(true);
+        });
+        if (showRemaining())
+            loop.exec();
+    }
     if (!leftDuringCheck_)
         return true;
     showMessage({});

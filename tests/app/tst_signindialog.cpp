@@ -345,8 +345,9 @@ void tst_SignInDialog::theWaitAfterWrongPasswordsCountsDownAndTakesNoNewTry()
     const Parts parts = partsOf(dialog);
     // A timer of the test's own fires through the wait: it samples what the dialog shows and,
     // once the countdown shows, presses Enter.
+    // The fields are greyed meanwhile, so a key typed then visibly goes nowhere.
     QStringList shown;
-    bool readOnlyMeanwhile = true;
+    bool greyedMeanwhile = true;
     bool enterPressed = false;
     QTimer sampler;
     sampler.setInterval(20);
@@ -355,10 +356,11 @@ void tst_SignInDialog::theWaitAfterWrongPasswordsCountsDownAndTakesNoNewTry()
             return;
         if (shown.isEmpty() || shown.constLast() != parts.message->text())
             shown.append(parts.message->text());
-        readOnlyMeanwhile = readOnlyMeanwhile && parts.operatorEdit->isReadOnly() &&
-                            parts.passwordEdit->isReadOnly();
+        greyedMeanwhile =
+            greyedMeanwhile && !parts.operatorEdit->isEnabled() && !parts.passwordEdit->isEnabled();
         if (!enterPressed) {
             enterPressed = true;
+            QTest::keyClicks(parts.passwordEdit, QStringLiteral("perdida"));
             pressInFocus(Qt::Key_Return);
         }
     });
@@ -376,7 +378,7 @@ void tst_SignInDialog::theWaitAfterWrongPasswordsCountsDownAndTakesNoNewTry()
              (QStringList{
                  QStringLiteral("Operador ou senha inválidos. Aguarde 2 s para tentar de novo."),
                  QStringLiteral("Operador ou senha inválidos. Aguarde 1 s para tentar de novo.")}));
-    QVERIFY(readOnlyMeanwhile);
+    QVERIFY(greyedMeanwhile);
     QCOMPARE(checks, 1);
     QCOMPARE(failuresOf(QStringLiteral("JOAO")), 3);
 
@@ -384,6 +386,8 @@ void tst_SignInDialog::theWaitAfterWrongPasswordsCountsDownAndTakesNoNewTry()
     QCOMPARE(parts.message->text(), QStringLiteral("Operador ou senha inválidos."));
     QVERIFY(!parts.operatorEdit->isReadOnly());
     QVERIFY(!parts.passwordEdit->isReadOnly());
+    QVERIFY(parts.operatorEdit->isEnabled());
+    QVERIFY(parts.passwordEdit->isEnabled());
     QVERIFY(parts.passwordEdit->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), parts.passwordEdit);
 
