@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -234,8 +236,15 @@ bool ListChooserDialog::gridKey(QKeyEvent& key)
     return true;
 }
 
+// The window the lookup came from is active again once it closes, its focus where it was: a
+// window manager does so by itself, a platform without one (offscreen) leaves no window active.
 std::optional<QList<rtl::AnsiString>> ChooseInListDialog(const Pesqlista::Lookup& lookup)
 {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const auto giveBack = qScopeGuard([&focused] {
+        if (focused && focused->isVisible() && !focused->isActiveWindow())
+            focused->window()->activateWindow();
+    });
     ListChooserDialog dialog(lookup, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

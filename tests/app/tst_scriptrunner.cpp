@@ -39,6 +39,7 @@ private slots:
     void anErrorFailsTheScriptWhateverFollows();
     void aWaitedFileIsOneWrittenAfterTheStep_data();
     void aWaitedFileIsOneWrittenAfterTheStep();
+    void keysAfterALookupReachTheScreen();
 
 private:
     // Runs the script's lines on the open screen to its end; gives the runner's exit code.
@@ -280,6 +281,27 @@ void tst_ScriptRunner::aWaitForRowsReadsWhatTheRunTells()
     QCOMPARE(run(QStringLiteral("wait-rows 0\n"), &failure), 1);
     QCOMPARE(failure, QStringLiteral("Script, linha 1 (wait-rows): \"0\" não é um número de "
                                      "registros maior que zero"));
+}
+
+// Once the lookup is closed by its keys, the screen has the keyboard again: the next keys need
+// no click to find it, on a platform without a window manager as under one.
+void tst_ScriptRunner::keysAfterALookupReachTheScreen()
+{
+    QString failure;
+    QCOMPARE(run(QStringLiteral("click frmRatDespesa.rbtListaEmp\n"
+                                "click frmRatDespesa.btnEmpresa\n"
+                                "wait-window Empresa\n"
+                                "key Down\n"
+                                "key Space\n"
+                                "key Return\n"
+                                "key Shift+Tab\n"
+                                "type ação 1,5\n"),
+                 &failure),
+             0);
+    QCOMPARE(failure, QString());
+    QCOMPARE(screen_->btnEmpresa->ChosenSummary(), QStringLiteral("Empresa: 01"));
+    QCOMPARE(screen_->nedValorFim->Text().toUnicode(), QStringLiteral("1,5"));
+    QCOMPARE(environment_.messages().texts(), QStringList());
 }
 
 QTEST_MAIN(tst_ScriptRunner)
