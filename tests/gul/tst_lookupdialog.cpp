@@ -195,6 +195,8 @@ private slots:
     void typedTextIsOnlyText_data();
     void typedTextIsOnlyText();
     void typingInTheListGoesOnFiltering();
+    void aLeadingMinusStaysInTheFilter_data();
+    void aLeadingMinusStaysInTheFilter();
     void theCurrentRowStaysWhileTheFilterShowsIt();
     void aRowHiddenByTheFilterStaysChosen();
     void aSingleChoiceKeepsOneMark();
@@ -441,6 +443,48 @@ void tst_LookupDialog::typingInTheListGoesOnFiltering()
     QCOMPARE(shownRows(*dialog), QStringList{QStringLiteral("[ ] 0002 | Filial Belém")});
     press(*dialog, Qt::Key_Backspace);
     QCOMPARE(filterOf(*dialog).text(), QStringLiteral("be"));
+}
+
+void tst_LookupDialog::aLeadingMinusStaysInTheFilter_data()
+{
+    QTest::addColumn<bool>("fromTheList");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("codes");
+
+    QTest::newRow("-5 in the filter") << false << false << QByteArray("5") << QStringList{"02"};
+    QTest::newRow("-a in the filter") << false << false << QByteArray("a") << QStringList{"03"};
+    QTest::newRow("-5, the keypad's minus")
+        << false << true << QByteArray("5") << QStringList{"02"};
+    QTest::newRow("-a typed in the list") << true << false << QByteArray("a") << QStringList{"03"};
+    QTest::newRow("-x, which no row has") << false << false << QByteArray("x") << QStringList{};
+}
+
+// A "-" first and the keys right after it stay in the filter, however the keys come.
+void tst_LookupDialog::aLeadingMinusStaysInTheFilter()
+{
+    QFETCH(bool, fromTheList);
+    QFETCH(bool, keypad);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, codes);
+    branches_->SetSQL(
+        {AnsiString("SELECT '01' AS CDFILIAL, 'Matriz' AS NMFILIAL UNION ALL "
+                    "SELECT '02', 'Loja -5' UNION ALL SELECT '03', 'Não-alimentos'")});
+    const auto dialog = openDialog({});
+    if (fromTheList) {
+        press(*dialog, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), &gridOf(*dialog));
+    }
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Minus,
+                    keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    type(*dialog, after.constData());
+    QCOMPARE(filterOf(*dialog).text(), QStringLiteral("-") + QString::fromLatin1(after));
+    QStringList shown;
+    const QAbstractItemModel& model = *gridOf(*dialog).model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown.append(model.index(row, 0).data().toString());
+    QCOMPARE(shown, codes);
+    QCOMPARE(notRegisteredOf(*dialog).isVisible(), codes.isEmpty());
 }
 
 // The current row outlives a filter that keeps it; one that hides it makes the first row current.
