@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 
 #include "HostSettings.h"
+#include "UsageError.h"
 
 #include "rtl/Exception.h"
 
@@ -18,6 +19,11 @@ const QString kBranch = QStringLiteral("branch");
 const QString kScript = QStringLiteral("script");
 const QString kQuitWhenIdle = QStringLiteral("quit-when-idle");
 const QString kWaitTimeout = QStringLiteral("wait-timeout");
+const QString kFilter = QStringLiteral("filter");
+const QString kReport = QStringLiteral("report");
+const QString kPdf = QStringLiteral("pdf");
+const QString kCsv = QStringLiteral("csv");
+const QString kXlsx = QStringLiteral("xlsx");
 // A day: longer than any report, shorter than a forgotten batch.
 constexpr int kMaxWaitSeconds = 24 * 60 * 60;
 
@@ -76,6 +82,19 @@ void HostOptions::describe(QCommandLineParser& parser)
                         "arquivos), em segundos; sem ela, cada espera dura o que o relatório "
                         "levar. A ação \"timeout\" do script muda esse tempo."),
          QStringLiteral("segundos")},
+        {kFilter,
+         QStringLiteral("Sem janela: aplica o filtro salvo do operador (--operator, senha de "
+                        "KSV_PASSWORD) na tela de --open e grava o relatório no arquivo de --pdf, "
+                        "--csv ou --xlsx; termina com 0 só com o arquivo completo, 1 se uma "
+                        "verificação ou a execução falhar (o motivo na saída de erro), 2 se a "
+                        "linha de comando estiver errada."),
+         QStringLiteral("nome")},
+        {kReport, QStringLiteral("Com --filter, o título do relatório (sem ela, o do filtro)."),
+         QStringLiteral("título")},
+        {kPdf, QStringLiteral("Com --filter, o arquivo PDF a gravar."), QStringLiteral("arquivo")},
+        {kCsv, QStringLiteral("Com --filter, o arquivo CSV a gravar."), QStringLiteral("arquivo")},
+        {kXlsx, QStringLiteral("Com --filter, a planilha XLSX a gravar."),
+         QStringLiteral("arquivo")},
         {kQuitWhenIdle,
          QStringLiteral("Termina assim que, depois da entrada, a janela (e o módulo de --open) "
                         "estiver pronta e sem nada mais a fazer (para medir a partida); sem efeito "
@@ -95,11 +114,60 @@ bool HostOptions::needsWindow(const QStringList& arguments)
              parser.isSet(kWriteConfig));
 }
 
+bool HostOptions::runsFromFilter(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    if (!parser.parse(arguments))
+        return false;
+    for (const QString& option : {kFilter, kReport, kPdf, kCsv, kXlsx})
+        if (parser.isSet(option))
+            return true;
+    return false;
+}
+
+bool HostOptions::parses(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    return parser.parse(arguments);
+}
+
+void HostOptions::checkFilterRun() const
+{
+    if (filter.isEmpty()) {
+        if (output != Output::None || !report.isEmpty())
+            throw UsageError(
+                QStringLiteral("--pdf, --csv, --xlsx e --report valem só com --filter."));
+        return;
+    }
+    if (filter.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("--filter: dê o nome do filtro salvo."));
+    if (module.isEmpty())
+        throw UsageError(QStringLiteral("--filter precisa de --open com o módulo da tela "
+                                        "(ex.: --open PKG_KSV71400)."));
+    if (output == Output::None || outputFile.isEmpty())
+        throw UsageError(QStringLiteral("--filter precisa de um arquivo a gravar: --pdf, --csv "
+                                        "ou --xlsx."));
+    if (operatorCode.isEmpty())
+        throw UsageError(QStringLiteral("--filter precisa do operador: --operator (ou "
+                                        "KSV_OPERATOR)."));
+    if (!script.isEmpty() || quitWhenIdle || !setPasswordFor.isEmpty() ||
+        !writeConfigFile.isEmpty())
+        throw UsageError(QStringLiteral("--filter não vai com --script, --quit-when-idle, "
+                                        "--set-password nem --write-config."));
+}
+
 HostOptions HostOptions::parse(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     describe(parser);
-    parser.process(app);
+    if (!parser.parse(app.arguments()))
+        throw UsageError(QStringLiteral("%1 (veja --help).").arg(parser.errorText()));
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     HostOptions options;
     options.configFile = parser.value(kConfig);
     options.module = parser.value(kOpen);
@@ -119,5 +187,19 @@ HostOptions HostOptions::parse(const QCoreApplication& app)
                     .arg(kMaxWaitSeconds));
     }
     options.quitWhenIdle = parser.isSet(kQuitWhenIdle);
+    options.filter = parser.value(kFilter);
+    options.report = parser.value(kReport);
+    int outputs = 0;
+    for (const auto& [name, output] : {std::pair{kPdf, Output::Pdf}, std::pair{kCsv, Output::Csv},
+                                       std::pair{kXlsx, Output::Xlsx}}) {
+        if (!parser.isSet(name))
+            continue;
+        ++outputs;
+        options.output = output;
+        options.outputFile = parser.value(name);
+    }
+    if (outputs > 1)
+        throw UsageError(QStringLiteral("Dê só um de --pdf, --csv e --xlsx."));
+    options.checkFilterRun();
     return options;
 }

@@ -279,18 +279,10 @@ QStringList chooseList(gul::TBtnPesquisa& button, const QJsonArray& kept)
     return dropped;
 }
 
-void chooseReport(frm::TfrmDadosGerRel& screen, const QString& title, QStringList& untold)
+void chooseKeptReport(frm::TfrmDadosGerRel& screen, const QString& title, QStringList& untold)
 {
-    if (title.isEmpty())
-        return;
-    const QList<qr::ReportDefinition>& reports = screen.Reports().reports;
-    for (int i = 0; i < reports.size(); ++i) {
-        if (reports.at(i).title.compare(title, Qt::CaseInsensitive) == 0) {
-            chooseItem(*screen.cbbReportNames, i);
-            return;
-        }
-    }
-    untold.append(QStringLiteral("o relatório \"%1\", que não está mais na lista").arg(title));
+    if (!title.isEmpty() && !ScreenFilter::chooseReport(screen, title))
+        untold.append(QStringLiteral("o relatório \"%1\", que não está mais na lista").arg(title));
 }
 
 void clickRadios(frm::TfrmDadosGerRel& screen, const QJsonObject& values)
@@ -368,6 +360,18 @@ QByteArray ScreenFilter::capture(const frm::TfrmDadosGerRel& screen, const QDate
     return asciiJson(document);
 }
 
+bool ScreenFilter::chooseReport(frm::TfrmDadosGerRel& screen, const QString& title)
+{
+    const QList<qr::ReportDefinition>& reports = screen.Reports().reports;
+    for (int i = 0; i < reports.size(); ++i) {
+        if (reports.at(i).title.compare(title, Qt::CaseInsensitive) == 0) {
+            chooseItem(*screen.cbbReportNames, i);
+            return screen.cbbReportNames->currentIndex() == i;
+        }
+    }
+    return false;
+}
+
 QString ScreenFilter::periodCaption(const QByteArray& document)
 {
     const QJsonDocument parsed = QJsonDocument::fromJson(document);
@@ -384,7 +388,7 @@ QString ScreenFilter::apply(frm::TfrmDadosGerRel& screen, const QByteArray& docu
     const QJsonObject filter = parse(document);
     const QJsonObject values = filter.value(kValues).toObject();
     QStringList untold;
-    chooseReport(screen, filter.value(kReport).toString(), untold);
+    chooseKeptReport(screen, filter.value(kReport).toString(), untold);
     clickRadios(screen, values);
     chooseCombos(screen, values);
     typeEdits(screen, values, filter.value(kPeriods).toArray(), today);

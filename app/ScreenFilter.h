@@ -29,6 +29,10 @@ public:
     // valid, and not at all when it is not.
     static QByteArray capture(const frm::TfrmDadosGerRel& screen, const QDate& today);
 
+    // Chooses the report of that title (in any case) as the operator does; false when the screen
+    // lists none.
+    static bool chooseReport(frm::TfrmDadosGerRel& screen, const QString& title);
+
     // The calendar period the document keeps ("Mês passado"); empty when its dates are fixed.
     static QString periodCaption(const QByteArray& document);
 

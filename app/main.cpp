@@ -1,3 +1,4 @@
+#include "BatchPresenter.h"
 #include "CoreDumps.h"
 #include "EnvironmentSecrets.h"
 #include "EventLoopIdle.h"
@@ -21,7 +22,9 @@
 #include "SignInDialog.h"
 #include "TerminalPasswordReader.h"
 #include "TerminationSignals.h"
+#include "UnattendedRun.h"
 #include "UnheldCodes.h"
+#include "UsageError.h"
 
 #include "frm/ReportDirectory.h"
 #include "gul/Gulvira.h"
@@ -33,8 +36,10 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -71,7 +76,15 @@ QStringList argumentsOf(int argc, char* argv[])
 
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
 {
-    if (HostOptions::needsWindow(argumentsOf(argc, argv)))
+    const QStringList arguments = argumentsOf(argc, argv);
+    // A run from a saved filter shows nothing on any display (and needs none: cron has none);
+    // with no display at all, a command line the host refuses is told all the same.
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (HostOptions::runsFromFilter(arguments) || (noDisplay && !HostOptions::parses(arguments)))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (HostOptions::needsWindow(arguments))
         return std::make_unique<QApplication>(argc, argv);
     return std::make_unique<QCoreApplication>(argc, argv);
 }
@@ -85,10 +98,11 @@ std::optional<QString> databasePassword(const HostSettings& settings, const Host
         return QString();
     if (secrets.databasePassword())
         return *secrets.databasePassword();
-    if (!options.script.isEmpty())
+    if (options.withoutPerson())
         throw rtl::Exception(
             QStringLiteral("A senha do usuário '%1' no servidor de banco de dados não foi dada: "
-                           "com --script, ninguém a digita; informe-a em KSV_DB_PASSWORD.")
+                           "com --script ou --filter, ninguém a digita; informe-a em "
+                           "KSV_DB_PASSWORD.")
                 .arg(settings.database.userName));
     const QString prompt = QStringLiteral("Senha do usuário '%1' no servidor de banco de dados: ")
                                .arg(settings.database.userName);
@@ -170,10 +184,10 @@ bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
             throw rtl::Exception(error);
         return true;
     }
-    if (!options.script.isEmpty())
+    if (options.withoutPerson())
         throw rtl::Exception(
-            QStringLiteral("Com --script, o operador entra pelo ambiente: KSV_OPERATOR (ou "
-                           "--operator) e KSV_PASSWORD."));
+            QStringLiteral("Com --script ou --filter, o operador entra pelo ambiente: "
+                           "KSV_OPERATOR (ou --operator) e KSV_PASSWORD."));
     const QString proposed =
         options.operatorCode.isEmpty() ? settings.proposedOperator : options.operatorCode;
     SignInDialog dialog(authenticator, proposed, branch);
@@ -203,6 +217,34 @@ void addFiltersMenu(HostWindow& window, const gul::TdtmDBGeral& dataModule)
     QObject::connect(&window, &HostWindow::closing, filters, &FiltersMenu::keepLastFilters);
 }
 
+UnattendedRun::Request unattendedRequest(const HostOptions& options)
+{
+    using Output = qr::TReportDesignerDialog::Output;
+    const Output output = options.output == HostOptions::Output::Csv    ? Output::Csv
+                          : options.output == HostOptions::Output::Xlsx ? Output::Xlsx
+                                                                        : Output::Pdf;
+    return {options.filter.trimmed(), options.report, output, options.outputFile};
+}
+
+// The report of the opened screen from the operator's saved filter, from the event loop; the
+// host then closes with the run's code (or a signal's).
+int runUnattended(HostWindow& window, const gul::TdtmDBGeral& dataModule,
+                  const HostOptions& options, const BatchPresenter& presenter)
+{
+    UnattendedRun run(
+        window.mdiArea(),
+        SavedFilterStore(connectionNameOf(dataModule), Gulvira::Operador().toUnicode()), presenter,
+        FilterToday());
+    int result = 1;
+    QTimer::singleShot(0, qApp, [&] {
+        result = run.run(unattendedRequest(options));
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(result);
+    });
+    QApplication::exec();
+    return result;
+}
+
 // The loop until it has nothing left to do, then the host closes as a script's quit does.
 int runUntilIdle()
 {
@@ -221,6 +263,13 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
     // Read first: a bad script stops the host before anyone signs in.
     const QList<ScriptAction> script =
         options.script.isEmpty() ? QList<ScriptAction>() : ReadActionScript(options.script);
+    // Without a person, every message goes to the standard error and none waits.
+    BatchPresenter* batch = nullptr;
+    if (!options.filter.isEmpty()) {
+        auto presenter = std::make_unique<BatchPresenter>();
+        batch = presenter.get();
+        vcl::Application()->SetPresenter(std::move(presenter));
+    }
     MessageLog::installFromEnvironment();
     gul::TdtmDBGeral dataModule;
     // Unshown, with the module loaded but not opened, until the operator is signed in; when
@@ -246,7 +295,9 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
                      &ExportFolderSettings::Remember);
     const std::unique_ptr<HostWindow> frameWindow = frame.take();
     HostWindow& window = *frameWindow;
-    addFiltersMenu(window, dataModule);
+    // A run from a filter leaves the operator's last filter as it was.
+    if (!batch)
+        addFiltersMenu(window, dataModule);
     window.status()->ShowSession(Gulvira::Operador().toUnicode(), Gulvira::FiliProc().toUnicode(),
                                  settings.database);
     vcl::Application()->SetMdiArea(window.mdiArea());
@@ -254,6 +305,8 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
     tellUnheldCodes(dataModule);
     if (!options.module.isEmpty())
         window.openModule(options.module);
+    if (batch)
+        return runUnattended(window, dataModule, options, *batch);
     if (options.script.isEmpty())
         return options.quitWhenIdle ? runUntilIdle() : QApplication::exec();
     ScriptRunner runner(
@@ -325,6 +378,9 @@ int runApplication(int& argc, char* argv[])
     int result = 1;
     try {
         result = run(HostOptions::parse(*app), secrets, termination);
+    } catch (const UsageError& e) {
+        QTextStream(stderr) << e.message() << '\n';
+        result = 2;
     } catch (const rtl::Exception& e) {
         result = fail(e.message());
     }

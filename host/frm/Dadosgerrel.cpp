@@ -280,6 +280,37 @@ void TfrmDadosGerRel::runChosenReport(Output output)
     }
 }
 
+bool TfrmDadosGerRel::ExportChosenReport(Output output, const QString& path)
+{
+    const qr::ReportDefinition* chosen = ChosenReport();
+    if (!chosen || path.isEmpty())
+        return false;
+    const qr::ReportDefinition report = *chosen;
+    if (followsHostDatabase_)
+        UseHostDatabase(*rpddPadrao);
+    const std::optional<qr::ReportRequest> request = rpddPadrao->Prepare(report);
+    if (!request)
+        return false;
+    bool written = false;
+    switch (output) {
+    case Output::Pdf:
+        written = qr::ReportOutput::exportPdf(*request, path, this);
+        break;
+    case Output::Csv:
+        written = qr::ReportOutput::exportCsv(*request, path, this);
+        break;
+    case Output::Xlsx:
+        written = qr::ReportOutput::exportXlsx(*request, path, this);
+        break;
+    case Output::Preview:
+    case Output::Print:
+        break;
+    }
+    if (written && vcl::Application())
+        vcl::Application()->TellFileWritten(path);
+    return written;
+}
+
 void TfrmDadosGerRel::writeToFile(const qr::ReportRequest& request, Output output)
 {
     vcl::TApplication* application = vcl::Application();

@@ -76,6 +76,12 @@ public:
     Q_INVOKABLE void btnNovoClick(QObject* Sender);
     Q_INVOKABLE void btnFecharClick(QObject* Sender);
 
+    // The chosen report to that file (PDF, CSV or XLSX), as its button does but with no dialog:
+    // for a run without a person. The checks of the derived screen run as for a click: a fault
+    // shows its message and raises the silent abort, which reaches the caller. True when the file
+    // came out whole; a failure of the run raises qr::ReportError, and leaves no file.
+    bool ExportChosenReport(qr::TReportDesignerDialog::Output output, const QString& path);
+
     // The reports listed in cbbReportNames, in its order.
     const qr::ReportCatalog& Reports() const { return catalog_; }
     // The report chosen in cbbReportNames; null when none is.

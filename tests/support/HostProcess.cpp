@@ -32,6 +32,20 @@ HostRun runHost(const QStringList& arguments, const QProcessEnvironment& variabl
                    process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+HostRun runShell(const QString& command, const QProcessEnvironment& variables)
+{
+    QProcess process;
+    process.setProcessEnvironment(variables);
+    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    if (!process.waitForStarted())
+        return {};
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        process.kill();
+    return HostRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                   process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
 QProcessEnvironment environmentWithoutSecrets()
 {
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();

@@ -23,6 +23,10 @@ HostRun runHost(const QStringList& arguments, const QProcessEnvironment& variabl
                 const QByteArray& input = {}, const QString& workingDirectory = {},
                 std::optional<unsigned> umask = std::nullopt);
 
+// Runs the command line in bash (`bash -c`) to its end, as runHost runs the host: for a host
+// started under a limit the shell sets first (ulimit).
+HostRun runShell(const QString& command, const QProcessEnvironment& variables);
+
 // The test's own environment without the variables that carry a password, name the operator or
 // turn the message log on (KSV_DB_PASSWORD, KSV_FB_PASSWORD, KSV_OPERATOR, KSV_PASSWORD,
 // KSV_NEW_PASSWORD, KSV_MESSAGE_LOG), so none reaches a host by accident.
