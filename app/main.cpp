@@ -89,6 +89,12 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// The option that runs the host without a person.
+QString withoutPersonOption(const HostOptions& options)
+{
+    return options.script.isEmpty() ? QStringLiteral("--filter") : QStringLiteral("--script");
+}
+
 // The server user's password: KSV_DB_PASSWORD, else asked (a SQLite file has none). Nothing when
 // the person cancels the prompt. A script run has nobody to answer a prompt: it stops instead.
 std::optional<QString> databasePassword(const HostSettings& settings, const HostOptions& options,
@@ -101,9 +107,8 @@ std::optional<QString> databasePassword(const HostSettings& settings, const Host
     if (options.withoutPerson())
         throw rtl::Exception(
             QStringLiteral("A senha do usuário '%1' no servidor de banco de dados não foi dada: "
-                           "com --script ou --filter, ninguém a digita; informe-a em "
-                           "KSV_DB_PASSWORD.")
-                .arg(settings.database.userName));
+                           "com %2, ninguém a digita; informe-a em KSV_DB_PASSWORD.")
+                .arg(settings.database.userName, withoutPersonOption(options)));
     const QString prompt = QStringLiteral("Senha do usuário '%1' no servidor de banco de dados: ")
                                .arg(settings.database.userName);
     if (!hasWindow())
@@ -186,8 +191,9 @@ bool signIn(const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
     }
     if (options.withoutPerson())
         throw rtl::Exception(
-            QStringLiteral("Com --script ou --filter, o operador entra pelo ambiente: "
-                           "KSV_OPERATOR (ou --operator) e KSV_PASSWORD."));
+            QStringLiteral("Com %1, o operador entra pelo ambiente: KSV_OPERATOR (ou "
+                           "--operator) e KSV_PASSWORD.")
+                .arg(withoutPersonOption(options)));
     const QString proposed =
         options.operatorCode.isEmpty() ? settings.proposedOperator : options.operatorCode;
     SignInDialog dialog(authenticator, proposed, branch);
