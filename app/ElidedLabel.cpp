@@ -5,16 +5,27 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <algorithm>
+
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
 {
     // Its text's width while there is room, less down to "…" when there is not.
     setWordWrap(false);
 }
 
+void ElidedLabel::setWholeUpTo(int width)
+{
+    wholeUpTo_ = width;
+    updateGeometry();
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")),
-            QLabel::minimumSizeHint().height()};
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("…"));
+    const QMargins margins = contentsMargins();
+    const int whole =
+        fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin();
+    return {std::max(least, std::min(whole, wholeUpTo_)), QLabel::minimumSizeHint().height()};
 }
 
 QString ElidedLabel::shownText() const

@@ -12,6 +12,10 @@ class ElidedLabel : public QLabel {
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
 
+    // The label keeps its whole text while that is no wider than `width`: where room is short,
+    // the labels beside it are cut short first. 0, the default: cut short as soon as room is.
+    void setWholeUpTo(int width);
+
     QSize minimumSizeHint() const override;
     // The text as shown at the label's width now.
     QString shownText() const;
@@ -19,4 +23,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    int wholeUpTo_ = 0;
 };

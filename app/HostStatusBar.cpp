@@ -10,12 +10,23 @@
 
 namespace {
 
+// How wide the operator, branch and database stay whole, where room is short.
+constexpr int kWholeSession = 420;
+
 // Cut short where the bar has no room, so no text widens the frame.
-QLabel* namedLabel(const QString& name, QWidget* parent)
+ElidedLabel* namedLabel(const QString& name, QWidget* parent)
 {
     auto* label = new ElidedLabel(parent);
     label->setObjectName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// Who works where stays whole unless it is very long (a long path to the database).
+ElidedLabel* sessionLabel(QWidget* parent)
+{
+    ElidedLabel* label = namedLabel(QStringLiteral("lblSessao"), parent);
+    label->setWholeUpTo(kWholeSession);
     return label;
 }
 
@@ -37,8 +48,7 @@ QString joined(const QString& kind, const QString& where)
 HostStatusBar::HostStatusBar(QWidget* parent)
     : QStatusBar(parent), message_(namedLabel(QStringLiteral("lblMensagem"), this)),
       openFolderButton_(new QToolButton(this)),
-      chosen_(namedLabel(QStringLiteral("lblEscolhidos"), this)),
-      session_(namedLabel(QStringLiteral("lblSessao"), this)),
+      chosen_(namedLabel(QStringLiteral("lblEscolhidos"), this)), session_(sessionLabel(this)),
       openFolder_([](const QUrl& folder) { QDesktopServices::openUrl(folder); })
 {
     setObjectName(QStringLiteral("stbPrincipal"));

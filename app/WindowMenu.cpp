@@ -57,7 +57,8 @@ WindowMenu::WindowMenu(QMdiArea& area, QWidget* parent)
     : QMenu(QStringLiteral("&Janelas"), parent), area_(area), windows_(new QActionGroup(this))
 {
     setObjectName(QStringLiteral("mnuJanelas"));
-    windows_->setExclusive(true);
+    // A check mark on the active one, as in every window list, rather than a radio mark.
+    windows_->setExclusive(false);
     addCommands();
     // Kept as the windows are, so the keys of the list and a reader of the menu find it whole.
     connect(this, &QMenu::aboutToShow, this, &WindowMenu::listWindows);
@@ -124,6 +125,9 @@ void WindowMenu::listWindows()
         connect(entry, &QAction::triggered, this, [this, chosen] {
             if (chosen)
                 bringToFront(area_, *chosen);
+            // The check follows the window in front, which restoring a minimised one may
+            // have announced before it was.
+            listWindows();
         });
     }
 }

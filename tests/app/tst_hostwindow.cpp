@@ -219,6 +219,10 @@ void HostWindowTest::aWindowPastTheEdgeComesBackInside()
 void HostWindowTest::aLongStatusTextIsCutShortAndTheFrameKeepsItsWidth()
 {
     const int width = frame_->width();
+    gul::DatabaseSettings database;
+    database.dialect = gul::SqlDialect::Sqlite;
+    database.database = QStringLiteral("/srv/ksv/gestao.sqlite");
+    frame_->status()->ShowSession(QStringLiteral("ANA"), QStringLiteral("0001"), database);
     const QString folder = QStringLiteral("/srv/relatórios/%1").arg(QString(300, u'x'));
     frame_->status()->ShowFileWritten(folder + QStringLiteral("/rateio.pdf"));
     frame_->statusBar()->showMessage(
@@ -232,6 +236,9 @@ void HostWindowTest::aLongStatusTextIsCutShortAndTheFrameKeepsItsWidth()
     QVERIFY(message->text().endsWith(QString(400, u'y')));
     QVERIFY2(message->shownText().endsWith(QStringLiteral("…")), qPrintable(message->shownText()));
     QVERIFY(message->geometry().right() < frame_->width());
+    // Who works where stays whole: the message gives way first.
+    auto* session = frame_->status()->findChild<ElidedLabel*>("lblSessao");
+    QCOMPARE(session->shownText(), session->text());
 }
 
 void HostWindowTest::theProgramIconIsDrawnFromItsSvg()
