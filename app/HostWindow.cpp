@@ -57,8 +57,9 @@ HostWindow::HostWindow(QWidget* parent)
 HostWindow::~HostWindow()
 {
     // The frame's own slots are gone once its destructor has run, but closing the base widget
-    // still activates and deactivates the area's children.
-    disconnect(area_, nullptr, this, nullptr);
+    // still activates and deactivates the area's children: nobody hears of it (the window menu
+    // would list the windows of an area half destroyed).
+    disconnect(area_, nullptr, nullptr, nullptr);
 }
 
 QIcon HostWindow::icon()

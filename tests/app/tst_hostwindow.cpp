@@ -6,6 +6,7 @@
 #include "HostWindow.h"
 #include "WindowMenu.h"
 
+#include "vcl/DialogWindow.h"
 #include "vcl/MdiPlacement.h"
 
 #include <QAction>
@@ -14,10 +15,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -92,6 +95,8 @@ private slots:
     void aWindowPastTheEdgeComesBackInside();
     void aLongStatusTextIsCutShortAndTheFrameKeepsItsWidth();
     void theProgramIconIsDrawnFromItsSvg();
+    void messageBoxesAreDialogsAsWideAsTheirTitles_data();
+    void messageBoxesAreDialogsAsWideAsTheirTitles();
 
 private:
     std::unique_ptr<HostWindow> frame_;
@@ -251,6 +256,54 @@ void HostWindowTest::theProgramIconIsDrawnFromItsSvg()
         QCOMPARE(image.size(), QSize(side, side));
         QVERIFY2(qAlpha(image.pixel(side / 2, side / 2)) == 255, "the icon is empty");
     }
+}
+
+void HostWindowTest::messageBoxesAreDialogsAsWideAsTheirTitles_data()
+{
+    QTest::addColumn<bool>("about");
+    QTest::newRow("a short message") << false;
+    QTest::newRow("Ajuda › Sobre") << true;
+}
+
+// A short message under a long title, and the about box: no minimise or maximise button asked
+// of the window manager, and room for the whole title beside its buttons.
+void HostWindowTest::messageBoxesAreDialogsAsWideAsTheirTitles()
+{
+    QFETCH(bool, about);
+    struct Shown {
+        QString title;
+        Qt::WindowFlags flags;
+        int width = 0;
+        int titleWidth = 0;
+    };
+    std::optional<Shown> shown;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || shown)
+            return;
+        shown =
+            Shown{box->windowTitle(), box->windowFlags(), box->width(), vcl::TitleBarWidth(*box)};
+        box->accept();
+    });
+    look.start();
+    if (about)
+        actionNamed(*frame_, "actSobre")->trigger();
+    else
+        vcl::ExecMessageBox(QMessageBox::Warning, HostWindow::title(), QStringLiteral("Pronto."),
+                            frame_.get());
+    QVERIFY(shown);
+    QVERIFY2(about ? shown->title.startsWith(QStringLiteral("Sobre "))
+                   : shown->title == HostWindow::title(),
+             qPrintable(shown->title));
+    // The window's hints name its buttons one by one, and neither of those.
+    QVERIFY(shown->flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(shown->flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(shown->flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(shown->flags & Qt::WindowCloseButtonHint);
+    QVERIFY2(shown->width >= shown->titleWidth,
+             qPrintable(QStringLiteral("%1 < %2").arg(shown->width).arg(shown->titleWidth)));
 }
 
 QTEST_MAIN(HostWindowTest)
