@@ -1,5 +1,7 @@
 #include "qr/ReportChartPages.h"
 
+#include "qr/CountText.h"
+
 #include <algorithm>
 
 namespace qr {
@@ -80,12 +82,10 @@ void ReportChartPages::paint(int page, QPainter& painter, const QRectF& box) con
     BarChartPainter::Chart chart;
     chart.title = titleOf(report_);
     if (pages > 1)
-        chart.subtitle = QStringLiteral("Parte %1 de %2 (%3 a %4 de %5)")
-                             .arg(page)
-                             .arg(pages)
-                             .arg(first + 1)
-                             .arg(first + count)
-                             .arg(data_->categories.size());
+        chart.subtitle =
+            QStringLiteral("Parte %1 de %2 (%3 a %4 de %5)")
+                .arg(GroupedNumber(page), GroupedNumber(pages), GroupedNumber(first + 1),
+                     GroupedNumber(first + count), GroupedNumber(data_->categories.size()));
     chart.series = series_;
     chart.categories = data_->categories.mid(first, count);
     BarChartPainter(layout_, painter).paint(box, chart, scale());

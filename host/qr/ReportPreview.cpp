@@ -182,6 +182,9 @@ void ReportPreview::buildWindow()
     pageBox_->setObjectName(QStringLiteral("spnPagina"));
     pageBox_->setAccessibleName(QStringLiteral("Página"));
     pageBox_->setPrefix(QStringLiteral("Página "));
+    // The page under way grouped as its count beside it ("Página 1.234", "de 25.001").
+    pageBox_->setLocale(brazil());
+    pageBox_->setGroupSeparatorShown(true);
     pageBox_->setRange(0, 0);
     pageBox_->setKeyboardTracking(false);
     bar->addWidget(pageBox_);

@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -324,6 +325,21 @@ private slots:
         QCOMPARE(answerer.kinds(), (QStringList{"file", "file"}));
         QCOMPARE(QFileInfo(answerer.seen().at(1).offeredFile).absolutePath(),
                  QFileInfo(folder_.path()).absoluteFilePath());
+        preview->window()->close();
+    }
+
+    // The page under way is written as its count beside it, grouped ("Página 1.234").
+    void thePageNumberIsGroupedAsItsCount()
+    {
+        QVERIFY2(database_->insertMany(12), qPrintable(database_->errorString()));
+        qr::ReportPreview* preview = qr::ReportPreview::open(request(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        auto* page = preview->findChild<QSpinBox*>(QStringLiteral("spnPagina"));
+        QVERIFY(page);
+        const QSignalBlocker quiet(page);
+        page->setMaximum(25001);
+        page->setValue(1234);
+        QCOMPARE(page->text(), QStringLiteral("Página 1.234"));
         preview->window()->close();
     }
 
