@@ -139,8 +139,11 @@ private Q_SLOTS:
     void deletesOneAfterAsking();
     void restoresTheScreensOwnValues();
     void opensWithTheLastOnceChosen();
+    void aScreenOpenedAfreshTakesItsLastFilter();
 
 private:
+    void startHost();
+    void openScreen();
     void press(const QList<KeyStep>& steps);
     void typeDates(const QString& first, const QString& last);
     SavedFilterStore store() const;
@@ -151,6 +154,12 @@ private:
 };
 
 void FiltersMenuTest::init()
+{
+    startHost();
+    openScreen();
+}
+
+void FiltersMenuTest::startHost()
 {
     QCOMPARE(environment_.start(), QString());
     environment_.writeReports({{QStringLiteral("Datas"), {"DATVENIN", "DATVENFIN"}}});
@@ -163,6 +172,10 @@ void FiltersMenuTest::init()
     frame_->show();
     frame_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+}
+
+void FiltersMenuTest::openScreen()
+{
     screen_ = environment_.open();
     QVERIFY(screen_);
     QTRY_VERIFY(frame_->mdiArea()->activeSubWindow());
@@ -289,6 +302,24 @@ void FiltersMenuTest::opensWithTheLastOnceChosen()
     const std::optional<QByteArray> last = store().last(kScreen);
     QVERIFY(last);
     QVERIFY(last->contains("03/01/2027"));
+}
+
+void FiltersMenuTest::aScreenOpenedAfreshTakesItsLastFilter()
+{
+    typeDates(QStringLiteral("01012027"), QStringLiteral("31012027"));
+    QTest::mouseClick(screen_->rbtListaCCusto, Qt::LeftButton, {},
+                      QPoint(6, screen_->rbtListaCCusto->height() / 2));
+    const QByteArray last = ScreenFilter::capture(*screen_, QDate(2027, 2, 10));
+
+    // Another host, another day: the module loaded afresh, its screen made and opened anew.
+    cleanup();
+    startHost();
+    store().saveLast(kScreen, last);
+    store().setOpensWithLast(kScreen, true);
+    openScreen();
+    QTRY_VERIFY(screen_->rbtListaCCusto->Checked());
+    QCOMPARE(screen_->depDtVenIni->Text().toUnicode(), QStringLiteral("01/01/2027"));
+    QCOMPARE(screen_->depDtVenFim->Text().toUnicode(), QStringLiteral("31/01/2027"));
 }
 
 QTEST_MAIN(FiltersMenuTest)

@@ -1,6 +1,7 @@
 // A report screen's filter captured and applied again on a new screen of the real module, through
 // the screen's own controls and lookups: what comes back, what a restricted operator keeps, what is
-// left out once taken from the operator, and periods seen from another day.
+// left out once taken from the operator, and periods seen from another day. Built for SQLite, and
+// again for the Firebird and the PostgreSQL (ODBC) servers of the test fixtures.
 #include "ScreenTestEnvironment.h"
 
 #include "ScreenFilter.h"
@@ -26,6 +27,18 @@ const QStringList kAllParameters{"DATVENIN", "DATVENFIN", "CDEMPRESA", "CDFILILA
                                  "STATUS",   "TVALOR",    "VALORINI",  "VALORFIM"};
 const Gulvira::SignedInState kAna{AnsiString("ANA"), AnsiString("0001"), false};
 const Gulvira::SignedInState kJoao{AnsiString("JOAO"), AnsiString("0002"), true};
+
+// The database the screen reads: SQLite unless the test is built for a server.
+ScreenTestEnvironment::Database database()
+{
+#if defined(KSV_SCREEN_FILTER_ON_FIREBIRD)
+    return ScreenTestEnvironment::Database::Firebird;
+#elif defined(KSV_SCREEN_FILTER_ON_ODBC)
+    return ScreenTestEnvironment::Database::Odbc;
+#else
+    return ScreenTestEnvironment::Database::Sqlite;
+#endif
+}
 
 } // namespace
 
@@ -62,7 +75,7 @@ void ScreenFilterTest::cleanup()
 TfrmRatDespesa* ScreenFilterTest::open(const Gulvira::SignedInState& signedIn)
 {
     environment_.stop();
-    if (const QString failure = environment_.start(signedIn); !failure.isEmpty()) {
+    if (const QString failure = environment_.start(signedIn, database()); !failure.isEmpty()) {
         qWarning("%s", qPrintable(failure));
         return nullptr;
     }
@@ -168,6 +181,8 @@ void ScreenFilterTest::companiesTakenFromTheOperatorAreLeftOut()
     QFETCH(QStringList, taken);
     QFETCH(QString, list);
     QFETCH(QString, notice);
+    if (database() != ScreenTestEnvironment::Database::Sqlite)
+        QSKIP("it takes companies from the operator: on the test's own SQLite file alone");
     QVERIFY(open());
     QTest::keyClick(screen_->cbbReportNames, Qt::Key_Down);
     type(screen_->depDtVenIni, QStringLiteral("01012026"));
