@@ -83,6 +83,8 @@ void ReportRun::start()
         outcome_ = Outcome::Running;
     }
     thread_.reset(QThread::create([this] { execute(); }));
+    // Named, so that a run's thread can be told from others (its name as the kernel keeps it).
+    thread_->setObjectName(QStringLiteral("ksv-report-run"));
     connect(thread_.get(), &QThread::finished, this, &ReportRun::finished);
     thread_->start();
 }

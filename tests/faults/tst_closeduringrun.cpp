@@ -106,11 +106,10 @@ int threadsNamed(const QByteArray& name)
     return alive;
 }
 
-// The report runs' threads still alive in this process (QThread::create names its threads after
-// their class).
+// The report runs' threads still alive in this process.
 int runThreads()
 {
-    return threadsNamed("QThreadCreate");
+    return threadsNamed("ksv-report-run");
 }
 
 } // namespace
@@ -158,9 +157,11 @@ void CloseDuringRunTest::closingTheScreenDuringARun()
     // The screen hides; the run's dialog stays and the run reads on, so it can still be seen
     // going and be cancelled.
     qint64 rowsAtClose = -1;
+    int threadsInRun = -1;
     bool progressStayed = false;
     const OnceShown close(runProgressShown, [&] {
         rowsAtClose = rowsToldRead();
+        threadsInRun = runThreads();
         if (byItsWindow)
             screen->Window()->close();
         else
@@ -182,6 +183,7 @@ void CloseDuringRunTest::closingTheScreenDuringARun()
     qInfo("closed at %lld rows read, cancelled at %lld", rowsAtClose, rowsAtCancel);
     QVERIFY(!screen->Window()->isVisible());
     QVERIFY(progressStayed);
+    QCOMPARE(threadsInRun, 1);
     QCOMPARE(runThreads(), 0);
     QCOMPARE(environment.messages().texts(), QStringList());
     QVERIFY(!QFile::exists(path));

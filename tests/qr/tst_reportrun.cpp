@@ -18,6 +18,7 @@
 #include <functional>
 
 #include <malloc.h>
+#include <unistd.h>
 
 using qr::ReportRun;
 using qrtest::lineWith;
@@ -50,6 +51,28 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<qint64>(info.uordblks + info.hblkhd);
+}
+
+// The processor time (clock ticks) that this process's threads of that name have spent so far,
+// as the kernel counts it: a run's thread ("ksv-report-run") spends it only while its statement
+// works.
+qint64 processorTicksOf(const QByteArray& name)
+{
+    qint64 ticks = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith(name) ||
+            !stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in parentheses: state, then ten fields, then user and system time.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            ticks += fields[11].toLongLong() + fields[12].toLongLong();
+    }
+    return ticks;
 }
 
 QStringList csvLines(const QString& path)
@@ -223,8 +246,12 @@ private slots:
         QSignalSpy finished(&run, &ReportRun::finished);
         QElapsedTimer clock;
         run.start();
-        QTest::qWait(200);
+        // The statement is at work, with no row yet: its thread has spent 50 ms of processor.
+        const qint64 workingTicks = sysconf(_SC_CLK_TCK) / 20;
+        QVERIFY(QTest::qWaitFor([&] { return processorTicksOf("ksv-report-run") >= workingTicks; },
+                                30000));
         QCOMPARE(run.outcome(), ReportRun::Outcome::Running);
+        QCOMPARE(run.rowCount(), qint64(0));
         clock.start();
         run.cancel();
 
