@@ -184,7 +184,8 @@ void CloseDuringRunTest::closingTheScreenDuringARun()
     QVERIFY(!screen->Window()->isVisible());
     QVERIFY(progressStayed);
     QCOMPARE(threadsInRun, 1);
-    QCOMPARE(runThreads(), 0);
+    // The run's thread has told it finished; it leaves the process right after.
+    QTRY_COMPARE_WITH_TIMEOUT(runThreads(), 0, 3000);
     QCOMPARE(environment.messages().texts(), QStringList());
     QVERIFY(!QFile::exists(path));
 
@@ -278,7 +279,7 @@ void CloseDuringRunTest::closingTheHostWindowDuringARun()
             QVERIFY(!window.isVisible());
             // The module went with the window: its screen is freed.
             QCOMPARE(vcl::Application()->Forms().size(), 0);
-            QCOMPARE(runThreads(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(runThreads(), 0, 3000);
             // The read's thread ends with its connection.
             QTRY_COMPARE_WITH_TIMEOUT(threadsNamed("ksv-aside-read"), 0, 3000);
             QVERIFY(!QFile::exists(path));
