@@ -75,9 +75,18 @@ def walk(bus, node, seen, out):
     if node in seen:
         return
     seen.add(node)
-    role = call(bus, node, "GetRoleName", "(s)")
-    out.append("\t".join([role, name_of(bus, node)] + labels_of(bus, node)))
-    for child in children_of(bus, node):
+    # The tree is live: an object that goes while it is read (a window closed, a row redrawn)
+    # is left out, with what stood under it.
+    try:
+        role = call(bus, node, "GetRoleName", "(s)")
+        line = "\t".join([role, name_of(bus, node)] + labels_of(bus, node))
+        children = children_of(bus, node)
+    except GLib.Error as error:
+        if "UnknownObject" not in str(error):
+            raise
+        return
+    out.append(line)
+    for child in children:
         walk(bus, child, seen, out)
 
 

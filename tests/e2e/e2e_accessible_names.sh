@@ -11,7 +11,14 @@ if [[ -z "${KSV_E2E_PRIVATE_BUS:-}" ]]; then
     [[ -x /usr/libexec/at-spi-bus-launcher ]] || { echo "e2e: missing at-spi2-core, skipped" >&2; exit 77; }
     /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null ||
         { echo "e2e: missing python3-gi, skipped" >&2; exit 77; }
-    KSV_E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" 2> >(grep -v "fd limit" >&2)
+    # A runtime folder of the test's own: the accessibility bus puts its socket there, where
+    # another session's bus (another test's, run at the same time) neither finds nor removes it.
+    runtime=$(mktemp -d)
+    status=0
+    XDG_RUNTIME_DIR=$runtime KSV_E2E_PRIVATE_BUS=1 dbus-run-session -- bash "${BASH_SOURCE[0]}" \
+        2> >(grep -v "fd limit" >&2) || status=$?
+    rm -rf -- "$runtime"
+    exit "$status"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/e2e-common.sh"
 
