@@ -1,5 +1,6 @@
 #include "SavedFilterStore.h"
 
+#include "db/AnswerDeadline.h"
 #include "gul/SqlDialect.h"
 #include "rtl/AnsiString.h"
 #include "rtl/Exception.h"
@@ -60,23 +61,26 @@ QString schemaFolder(gul::SqlDialect dialect)
     return {};
 }
 
-[[noreturn]] void failWith(const QSqlError& error)
+[[noreturn]] void failWith(const QSqlError& error, const db::AnswerDeadline* deadline = nullptr)
 {
+    const bool late = deadline && deadline->expired();
     throw rtl::Exception(
         QStringLiteral("Não foi possível ler ou gravar os filtros salvos no banco de dados: %1")
-            .arg(error.text()));
+            .arg(late ? deadline->reason(error.text()) : error.text()));
 }
 
-QSqlQuery run(const QSqlDatabase& database, const QString& sql, const QVariantList& values)
+// Under the bound of the caller's deadline, which covers reading the rows as well.
+QSqlQuery run(const QSqlDatabase& database, const QString& sql, const QVariantList& values,
+              const db::AnswerDeadline& deadline)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        failWith(query.lastError());
+        failWith(query.lastError(), &deadline);
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
-        failWith(query.lastError());
+        failWith(query.lastError(), &deadline);
     return query;
 }
 
@@ -145,6 +149,7 @@ void SavedFilterStore::ensureTable() const
     if (tableChecked_)
         return;
     const QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
+    const db::AnswerDeadline deadline(database);
     QSqlQuery probe(database);
     if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM FILTRO_OPERADOR WHERE 1 = 0"))) {
         const gul::SqlDialect dialect =
@@ -168,15 +173,16 @@ void SavedFilterStore::ensureTable() const
 QList<SavedFilterStore::Filter> SavedFilterStore::list(const QString& screen) const
 {
     ensureTable();
+    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
     QSqlQuery query = run(QSqlDatabase::database(connectionName_, false),
                           QStringLiteral("SELECT NMFILTRO, DSFILTRO FROM FILTRO_OPERADOR WHERE "
                                          "CDOPERADOR = ? AND NMTELA = ? AND TPFILTRO = ?"),
-                          {operatorCode_, screen, QString(kNamed)});
+                          {operatorCode_, screen, QString(kNamed)}, deadline);
     QList<Filter> filters;
     while (query.next())
         filters.append({query.value(0).toString(), query.value(1).toString().toUtf8()});
     if (query.lastError().isValid())
-        failWith(query.lastError());
+        failWith(query.lastError(), &deadline);
     std::sort(filters.begin(), filters.end(), [](const Filter& a, const Filter& b) {
         const int order = QString::compare(a.name, b.name, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a.name < b.name;
@@ -188,14 +194,15 @@ std::optional<QByteArray> SavedFilterStore::document(const QString& screen, QCha
                                                      const QString& name) const
 {
     ensureTable();
+    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
     QSqlQuery query =
         run(QSqlDatabase::database(connectionName_, false),
             QStringLiteral("SELECT DSFILTRO FROM FILTRO_OPERADOR WHERE CDOPERADOR = ? "
                            "AND NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
-            {operatorCode_, screen, QString(kind), name});
+            {operatorCode_, screen, QString(kind), name}, deadline);
     if (!query.next()) {
         if (query.lastError().isValid())
-            failWith(query.lastError());
+            failWith(query.lastError(), &deadline);
         return std::nullopt;
     }
     return query.value(0).toString().toUtf8();
@@ -216,6 +223,7 @@ void SavedFilterStore::upsert(const QString& screen, QChar kind, const QString& 
                 .arg(kMaxDocumentLength));
     ensureTable();
     const QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
+    const db::AnswerDeadline deadline(database);
     OwnTransaction transaction(database);
     // Never NULL: an empty document is the last filter's row before any filter was left.
     const QString text = document.isEmpty() ? kNoName : QString::fromUtf8(document);
@@ -225,17 +233,19 @@ void SavedFilterStore::upsert(const QString& screen, QChar kind, const QString& 
             ? run(database,
                   QStringLiteral("UPDATE FILTRO_OPERADOR SET DSFILTRO = ?, FLABRIR = ? WHERE "
                                  "CDOPERADOR = ? AND NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
-                  QVariantList{text, *opens ? QStringLiteral("S") : QStringLiteral("N")} + key)
+                  QVariantList{text, *opens ? QStringLiteral("S") : QStringLiteral("N")} + key,
+                  deadline)
             : run(database,
                   QStringLiteral("UPDATE FILTRO_OPERADOR SET DSFILTRO = ? WHERE CDOPERADOR = ? "
                                  "AND NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
-                  QVariantList{text} + key);
+                  QVariantList{text} + key, deadline);
     if (update.numRowsAffected() < 1)
         run(database,
             QStringLiteral("INSERT INTO FILTRO_OPERADOR (CDOPERADOR, NMTELA, TPFILTRO, NMFILTRO, "
                            "DSFILTRO, FLABRIR) VALUES (?, ?, ?, ?, ?, ?)"),
             key + QVariantList{text,
-                               opens.value_or(false) ? QStringLiteral("S") : QStringLiteral("N")});
+                               opens.value_or(false) ? QStringLiteral("S") : QStringLiteral("N")},
+            deadline);
     transaction.commit();
 }
 
@@ -249,10 +259,11 @@ void SavedFilterStore::save(const QString& screen, const QString& name,
 bool SavedFilterStore::remove(const QString& screen, const QString& name) const
 {
     ensureTable();
+    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
     const QSqlQuery query = run(QSqlDatabase::database(connectionName_, false),
                                 QStringLiteral("DELETE FROM FILTRO_OPERADOR WHERE CDOPERADOR = ? "
                                                "AND NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
-                                {operatorCode_, screen, QString(kNamed), name.trimmed()});
+                                {operatorCode_, screen, QString(kNamed), name.trimmed()}, deadline);
     return query.numRowsAffected() > 0;
 }
 
@@ -264,11 +275,12 @@ void SavedFilterStore::rename(const QString& screen, const QString& from, const 
         return;
     if (find(screen, newName))
         throw rtl::Exception(QStringLiteral("Já há um filtro \"%1\".").arg(newName));
+    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
     const QSqlQuery query =
         run(QSqlDatabase::database(connectionName_, false),
             QStringLiteral("UPDATE FILTRO_OPERADOR SET NMFILTRO = ? WHERE CDOPERADOR = ? AND "
                            "NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
-            {newName, operatorCode_, screen, QString(kNamed), from.trimmed()});
+            {newName, operatorCode_, screen, QString(kNamed), from.trimmed()}, deadline);
     if (query.numRowsAffected() < 1)
         throw rtl::Exception(QStringLiteral("Não há o filtro \"%1\".").arg(from.trimmed()));
 }
@@ -289,10 +301,11 @@ void SavedFilterStore::saveLast(const QString& screen, const QByteArray& documen
 bool SavedFilterStore::opensWithLast(const QString& screen) const
 {
     ensureTable();
+    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
     QSqlQuery query = run(QSqlDatabase::database(connectionName_, false),
                           QStringLiteral("SELECT FLABRIR FROM FILTRO_OPERADOR WHERE CDOPERADOR = ? "
                                          "AND NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
-                          {operatorCode_, screen, QString(kLast), kNoName});
+                          {operatorCode_, screen, QString(kLast), kNoName}, deadline);
     return query.next() && query.value(0).toString().trimmed() == u"S";
 }
 
