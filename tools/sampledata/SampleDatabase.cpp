@@ -249,6 +249,18 @@ void SampleDatabase::writeReferences(const ReferenceSizes& sizes)
         for (const Named& row : kBranches)
             operatorBranch.run(QStringLiteral("ANA"), QString::fromUtf8(row.code));
         operatorBranch.run(QStringLiteral("JOAO"), QStringLiteral("0002"));
+        // A filter of ANA's on the screen of KSV71400, as its Filtros menu saves one: the month
+        // before the day it is applied, every company, the report by branch.
+        Statement filter(database_,
+                         upsert(firebird, "FILTRO_OPERADOR",
+                                {"CDOPERADOR", "NMTELA", "TPFILTRO", "NMFILTRO"}, {"DSFILTRO"}));
+        filter.run(
+            QStringLiteral("ANA"), QStringLiteral("Cli_ksv71400::TfrmRatDespesa"),
+            QStringLiteral("N"), QStringLiteral("Fechamento mensal"),
+            QStringLiteral(R"({"report":"Rateio de Despesas/Receitas por Filial","values":)"
+                           R"({"rbtTodasEmp":true,"rbtTodasFilialRat":true,"rbtTodasCCusto":true,)"
+                           R"("cbbStatus":"Todas"},"periods":[{"first":"depDtVenIni",)"
+                           R"("last":"depDtVenFim","preset":"mes-passado"}]})"));
     } catch (...) {
         database_.rollback();
         throw;
