@@ -11,12 +11,12 @@
 #include "PrivateServer.h"
 #include "SqliteTestDatabase.h"
 #include "TestPasswords.h"
+#include "gul/SqlConnectionLink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -426,11 +426,16 @@ void HostEndingTest::signingInOnAServerThatAnswersNothingFailsInTime()
 
 void HostEndingTest::theSignInsReadsOnAServerThatStopsAnsweringEndInTime_data()
 {
+    QTest::addColumn<bool>("odbc");
     QTest::addColumn<bool>("afterTheOperatorsRow");
     QTest::addColumn<bool>("rightPassword");
-    QTest::newRow("before the operator's row") << false << true;
-    QTest::newRow("before the branches and the count's reset") << true << true;
-    QTest::newRow("before a wrong password is counted") << true << false;
+    for (const bool odbc : {false, true}) {
+        const char* server = odbc ? "PostgreSQL through ODBC" : "Firebird";
+        QTest::addRow("%s, before the operator's row", server) << odbc << false << true;
+        QTest::addRow("%s, before the branches and the count's reset", server)
+            << odbc << true << true;
+        QTest::addRow("%s, before a wrong password is counted", server) << odbc << true << false;
+    }
 }
 
 // The server stops answering (SIGSTOP) once the sign-in's connection is made, at each of the
@@ -438,33 +443,24 @@ void HostEndingTest::theSignInsReadsOnAServerThatStopsAnsweringEndInTime_data()
 // connection cut), and the sign-in is told so in Portuguese.
 void HostEndingTest::theSignInsReadsOnAServerThatStopsAnsweringEndInTime()
 {
+    QFETCH(bool, odbc);
     QFETCH(bool, afterTheOperatorsRow);
     QFETCH(bool, rightPassword);
-    if (!server_)
+    if (odbc && !startPostgreSql())
+        QSKIP("PostgreSQL and its ODBC driver are not installed");
+    if (!odbc && !server_)
         QSKIP("Firebird 3 is not installed");
+    PrivateServer& server = odbc ? *postgres_ : *server_;
     constexpr int kTimeoutSeconds = 2;
     // The timeout, the cancel's own wait (100 ms), a busy machine.
     constexpr qint64 kBoundMs = kTimeoutSeconds * 1000 + 1500;
-    const gul::DatabaseSettings settings = server_->settings();
-    const QString name = QStringLiteral("sign-in");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-        database.setHostName(settings.hostName);
-        database.setPort(settings.port);
-        database.setDatabaseName(settings.database);
-        database.setUserName(settings.userName);
-        database.setPassword(server_->password());
-        database.setConnectOptions(
-            QStringLiteral("ISC_DPB_LC_CTYPE=UTF8;ISC_DPB_CONNECT_TIMEOUT=%1")
-                .arg(kTimeoutSeconds));
-        QVERIFY2(database.open(), qPrintable(database.lastError().text()));
-    }
-    const auto removeConnection = qScopeGuard([&] {
-        // Cut under the statement: closing it does not wait for the server.
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    });
-    const OperatorAuthenticator authenticator(name, [](std::chrono::milliseconds) {});
+    gul::DatabaseSettings settings = server.settings();
+    settings.connectTimeoutSeconds = kTimeoutSeconds;
+    // Opened as the host opens its own.
+    gul::SqlConnectionLink link(QStringLiteral("sign-in"));
+    link.Open(settings, server.password());
+    const OperatorAuthenticator authenticator(link.ConnectionName(),
+                                              [](std::chrono::milliseconds) {});
     const QString password = rightPassword ? password_ : testpasswords::generate();
     QElapsedTimer clock;
     std::optional<OperatorCheck> check;
@@ -472,16 +468,16 @@ void HostEndingTest::theSignInsReadsOnAServerThatStopsAnsweringEndInTime()
         check.emplace(authenticator, QStringLiteral("ANA"), password);
         // The password's hashing is no wait on the server: over before the server stops.
         QTRY_VERIFY_WITH_TIMEOUT(check->isHashed(), 30000);
-        QCOMPARE(server_->pause(), QString());
+        QCOMPARE(server.pause(), QString());
         clock.start();
     } else {
-        QCOMPARE(server_->pause(), QString());
+        QCOMPARE(server.pause(), QString());
         clock.start();
         check.emplace(authenticator, QStringLiteral("ANA"), password);
     }
     const OperatorAuthenticator::Result result = check->result();
     const qint64 took = clock.elapsed();
-    QCOMPARE(server_->resume(), QString());
+    QCOMPARE(server.resume(), QString());
     qInfo("the sign-in on a server that stopped answering: %lld ms", took);
     QVERIFY2(took >= kTimeoutSeconds * 1000 - 100 && took < kBoundMs,
              qPrintable(QString::number(took)));
