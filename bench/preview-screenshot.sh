@@ -59,7 +59,10 @@ window_named() {
 KSV_OPERATOR=ANA KSV_PASSWORD=$password "$build/bin/ksv-host" --config "$work/ksv-host.ini" \
     --branch 0001 --open PKG_KSV71400 >/dev/null 2>&1 &
 host=$!
-window_named "Gestão Empresarial" >/dev/null
+frame=$(window_named "Gestão Empresarial")
+# The frame opens in the middle of the screen; the clicks below count from its top-left corner
+# at the screen's.
+xdotool windowmove "$frame" 0 0
 sleep 1
 
 # The controls where the screen's definition puts them, in the frame's first child window.
@@ -78,7 +81,6 @@ xdotool mousemove 334 471 click 1
 
 # The preview opens as a window of the frame, fitted to the page's width; its first page shows
 # while the run goes on.
-frame=$(window_named "Gestão Empresarial")
 xdotool windowmove "$frame" 0 0 windowsize "$frame" "$width" "$height"
 sleep 3
 import -window root "$out"

@@ -203,6 +203,7 @@ void DateCalendarPopup::showMonth(int year, int month)
     const QString name = brazilianLocale().standaloneMonthName(month, QLocale::LongFormat);
     monthCaption_->setText(QStringLiteral("%1 de %2").arg(capitalised(name)).arg(year));
     // The days are read with their month: "Dias de março de 2026".
+    calendar_->setAccessibleName(monthCaption_->text());
     if (days_)
         days_->setAccessibleName(QStringLiteral("Dias de %1 de %2").arg(name).arg(year));
 }

@@ -71,6 +71,7 @@ press F4
 read_tree "Hoje"
 expect "frame${tab}Calendário: Vencimento de"
 expect_match "table${tab}Dias de [a-zç]+ de [0-9]{4}"
+expect_match "table${tab}[A-ZÇ][a-zç]+ de [0-9]{4}"
 expect "push button${tab}Mês anterior"
 expect "push button${tab}Próximo mês"
 expect "label${tab}Domingo"
