@@ -41,7 +41,7 @@ void tell(vcl::MessagePresenter::Kind kind, const QString& text)
 } // namespace
 
 FiltersMenu::FiltersMenu(QMdiArea* area, SavedFilterStore store, Today today, QWidget* parent)
-    : QMenu(QStringLiteral("&Filtros"), parent), area_(area), store_(std::move(store)),
+    : QMenu(QStringLiteral("Fil&tros"), parent), area_(area), store_(std::move(store)),
       today_(std::move(today))
 {
     setObjectName(QStringLiteral("mnuFiltros"));
@@ -171,7 +171,7 @@ bool FiltersMenu::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Hide)
         if (auto* screen = qobject_cast<frm::TfrmDadosGerRel*>(watched))
             noticed([this, screen] { keepLast(*screen); });
-    return QMenu::eventFilter(watched, event);
+    return false;
 }
 
 void FiltersMenu::keepLastFilters()

@@ -1,9 +1,7 @@
 // The frame's "Filtros" menu driven by the keyboard alone, on the real screen in the host's frame:
 // a filter saved under a name, applied, renamed and deleted, a name the system cannot keep, the
 // screen's own values restored and the choice to open with the last filter.
-//
-// CTest runs each function in a process of its own: on the offscreen platform, once a menu's
-// popup has closed, Qt's menu bar takes no further Alt mnemonic in that process.
+// CTest runs each function in a process of its own.
 #include "ScreenTestEnvironment.h"
 
 #include "FiltersMenu.h"
@@ -32,7 +30,7 @@ const QString kScreen = QStringLiteral("Cli_ksv71400::TfrmRatDespesa");
 // each step sent once the window it is for is there (and never on a clock of its own).
 struct KeyStep {
     QString window; // "frame", "menu", or a dialog's object name
-    QString keys;   // a key sequence ("Alt+F"), or text to type after "type:"
+    QString keys;   // a key sequence ("Alt+T"), or text to type after "type:"
 };
 
 class Keyboard : public QObject {
@@ -140,6 +138,7 @@ private Q_SLOTS:
     void restoresTheScreensOwnValues();
     void opensWithTheLastOnceChosen();
     void aScreenOpenedAfreshTakesItsLastFilter();
+    void opensAgainAfterACommand();
 
 private:
     void startHost();
@@ -216,7 +215,7 @@ void FiltersMenuTest::typeDates(const QString& first, const QString& last)
 void FiltersMenuTest::savesUnderAName()
 {
     typeDates(QStringLiteral("01012027"), QStringLiteral("31012027"));
-    press({{"frame", "Alt+F"},
+    press({{"frame", "Alt+T"},
            {"menu", "S"},
            {"dlgSalvarFiltro", "type:Fechamento de março"},
            {"dlgSalvarFiltro", "Return"}});
@@ -229,7 +228,7 @@ void FiltersMenuTest::savesUnderAName()
 void FiltersMenuTest::refusesANameTheSystemCannotKeep()
 {
     environment_.messages().clear();
-    press({{"frame", "Alt+F"},
+    press({{"frame", "Alt+T"},
            {"menu", "S"},
            {"dlgSalvarFiltro", "type:Łódź"},
            {"dlgSalvarFiltro", "Return"}});
@@ -248,7 +247,7 @@ void FiltersMenuTest::appliesOneByItsNumber()
     store().save(kScreen, QStringLiteral("A mensal"),
                  ScreenFilter::capture(*screen_, QDate(2027, 2, 10)));
     typeDates(QStringLiteral("15062026"), QStringLiteral("16062026"));
-    press({{"frame", "Alt+F"}, {"menu", "2"}});
+    press({{"frame", "Alt+T"}, {"menu", "2"}});
     QCOMPARE(screen_->depDtVenIni->Text().toUnicode(), QStringLiteral("05/01/2027"));
     QCOMPARE(screen_->depDtVenFim->Text().toUnicode(), QStringLiteral("20/01/2027"));
     // The list shows which one is relative.
@@ -262,7 +261,7 @@ void FiltersMenuTest::appliesOneByItsNumber()
 void FiltersMenuTest::renamesOne()
 {
     store().save(kScreen, QStringLiteral("Fechamento"), ScreenFilter::capture(*screen_, {}));
-    press({{"frame", "Alt+F"},
+    press({{"frame", "Alt+T"},
            {"menu", "N"},
            {"dlgRenomearFiltro", "Return"},
            {"dlgNovoNomeFiltro", "type:Mensal"},
@@ -274,7 +273,7 @@ void FiltersMenuTest::renamesOne()
 void FiltersMenuTest::deletesOneAfterAsking()
 {
     store().save(kScreen, QStringLiteral("Mensal"), ScreenFilter::capture(*screen_, {}));
-    press({{"frame", "Alt+F"},
+    press({{"frame", "Alt+T"},
            {"menu", "E"},
            {"dlgExcluirFiltro", "Return"},
            {"dlgConfirmarFiltro", "Alt+S"}});
@@ -286,7 +285,7 @@ void FiltersMenuTest::restoresTheScreensOwnValues()
     typeDates(QStringLiteral("01012027"), QStringLiteral("31012027"));
     QTest::mouseClick(screen_->rbtListaCCusto, Qt::LeftButton, {},
                       QPoint(6, screen_->rbtListaCCusto->height() / 2));
-    press({{"frame", "Alt+F"}, {"menu", "R"}});
+    press({{"frame", "Alt+T"}, {"menu", "R"}});
     QCOMPARE(screen_->depDtVenIni->Text().toUnicode().trimmed(), QStringLiteral("/  /"));
     QVERIFY(screen_->rbtTodasCCusto->Checked());
 }
@@ -294,7 +293,7 @@ void FiltersMenuTest::restoresTheScreensOwnValues()
 void FiltersMenuTest::opensWithTheLastOnceChosen()
 {
     QVERIFY(!store().opensWithLast(kScreen));
-    press({{"frame", "Alt+F"}, {"menu", "L"}});
+    press({{"frame", "Alt+T"}, {"menu", "L"}});
     QVERIFY(store().opensWithLast(kScreen));
     // Left as it is when the host closes.
     typeDates(QStringLiteral("03012027"), QStringLiteral("04012027"));
@@ -320,6 +319,14 @@ void FiltersMenuTest::aScreenOpenedAfreshTakesItsLastFilter()
     QTRY_VERIFY(screen_->rbtListaCCusto->Checked());
     QCOMPARE(screen_->depDtVenIni->Text().toUnicode(), QStringLiteral("01/01/2027"));
     QCOMPARE(screen_->depDtVenFim->Text().toUnicode(), QStringLiteral("31/01/2027"));
+}
+
+// Its mnemonic is the menu's alone: the screen's "&Fechar" took every second Alt+F.
+void FiltersMenuTest::opensAgainAfterACommand()
+{
+    press({{"frame", "Alt+T"}, {"menu", "R"}});
+    press({{"frame", "Alt+T"}, {"menu", "Escape"}});
+    press({{"frame", "Alt+T"}, {"menu", "R"}});
 }
 
 QTEST_MAIN(FiltersMenuTest)
