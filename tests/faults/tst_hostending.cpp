@@ -546,23 +546,46 @@ void HostEndingTest::aSignalEndsTheHostWhateverHoldsItsWindow_data()
         << QStringLiteral("package") << SIGINT;
     QTest::newRow("SIGTERM, the sign-in's connection to a stopped Firebird server")
         << QStringLiteral("connection") << SIGTERM;
+    QTest::newRow("SIGTERM, a company lookup on a stopped Firebird server")
+        << QStringLiteral("lookup") << SIGTERM;
 }
 
 // The window's thread held where no event loop runs (a package's start that never returns, the
-// sign-in's connection to a server that answers nothing): the signal still ends the host within
-// 3 s, with 128 + its number and its words on stderr.
+// sign-in's connection to a server that answers nothing), or a lookup waiting on that server:
+// the signal still ends the host within 3 s, with 128 + its number and its words on stderr.
 void HostEndingTest::aSignalEndsTheHostWhateverHoldsItsWindow()
 {
     QFETCH(QString, holder);
     QFETCH(int, signalNumber);
-    const bool onServer = holder == u"connection";
+    const bool onServer = holder != u"package";
     if (onServer && !server_)
         QSKIP("Firebird 3 is not installed");
     const QString started = folder_.filePath(QStringLiteral("started"));
     QFile::remove(started);
     qputenv("KSV_TEST_STARTED_FILE", QFile::encodeName(started));
     QProcess host;
-    if (onServer) {
+    if (holder == u"lookup") {
+        // The screen open, then the server stopped, then "Lista" and the company lookup, whose
+        // read waits on the server ("Lendo a lista…", titled "Pesquisa").
+        const QString trigger = folder_.filePath(QStringLiteral("pesquisar"));
+        QFile::remove(trigger);
+        QVERIFY(startHost(host, firebirdConfig_,
+                          kOpenScreen + QStringLiteral("echo pronto\nwait-file %1\n"
+                                                       "click frmRatDespesa.rbtListaEmp\n"
+                                                       "click frmRatDespesa.btnEmpresa\n"
+                                                       "wait-window Pesquisa\necho lendo\n")
+                                            .arg(trigger)));
+        QCOMPARE(server_->pause(), QString());
+        QVERIFY(writeFile(trigger, "pesquisar"));
+        QByteArray out;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                host.waitForReadyRead(50);
+                out += host.readAllStandardOutput();
+                return out.contains("lendo") || host.state() == QProcess::NotRunning;
+            },
+            30000));
+    } else if (onServer) {
         QCOMPARE(server_->pause(), QString());
         QVERIFY(launchHost(host, firebirdConfig_, kOpenScreen));
         // Evidence that the host waits on the server: its connection to the server's port.
