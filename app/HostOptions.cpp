@@ -163,7 +163,7 @@ HostOptions HostOptions::parse(const QCoreApplication& app)
     QCommandLineParser parser;
     describe(parser);
     if (!parser.parse(app.arguments()))
-        throw UsageError(QStringLiteral("%1 (veja --help).").arg(parser.errorText()));
+        throw UsageError(QStringLiteral("%1 Veja --help.").arg(parser.errorText()));
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
