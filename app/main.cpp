@@ -38,6 +38,7 @@
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QTextStream>
 #include <QTimer>
 
@@ -358,6 +359,15 @@ int run(const HostOptions& options, EnvironmentSecrets& secrets, TerminationSign
     return runWithPackage(settings, options, secrets, termination);
 }
 
+// Qt keeps the pixmaps of every icon it has painted in one cache of 10 MB by default, and each
+// file dialog's icons are new ones, so a host that exports many times grows by some 17 KiB an
+// export until the cache is full. A host of a few windows paints well from far less.
+void BoundPixmapCache()
+{
+    constexpr int kPixmapCacheKiB = 2048;
+    QPixmapCache::setCacheLimit(kPixmapCacheKiB);
+}
+
 int runApplication(int& argc, char* argv[])
 {
     // Not dumpable until the passwords are done with; they leave the environment before anything
@@ -373,6 +383,8 @@ int runApplication(int& argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
     InstallQtTranslations(*app);
+    if (hasWindow())
+        BoundPixmapCache();
     // From the start, whatever runs on the window's thread: the host then ends as its quit does
     // (windows closed, modules unloaded), or, when it cannot within the grace, at once.
     TerminationSignals termination(kTerminationGrace);

@@ -2,6 +2,7 @@
 
 #include "qr/CsvWriter.h"
 #include "qr/FilterHeader.h"
+#include "qr/FreedMemory.h"
 #include "qr/PdfExport.h"
 #include "qr/PrintJob.h"
 #include "qr/ReportError.h"
@@ -19,11 +20,19 @@ namespace {
 
 bool runWith(const ReportRequest& request, std::unique_ptr<RowSink> sink, QWidget* parent)
 {
-    ReportRun run(request.report, request.dialect, request.connection, request.params);
-    run.addSink(std::move(sink));
-    const ReportRun::Outcome outcome = RunProgress::run(run, request.report.title, parent);
+    ReportRun::Outcome outcome = ReportRun::Outcome::Failed;
+    QString failure;
+    {
+        ReportRun run(request.report, request.dialect, request.connection, request.params);
+        run.addSink(std::move(sink));
+        outcome = RunProgress::run(run, request.report.title, parent);
+        if (outcome == ReportRun::Outcome::Failed)
+            failure = run.errorMessage();
+    }
+    // The run, its thread and its sink are gone.
+    ReleaseFreedMemory();
     if (outcome == ReportRun::Outcome::Failed)
-        throw ReportError(run.errorMessage());
+        throw ReportError(failure);
     return outcome == ReportRun::Outcome::Succeeded;
 }
 

@@ -5,6 +5,7 @@
 #include "qr/ExportFileDialog.h"
 #include "qr/ExportFileName.h"
 #include "qr/FilterHeader.h"
+#include "qr/FreedMemory.h"
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
 #include "qr/ReportRenderer.h"
@@ -13,6 +14,7 @@
 #include "vcl/MdiPlacement.h"
 #include "vcl/TApplication.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
@@ -100,6 +102,8 @@ ReportPreview::~ReportPreview()
 {
     // Cancels a run under way and waits for its thread, which lets the document go.
     run_.reset();
+    // Once the preview's pages and spool are gone too.
+    QTimer::singleShot(0, qApp, &ReleaseFreedMemory);
 }
 
 ReportPreview* ReportPreview::open(ReportRequest request, QWidget* screen)
