@@ -55,6 +55,18 @@ QString driverWords(const QSqlError& error)
     return words.isEmpty() ? error.text() : words;
 }
 
+// What a connection that did not open says: the connect timeout where the driver tells it ran
+// out (`timedOut` set), else the driver's own words.
+QString openFailure(const QSqlDatabase& connection, int seconds, bool& timedOut)
+{
+    const QSqlError error = connection.lastError();
+    timedOut = seconds > 0 && isDriverTimeout(error);
+    if (timedOut)
+        return ConnectionFailureMessage(connection.databaseName(),
+                                        ConnectTimeoutReason(seconds, driverWords(error)));
+    return ConnectionFailureMessage(connection.databaseName(), error);
+}
+
 // Through ODBC the driver keeps its own login timeout; the sockets the open makes are noted on
 // the connection, for a cancel to cut what no ODBC call reaches (a read from a server that
 // answers nothing), and a cancel while it opens cuts them at once.
@@ -71,12 +83,7 @@ QString openOdbc(QSqlDatabase& connection, int seconds, OpenCanceller* canceller
         NoteConnectionSockets(connection, sockets.opened());
         return {};
     }
-    const QSqlError error = connection.lastError();
-    timedOut = seconds > 0 && isDriverTimeout(error);
-    if (timedOut)
-        return ConnectionFailureMessage(connection.databaseName(),
-                                        ConnectTimeoutReason(seconds, driverWords(error)));
-    return ConnectionFailureMessage(connection.databaseName(), error);
+    return openFailure(connection, seconds, timedOut);
 }
 
 } // namespace
@@ -116,12 +123,7 @@ QString OpenWithinConnectTimeout(QSqlDatabase& connection, OpenCanceller* cancel
     if (seconds <= 0 || connection.driverName() != kFirebirdDriver) {
         if (connection.open())
             return {};
-        const QSqlError error = connection.lastError();
-        timedOut = seconds > 0 && isDriverTimeout(error);
-        if (timedOut)
-            return ConnectionFailureMessage(connection.databaseName(),
-                                            ConnectTimeoutReason(seconds, driverWords(error)));
-        return ConnectionFailureMessage(connection.databaseName(), error);
+        return openFailure(connection, seconds, timedOut);
     }
     const int port = firebirdPort(connection);
     const NewServerSockets sockets;
