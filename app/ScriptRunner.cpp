@@ -46,11 +46,17 @@ QWidget* componentWidget(const QString& name)
 
 QWidget* focusedWidget()
 {
+    // A dialog that has just opened over another takes the keys a person types at it, though the
+    // window system may not have told it active yet (the focus still in the window below).
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == modal || modal->isAncestorOf(focus)))
+            return focus;
+        return modal->focusWidget() ? modal->focusWidget() : modal;
+    }
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
-    QWidget* window = QApplication::activeModalWidget();
-    if (!window)
-        window = QApplication::activeWindow();
+    QWidget* window = QApplication::activeWindow();
     if (window && window->focusWidget())
         return window->focusWidget();
     throw rtl::Exception(QStringLiteral("nenhum componente tem o foco"));
