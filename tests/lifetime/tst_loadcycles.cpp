@@ -1,6 +1,6 @@
 // The module loaded, used and unloaded again and again in one process, as a host that opens and
 // closes it all day does: every cycle must leave nothing behind and the memory must not grow.
-// KSV_LOAD_CYCLES sets the number of cycles (default 30, at least 12: the memory is compared from
+// KSV_LOAD_CYCLES sets the number of cycles (default 30, at least 15: the memory is compared from
 // the tenth on).
 #include "MemoryInUse.h"
 #include "ModuleCycle.h"
@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kDefaultCycles = 30;
 constexpr int kBaselineCycle = 10;
+// The figures of one cycle can hold a block that is on its way out (a buffer of the last export, a
+// table Qt rebuilds): each end of the comparison takes the least of this many cycles in a row, so
+// one passing block does not count as growth while a screen kept every cycle still does.
+constexpr int kSamples = 3;
 // The heap may differ by this much between the tenth and the last cycle: what the allocator's and
 // Qt's tables settle to (about 25 KiB over 400 cycles), far below what one screen left alive
 // would add every cycle.
@@ -28,12 +32,22 @@ int cycleCount()
 {
     bool ok = false;
     const int cycles = qEnvironmentVariableIntValue("KSV_LOAD_CYCLES", &ok);
-    return ok ? std::max(cycles, kBaselineCycle + 2) : kDefaultCycles;
+    return ok ? std::max(cycles, kBaselineCycle + 2 * kSamples - 1) : kDefaultCycles;
 }
 
 std::size_t growth(std::size_t from, std::size_t to)
 {
     return to > from ? to - from : 0;
+}
+
+MemoryInUse least(const QList<MemoryInUse>& samples)
+{
+    MemoryInUse low = samples.value(0);
+    for (const MemoryInUse& sample : samples) {
+        low.heapBytes = std::min(low.heapBytes, sample.heapBytes);
+        low.residentBytes = std::min(low.residentBytes, sample.residentBytes);
+    }
+    return low;
 }
 
 // The offscreen platform says so for every window shown; thousands of them would push the
@@ -98,7 +112,8 @@ void LoadCyclesTest::cyclesLeaveNothingBehindAndMemoryDoesNotGrow()
 
     const int cycles = cycleCount();
     ModuleCycle cycle;
-    MemoryInUse baseline;
+    QList<MemoryInUse> first;
+    QList<MemoryInUse> closing;
     QByteArray firstExport;
     for (int number = 1; number <= cycles; ++number) {
         const QString fault = cycle.run(ending);
@@ -110,17 +125,21 @@ void LoadCyclesTest::cyclesLeaveNothingBehindAndMemoryDoesNotGrow()
         QCOMPARE(cycle.exported(), firstExport);
         const QStringList left = cycle.leftBehind();
         QVERIFY2(left.isEmpty(), (where + left.join(u"; ").toUtf8()).constData());
-        if (number == kBaselineCycle)
-            baseline = MemoryInUse::now();
+        if (number >= kBaselineCycle && number < kBaselineCycle + kSamples)
+            first << MemoryInUse::now();
+        if (number > cycles - kSamples)
+            closing << MemoryInUse::now();
     }
-    const MemoryInUse last = MemoryInUse::now();
+    const MemoryInUse baseline = least(first);
+    const MemoryInUse last = least(closing);
     // The test report lists the test database's five companies under their labels.
     const QList<QByteArray> lines = firstExport.split('\n');
     QCOMPARE(lines.size(), 7); // the labels, five rows, nothing after the last line end
     QCOMPARE(lines.first(), QByteArray("\xEF\xBB\xBF"
                                        "Empresa;Nome\r"));
     QVERIFY2(lines.at(5).startsWith("05;"), lines.at(5).constData());
-    qInfo("after cycle %d: %s; after cycle %d: %s", kBaselineCycle, qPrintable(baseline.toString()),
+    qInfo("least after cycles %d-%d: %s; after cycles %d-%d: %s", kBaselineCycle,
+          kBaselineCycle + kSamples - 1, qPrintable(baseline.toString()), cycles - kSamples + 1,
           cycles, qPrintable(last.toString()));
 
     const std::size_t heapGrowth = growth(baseline.heapBytes, last.heapBytes);
