@@ -6,9 +6,11 @@
 #include "qr/ExportFileName.h"
 #include "qr/FilterHeader.h"
 #include "qr/FreedMemory.h"
+#include "qr/PreviewToolBar.h"
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
 #include "qr/ReportRenderer.h"
+#include "qr/ReportRun.h"
 #include "qr/XlsxExport.h"
 
 #include "vcl/MdiPlacement.h"
@@ -25,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -71,37 +74,77 @@ QMdiSubWindow* subWindowOf(QWidget* widget)
     return nullptr;
 }
 
-// The title fit to be a file name.
 } // namespace
 
-ReportPreview::ReportPreview(ReportRequest request, QWidget* parent)
-    : QWidget(parent), request_(std::move(request)),
-      document_(std::make_shared<ReportDocument>(
-          request_.report, FilterHeader::entries(request_.report, request_.params))),
-      run_(std::make_unique<ReportRun>(request_.report, request_.dialect, request_.connection,
-                                       request_.params))
+// What the preview holds: its run and document, the widgets it shows them in, and where it is.
+class ReportPreview::Private {
+public:
+    Private(ReportPreview& owner, ReportRequest request);
+
+    void buildWindow();
+    void buildPageArea();
+    void connectTools();
+    void connectExports();
+    void addShortcuts();
+    void startRun();
+    void refresh();
+    void runFinished();
+    QString endingText() const;
+    void renderPage();
+    void updateControls();
+    QString askFile(const QString& extension, const QString& caption, const QString& filter);
+    void exportTo(const QString& path, bool (ReportPreview::*write)(const QString&));
+    QSizeF pageSizeMm() const;
+    qreal screenDpi() const;
+
+    ReportPreview& q;
+    ReportRequest request;
+    std::shared_ptr<ReportDocument> document;
+    std::unique_ptr<ReportRun> run;
+    QPointer<QMdiSubWindow> screenWindow;
+    QTimer* poll = nullptr;
+    std::unique_ptr<PreviewToolBar> tools;
+    // The pages in the middle of the window; a side panel goes into this row beside them.
+    QHBoxLayout* body = nullptr;
+    QScrollArea* scroll = nullptr;
+    QLabel* pageView = nullptr;
+    QLabel* status = nullptr;
+    int pages = 0;
+    int page = 0;
+    int renderedPage = 0;
+    int renderedTotal = -1;
+    qreal renderedZoom = 0.0;
+    qreal zoom = 1.0;
+    bool fitted = true;
+    bool running = true; // until the run's end is heard
+    qint64 rowsRead = 0;
+    QString ending; // why the run is over, once it is
+};
+
+ReportPreview::Private::Private(ReportPreview& owner, ReportRequest made)
+    : q(owner), request(std::move(made)),
+      document(std::make_shared<ReportDocument>(
+          request.report, FilterHeader::entries(request.report, request.params))),
+      run(std::make_unique<ReportRun>(request.report, request.dialect, request.connection,
+                                      request.params))
 {
-    setWindowTitle(QStringLiteral("Visualizar: %1").arg(request_.report.title));
+}
+
+ReportPreview::ReportPreview(ReportRequest request, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>(*this, std::move(request)))
+{
+    setWindowTitle(QStringLiteral("Visualizar: %1").arg(d->request.report.title));
     setObjectName(QStringLiteral("frmVisualizar"));
-    buildWindow();
-    addShortcuts();
-    run_->addSink(std::make_unique<ReportDocumentSink>(document_));
-    connect(run_.get(), &ReportRun::progress, this, [this](qint64 rows) {
-        rowsRead_ = rows;
-        refresh();
-    });
-    connect(run_.get(), &ReportRun::finished, this, &ReportPreview::runFinished);
-    poll_ = new QTimer(this);
-    connect(poll_, &QTimer::timeout, this, &ReportPreview::refresh);
-    poll_->start(kPollMs);
-    run_->start();
-    updateControls();
+    d->buildWindow();
+    d->addShortcuts();
+    d->startRun();
+    d->updateControls();
 }
 
 ReportPreview::~ReportPreview()
 {
     // Cancels a run under way and waits for its thread, which lets the document go.
-    run_.reset();
+    d->run.reset();
     // Once the preview's pages and spool are gone too.
     QTimer::singleShot(0, qApp, &ReleaseFreedMemory);
 }
@@ -109,7 +152,7 @@ ReportPreview::~ReportPreview()
 ReportPreview* ReportPreview::open(ReportRequest request, QWidget* screen)
 {
     auto* preview = new ReportPreview(std::move(request));
-    preview->screenWindow_ = subWindowOf(screen);
+    preview->d->screenWindow = subWindowOf(screen);
     vcl::TApplication* application = vcl::Application();
     QMdiArea* area = application ? application->MdiArea() : nullptr;
     if (!area) {
@@ -126,183 +169,179 @@ ReportPreview* ReportPreview::open(ReportRequest request, QWidget* screen)
     vcl::MdiPlacement::fill(*window);
     window->show();
     area->setActiveSubWindow(window);
-    preview->scroll_->setFocus(Qt::OtherFocusReason);
+    preview->d->scroll->setFocus(Qt::OtherFocusReason);
     preview->fitToWidth();
     return preview;
 }
 
+const ReportDocument& ReportPreview::document() const
+{
+    return *d->document;
+}
+
 bool ReportPreview::isRunning() const
 {
-    return running_;
+    return d->running;
+}
+
+int ReportPreview::pageCount() const
+{
+    return d->pages;
+}
+
+int ReportPreview::currentPage() const
+{
+    return d->page;
+}
+
+qreal ReportPreview::zoom() const
+{
+    return d->zoom;
 }
 
 QString ReportPreview::zoomText() const
 {
-    return brazil().toString(zoom_ * 100.0, 'f', 1) + QLatin1Char('%');
+    return brazil().toString(d->zoom * 100.0, 'f', 1) + QLatin1Char('%');
 }
 
 QString ReportPreview::statusText() const
 {
-    return status_->text();
+    return d->status->text();
 }
 
-void ReportPreview::buildWindow()
+// The tools above, the pages and the run's state below.
+void ReportPreview::Private::buildWindow()
 {
-    // A tool bar, which takes what does not fit into its extension's menu, so a narrow window
-    // (tiled beside others) keeps every tool in reach; cancelling and closing stay in sight.
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("tbrVisualizar"));
-    bar->setAccessibleName(QStringLiteral("Ferramentas da visualização"));
-    auto* ends = new QHBoxLayout;
-    ends->addWidget(bar, 1);
-    const auto button = [&](const QString& name, const QString& text, const QString& tip) {
-        auto* made = new QPushButton(text, this);
-        made->setObjectName(name);
-        made->setToolTip(tip);
-        made->setFocusPolicy(Qt::TabFocus);
-        bar->addWidget(made);
-        return made;
-    };
-    print_ = button(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"),
-                    QStringLiteral("Imprimir as páginas (Ctrl+P)"));
-    pdf_ = button(QStringLiteral("btnPdf"), QStringLiteral("PDF"),
-                  QStringLiteral("Gravar as páginas num arquivo PDF"));
-    csv_ = button(QStringLiteral("btnCsv"), QStringLiteral("CSV"),
-                  QStringLiteral("Gravar as linhas num arquivo CSV"));
-    xlsx_ = button(QStringLiteral("btnXlsx"), QStringLiteral("XLSX"),
-                   QStringLiteral("Gravar as linhas, os subtotais e o total numa planilha XLSX"));
-    bar->addSeparator();
-    QPushButton* smaller = button(QStringLiteral("btnMenosZoom"), QStringLiteral("−"),
-                                  QStringLiteral("Diminuir (Ctrl+-)"));
-    smaller->setAccessibleName(QStringLiteral("Diminuir o zoom"));
-    zoomLabel_ = new QLabel(this);
-    zoomLabel_->setObjectName(QStringLiteral("lblZoom"));
-    bar->addWidget(zoomLabel_);
-    QPushButton* larger = button(QStringLiteral("btnMaisZoom"), QStringLiteral("+"),
-                                 QStringLiteral("Aumentar (Ctrl++)"));
-    larger->setAccessibleName(QStringLiteral("Aumentar o zoom"));
-    bar->addSeparator();
-    pageBox_ = new QSpinBox(this);
-    pageBox_->setObjectName(QStringLiteral("spnPagina"));
-    pageBox_->setAccessibleName(QStringLiteral("Página"));
-    pageBox_->setPrefix(QStringLiteral("Página "));
-    // The page under way grouped as its count beside it ("Página 1.234", "de 25.001").
-    pageBox_->setLocale(brazil());
-    pageBox_->setGroupSeparatorShown(true);
-    pageBox_->setRange(0, 0);
-    pageBox_->setKeyboardTracking(false);
-    bar->addWidget(pageBox_);
-    pageTotal_ = new QLabel(this);
-    bar->addWidget(pageTotal_);
-    const auto endButton = [&](const QString& name, const QString& text, const QString& tip) {
-        auto* made = new QPushButton(text, this);
-        made->setObjectName(name);
-        made->setToolTip(tip);
-        made->setFocusPolicy(Qt::TabFocus);
-        ends->addWidget(made);
-        return made;
-    };
-    cancel_ = endButton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"),
-                        QStringLiteral("Parar o relatório e manter as páginas feitas (Esc)"));
-    QPushButton* close = endButton(QStringLiteral("btnFechar"), QStringLiteral("Fechar"),
-                                   QStringLiteral("Fechar a visualização (Esc, Ctrl+F4)"));
+    tools = std::make_unique<PreviewToolBar>(q);
+    buildPageArea();
+    auto* layout = new QVBoxLayout(&q);
+    layout->addLayout(tools->row());
+    layout->addLayout(body, 1);
+    layout->addWidget(status);
+    connectTools();
+    connectExports();
+}
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setAccessibleName(QStringLiteral("Página do relatório"));
-    scroll_->setBackgroundRole(QPalette::Dark);
-    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    pageView_ = new QLabel;
-    pageView_->setObjectName(QStringLiteral("lblPaginaVisualizada"));
-    scroll_->setWidget(pageView_);
+void ReportPreview::Private::buildPageArea()
+{
+    scroll = new QScrollArea(&q);
+    scroll->setAccessibleName(QStringLiteral("Página do relatório"));
+    scroll->setBackgroundRole(QPalette::Dark);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    pageView = new QLabel;
+    pageView->setObjectName(QStringLiteral("lblPaginaVisualizada"));
+    scroll->setWidget(pageView);
+    body = new QHBoxLayout;
+    body->addWidget(scroll, 1);
 
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("lblSituacao"));
-    status_->setWordWrap(true);
+    status = new QLabel(&q);
+    status->setObjectName(QStringLiteral("lblSituacao"));
+    status->setWordWrap(true);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(ends);
-    layout->addWidget(scroll_, 1);
-    layout->addWidget(status_);
+void ReportPreview::Private::connectTools()
+{
+    ReportPreview* preview = &q;
+    connect(tools->print, &QPushButton::clicked, preview, &ReportPreview::print);
+    connect(tools->smaller, &QPushButton::clicked, preview,
+            [this] { q.setZoom(zoom / kZoomStep); });
+    connect(tools->larger, &QPushButton::clicked, preview, [this] { q.setZoom(zoom * kZoomStep); });
+    connect(tools->pageBox, &QSpinBox::valueChanged, preview, [this](int number) {
+        if (number != page)
+            q.showPage(number);
+    });
+    connect(tools->cancel, &QPushButton::clicked, preview, &ReportPreview::cancel);
+    connect(tools->close, &QPushButton::clicked, preview, &ReportPreview::closeWindow);
+}
 
-    connect(print_, &QPushButton::clicked, this, &ReportPreview::print);
+void ReportPreview::Private::connectExports()
+{
     const auto exportsTo = [this](QPushButton* output, const QString& extension,
                                   const QString& kind, const QString& filter,
                                   bool (ReportPreview::*write)(const QString&)) {
-        connect(output, &QPushButton::clicked, this, [=, this] {
+        connect(output, &QPushButton::clicked, &q, [=, this] {
             exportTo(askFile(extension, QStringLiteral("Exportar o relatório para %1").arg(kind),
                              filter),
                      write);
         });
     };
-    exportsTo(pdf_, QStringLiteral("pdf"), QStringLiteral("PDF"),
+    exportsTo(tools->pdf, QStringLiteral("pdf"), QStringLiteral("PDF"),
               QStringLiteral("Arquivos PDF (*.pdf)"), &ReportPreview::exportPdf);
-    exportsTo(csv_, QStringLiteral("csv"), QStringLiteral("CSV"),
+    exportsTo(tools->csv, QStringLiteral("csv"), QStringLiteral("CSV"),
               QStringLiteral("Arquivos CSV (*.csv)"), &ReportPreview::exportCsv);
-    exportsTo(xlsx_, QStringLiteral("xlsx"), QStringLiteral("XLSX"),
+    exportsTo(tools->xlsx, QStringLiteral("xlsx"), QStringLiteral("XLSX"),
               QStringLiteral("Planilhas do Excel (*.xlsx)"), &ReportPreview::exportXlsx);
-    connect(smaller, &QPushButton::clicked, this, [this] { setZoom(zoom_ / kZoomStep); });
-    connect(larger, &QPushButton::clicked, this, [this] { setZoom(zoom_ * kZoomStep); });
-    connect(pageBox_, &QSpinBox::valueChanged, this, [this](int number) {
-        if (number != page_)
-            showPage(number);
-    });
-    connect(cancel_, &QPushButton::clicked, this, &ReportPreview::cancel);
-    connect(close, &QPushButton::clicked, this, &ReportPreview::closeWindow);
 }
 
-void ReportPreview::addShortcuts()
+void ReportPreview::Private::addShortcuts()
 {
     const auto key = [this](const QKeySequence& sequence, auto action) {
-        auto* shortcut = new QShortcut(sequence, this);
+        auto* shortcut = new QShortcut(sequence, &q);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
+        connect(shortcut, &QShortcut::activated, &q, action);
     };
-    key(QKeySequence(Qt::Key_PageDown), [this] { showPage(page_ + 1); });
-    key(QKeySequence(Qt::Key_PageUp), [this] { showPage(page_ - 1); });
-    key(QKeySequence(Qt::Key_Home), [this] { showPage(1); });
-    key(QKeySequence(Qt::Key_End), [this] { showPage(pages_); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { setZoom(zoom_ * kZoomStep); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { setZoom(zoom_ * kZoomStep); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { setZoom(zoom_ / kZoomStep); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); });
+    key(QKeySequence(Qt::Key_PageDown), [this] { q.showPage(page + 1); });
+    key(QKeySequence(Qt::Key_PageUp), [this] { q.showPage(page - 1); });
+    key(QKeySequence(Qt::Key_Home), [this] { q.showPage(1); });
+    key(QKeySequence(Qt::Key_End), [this] { q.showPage(pages); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { q.setZoom(zoom * kZoomStep); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { q.setZoom(zoom * kZoomStep); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { q.setZoom(zoom / kZoomStep); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { q.print(); });
     // Esc stops a run under way, and closes the preview once nothing runs.
     key(QKeySequence(Qt::Key_Escape), [this] {
-        if (isRunning())
-            cancel();
+        if (q.isRunning())
+            q.cancel();
         else
-            closeWindow();
+            q.closeWindow();
     });
+}
+
+// The run fills the document on its own thread; the preview hears its progress and its end, and
+// looks at the pages made every kPollMs.
+void ReportPreview::Private::startRun()
+{
+    run->addSink(std::make_unique<ReportDocumentSink>(document));
+    connect(run.get(), &ReportRun::progress, &q, [this](qint64 rows) {
+        rowsRead = rows;
+        refresh();
+    });
+    connect(run.get(), &ReportRun::finished, &q, [this] { runFinished(); });
+    poll = new QTimer(&q);
+    connect(poll, &QTimer::timeout, &q, [this] { refresh(); });
+    poll->start(kPollMs);
+    run->start();
 }
 
 void ReportPreview::showPage(int number)
 {
-    const int shown = std::clamp(number, pages_ > 0 ? 1 : 0, pages_);
-    if (shown == page_)
+    const int shown = std::clamp(number, d->pages > 0 ? 1 : 0, d->pages);
+    if (shown == d->page)
         return;
-    page_ = shown;
-    const QSignalBlocker quiet(pageBox_);
-    pageBox_->setValue(page_);
-    renderPage();
+    d->page = shown;
+    const QSignalBlocker quiet(d->tools->pageBox);
+    d->tools->pageBox->setValue(d->page);
+    d->renderPage();
 }
 
 void ReportPreview::setZoom(qreal zoom)
 {
-    fitted_ = false;
-    zoom_ = std::clamp(zoom, kLeastZoom, kMostZoom);
-    updateControls();
-    renderPage();
+    d->fitted = false;
+    d->zoom = std::clamp(zoom, kLeastZoom, kMostZoom);
+    d->updateControls();
+    d->renderPage();
 }
 
 void ReportPreview::fitToWidth()
 {
-    const qreal across = scroll_->viewport()->width() - 2 * scroll_->frameWidth() - 8;
-    const qreal pageDots = pageSizeMm().width() / kMmPerInch * screenDpi();
+    const qreal across = d->scroll->viewport()->width() - 2 * d->scroll->frameWidth() - 8;
+    const qreal pageDots = d->pageSizeMm().width() / kMmPerInch * d->screenDpi();
     if (across <= 0 || pageDots <= 0)
         return;
-    zoom_ = std::clamp(across / pageDots, kLeastZoom, kMostZoom);
-    fitted_ = true;
-    updateControls();
-    renderPage();
+    d->zoom = std::clamp(across / pageDots, kLeastZoom, kMostZoom);
+    d->fitted = true;
+    d->updateControls();
+    d->renderPage();
 }
 
 void ReportPreview::closeWindow()
@@ -317,9 +356,9 @@ void ReportPreview::cancel()
 {
     if (!isRunning())
         return;
-    run_->cancel();
-    cancel_->setEnabled(false);
-    status_->setText(QStringLiteral("Cancelando..."));
+    d->run->cancel();
+    d->tools->cancel->setEnabled(false);
+    d->status->setText(QStringLiteral("Cancelando..."));
 }
 
 void ReportPreview::print()
@@ -327,13 +366,13 @@ void ReportPreview::print()
     if (isRunning())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    ReportRenderer::preparePage(printer, request_.report.orientation);
+    ReportRenderer::preparePage(printer, d->request.report.orientation);
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Imprimir: %1").arg(request_.report.title));
+    dialog.setWindowTitle(QStringLiteral("Imprimir: %1").arg(d->request.report.title));
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        document_->paintAll(printer);
+        d->document->paintAll(printer);
     } catch (const rtl::Exception& failure) {
         tell(failure.message());
     }
@@ -351,10 +390,10 @@ bool ReportPreview::exportPdf(const QString& path)
         {
             QPdfWriter writer(&file);
             writer.setResolution(kPdfResolution);
-            writer.setTitle(request_.report.title);
+            writer.setTitle(d->request.report.title);
             writer.setCreator(QStringLiteral("KSV"));
-            ReportRenderer::preparePage(writer, request_.report.orientation);
-            document_->paintAll(writer);
+            ReportRenderer::preparePage(writer, d->request.report.orientation);
+            d->document->paintAll(writer);
         }
         if (!file.commit())
             throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
@@ -371,8 +410,8 @@ bool ReportPreview::exportCsv(const QString& path)
     if (isRunning())
         return false;
     try {
-        CsvWriter csv(request_.report, path);
-        document_->replay(csv);
+        CsvWriter csv(d->request.report, path);
+        d->document->replay(csv);
     } catch (const rtl::Exception& failure) {
         tell(failure.message());
         return false;
@@ -385,9 +424,9 @@ bool ReportPreview::exportXlsx(const QString& path)
     if (isRunning())
         return false;
     try {
-        XlsxExport xlsx(request_.report, FilterHeader::entries(request_.report, request_.params),
-                        path);
-        document_->replay(xlsx);
+        XlsxExport xlsx(d->request.report,
+                        FilterHeader::entries(d->request.report, d->request.params), path);
+        d->document->replay(xlsx);
     } catch (const rtl::Exception& failure) {
         tell(failure.message());
         return false;
@@ -397,7 +436,8 @@ bool ReportPreview::exportXlsx(const QString& path)
 
 // The frame says where the file went, or that the export was cancelled (no file chosen); a
 // failure has told its reason.
-void ReportPreview::exportTo(const QString& path, bool (ReportPreview::*write)(const QString&))
+void ReportPreview::Private::exportTo(const QString& path,
+                                      bool (ReportPreview::*write)(const QString&))
 {
     vcl::TApplication* application = vcl::Application();
     if (path.isEmpty()) {
@@ -407,16 +447,16 @@ void ReportPreview::exportTo(const QString& path, bool (ReportPreview::*write)(c
     }
     if (application)
         application->TellRunStarted();
-    if ((this->*write)(path) && application)
+    if ((q.*write)(path) && application)
         application->TellFileWritten(path);
 }
 
 void ReportPreview::closeEvent(QCloseEvent* event)
 {
     if (isRunning())
-        run_->cancel();
+        d->run->cancel();
     // Back to the screen the report came from, which then reads what it shows again.
-    QPointer<QMdiSubWindow> screen = screenWindow_;
+    QPointer<QMdiSubWindow> screen = d->screenWindow;
     if (screen && screen->mdiArea()) {
         QPointer<QMdiArea> area = screen->mdiArea();
         QTimer::singleShot(0, area, [area, screen] {
@@ -430,62 +470,64 @@ void ReportPreview::closeEvent(QCloseEvent* event)
 void ReportPreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (fitted_)
+    if (d->fitted)
         fitToWidth();
 }
 
-void ReportPreview::refresh()
+void ReportPreview::Private::refresh()
 {
-    const int made = document_->pagesMade();
-    if (made != pages_) {
-        pages_ = made;
-        pageBox_->setRange(pages_ > 0 ? 1 : 0, pages_);
-        emit pagesChanged(pages_);
-        if (page_ == 0 && pages_ > 0)
-            showPage(1);
+    const int made = document->pagesMade();
+    if (made != pages) {
+        pages = made;
+        tools->pageBox->setRange(pages > 0 ? 1 : 0, pages);
+        emit q.pagesChanged(pages);
+        if (page == 0 && pages > 0)
+            q.showPage(1);
     }
     updateControls();
 }
 
-void ReportPreview::runFinished()
+void ReportPreview::Private::runFinished()
 {
-    running_ = false;
-    poll_->stop();
-    rowsRead_ = std::max(rowsRead_, run_->rowCount());
-    const QString rows =
-        CountText(rowsRead_, QStringLiteral("registro"), QStringLiteral("registros"));
+    running = false;
+    poll->stop();
+    rowsRead = std::max(rowsRead, run->rowCount());
     refresh();
-    const QString made =
-        CountText(pages_, QStringLiteral("página feita"), QStringLiteral("páginas feitas"));
-    switch (run_->outcome()) {
-    case ReportRun::Outcome::Succeeded:
-        ending_ =
-            QStringLiteral("Concluído: %1, %2.")
-                .arg(rows, CountText(pages_, QStringLiteral("página"), QStringLiteral("páginas")));
-        break;
-    case ReportRun::Outcome::Cancelled:
-        ending_ =
-            QStringLiteral("Cancelado após %1: relatório incompleto, %2 até aqui.").arg(rows, made);
-        break;
-    default:
-        ending_ = QStringLiteral("O relatório parou após %1: %2 Relatório incompleto, %3 até aqui.")
-                      .arg(rows, run_->errorMessage(), made);
-        tell(run_->errorMessage());
-        break;
-    }
+    ending = endingText();
+    if (run->outcome() == ReportRun::Outcome::Failed)
+        tell(run->errorMessage());
     updateControls();
     renderPage();
-    emit runEnded();
+    emit q.runEnded();
 }
 
-void ReportPreview::renderPage()
+QString ReportPreview::Private::endingText() const
 {
-    if (page_ < 1)
+    const QString rows =
+        CountText(rowsRead, QStringLiteral("registro"), QStringLiteral("registros"));
+    const QString made =
+        CountText(pages, QStringLiteral("página feita"), QStringLiteral("páginas feitas"));
+    switch (run->outcome()) {
+    case ReportRun::Outcome::Succeeded:
+        return QStringLiteral("Concluído: %1, %2.")
+            .arg(rows, CountText(pages, QStringLiteral("página"), QStringLiteral("páginas")));
+    case ReportRun::Outcome::Cancelled:
+        return QStringLiteral("Cancelado após %1: relatório incompleto, %2 até aqui.")
+            .arg(rows, made);
+    default:
+        return QStringLiteral("O relatório parou após %1: %2 Relatório incompleto, %3 até aqui.")
+            .arg(rows, run->errorMessage(), made);
+    }
+}
+
+void ReportPreview::Private::renderPage()
+{
+    if (page < 1)
         return;
-    const int total = document_->isWhole() ? pages_ : 0;
-    if (page_ == renderedPage_ && qFuzzyCompare(zoom_, renderedZoom_) && total == renderedTotal_)
+    const int total = document->isWhole() ? pages : 0;
+    if (page == renderedPage && qFuzzyCompare(zoom, renderedZoom) && total == renderedTotal)
         return;
-    const qreal dpi = screenDpi() * zoom_;
+    const qreal dpi = screenDpi() * zoom;
     const QSizeF mm = pageSizeMm();
     QImage image(qRound(mm.width() / kMmPerInch * dpi), qRound(mm.height() / kMmPerInch * dpi),
                  QImage::Format_RGB32);
@@ -497,42 +539,40 @@ void ReportPreview::renderPage()
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         const qreal margin = ReportPageLayout::kMarginMm / kMmPerInch * dpi;
         painter.translate(margin, margin);
-        document_->paintPage(page_, painter);
+        document->paintPage(page, painter);
     }
-    pageView_->setPixmap(QPixmap::fromImage(image));
-    pageView_->resize(image.size());
-    renderedPage_ = page_;
-    renderedZoom_ = zoom_;
-    renderedTotal_ = total;
+    pageView->setPixmap(QPixmap::fromImage(image));
+    pageView->resize(image.size());
+    renderedPage = page;
+    renderedZoom = zoom;
+    renderedTotal = total;
 }
 
-void ReportPreview::updateControls()
+void ReportPreview::Private::updateControls()
 {
-    const bool running = isRunning();
-    zoomLabel_->setText(zoomText());
-    pageTotal_->setText(
-        running || !document_->isWhole()
-            ? QStringLiteral("de %1%2").arg(brazil().toString(pages_),
+    tools->zoomLabel->setText(q.zoomText());
+    tools->pageTotal->setText(
+        running || !document->isWhole()
+            ? QStringLiteral("de %1%2").arg(brazil().toString(pages),
                                             running ? QStringLiteral("…") : QString())
-            : QStringLiteral("de %1").arg(brazil().toString(pages_)));
-    for (QPushButton* output : {print_, pdf_, csv_, xlsx_})
-        output->setEnabled(!running && pages_ > 0);
-    cancel_->setEnabled(running);
-    if (running && !status_->text().startsWith(QStringLiteral("Cancelando")))
-        status_->setText(
+            : QStringLiteral("de %1").arg(brazil().toString(pages)));
+    for (QPushButton* output : {tools->print, tools->pdf, tools->csv, tools->xlsx})
+        output->setEnabled(!running && pages > 0);
+    tools->cancel->setEnabled(running);
+    if (running && !status->text().startsWith(QStringLiteral("Cancelando")))
+        status->setText(
             QStringLiteral("Gerando o relatório... %1, %2.")
-                .arg(CountText(rowsRead_, QStringLiteral("registro lido"),
+                .arg(CountText(rowsRead, QStringLiteral("registro lido"),
                                QStringLiteral("registros lidos")),
-                     CountText(pages_, QStringLiteral("página"), QStringLiteral("páginas"))));
+                     CountText(pages, QStringLiteral("página"), QStringLiteral("páginas"))));
     else if (!running)
-        status_->setText(ending_);
+        status->setText(ending);
 }
 
-QString ReportPreview::askFile(const QString& extension, const QString& caption,
-                               const QString& filter)
+QString ReportPreview::Private::askFile(const QString& extension, const QString& caption,
+                                        const QString& filter)
 {
-    ExportFileDialog dialog(this, caption, ExportStartPath(request_.report.title, extension),
-                            filter);
+    ExportFileDialog dialog(&q, caption, ExportStartPath(request.report.title, extension), filter);
     dialog.setDefaultSuffix(extension);
     if (dialog.exec() != QDialog::Accepted)
         return {};
@@ -542,15 +582,15 @@ QString ReportPreview::askFile(const QString& extension, const QString& caption,
     return path;
 }
 
-QSizeF ReportPreview::pageSizeMm() const
+QSizeF ReportPreview::Private::pageSizeMm() const
 {
-    const bool landscape = request_.report.orientation == PageOrientation::Landscape;
+    const bool landscape = request.report.orientation == PageOrientation::Landscape;
     return landscape ? QSizeF(297.0, 210.0) : QSizeF(210.0, 297.0);
 }
 
-qreal ReportPreview::screenDpi() const
+qreal ReportPreview::Private::screenDpi() const
 {
-    return logicalDpiX() > 0 ? logicalDpiX() : 96.0;
+    return q.logicalDpiX() > 0 ? q.logicalDpiX() : 96.0;
 }
 
 } // namespace qr

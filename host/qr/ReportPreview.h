@@ -2,20 +2,10 @@
 
 #include "qr/ReportDocument.h"
 #include "qr/ReportRequest.h"
-#include "qr/ReportRun.h"
 
-#include <QImage>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
-
-class QLabel;
-class QMdiSubWindow;
-class QPushButton;
-class QScrollArea;
-class QSpinBox;
-class QTimer;
 
 namespace qr {
 
@@ -43,13 +33,13 @@ public:
     // when it is closed. Going back to the screen activates it again.
     static ReportPreview* open(ReportRequest request, QWidget* screen);
 
-    const ReportDocument& document() const { return *document_; }
+    const ReportDocument& document() const;
     // Until the run's end has been taken in (pages, status).
     bool isRunning() const;
-    int pageCount() const { return pages_; }
-    int currentPage() const { return page_; }
+    int pageCount() const;
+    int currentPage() const;
     // The zoom as a fraction of the page's real size on this screen.
-    qreal zoom() const { return zoom_; }
+    qreal zoom() const;
     QString zoomText() const;
     QString statusText() const;
 
@@ -74,43 +64,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildWindow();
-    void addShortcuts();
-    void refresh();
-    void runFinished();
-    void renderPage();
-    void updateControls();
-    QString askFile(const QString& extension, const QString& caption, const QString& filter);
-    void exportTo(const QString& path, bool (ReportPreview::*write)(const QString&));
-    QSizeF pageSizeMm() const;
-    qreal screenDpi() const;
-
-    ReportRequest request_;
-    std::shared_ptr<ReportDocument> document_;
-    std::unique_ptr<ReportRun> run_;
-    QPointer<QMdiSubWindow> screenWindow_;
-    QTimer* poll_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    QLabel* pageView_ = nullptr;
-    QSpinBox* pageBox_ = nullptr;
-    QLabel* pageTotal_ = nullptr;
-    QLabel* zoomLabel_ = nullptr;
-    QLabel* status_ = nullptr;
-    QPushButton* print_ = nullptr;
-    QPushButton* pdf_ = nullptr;
-    QPushButton* csv_ = nullptr;
-    QPushButton* xlsx_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    int pages_ = 0;
-    int page_ = 0;
-    int renderedPage_ = 0;
-    int renderedTotal_ = -1;
-    qreal renderedZoom_ = 0.0;
-    qreal zoom_ = 1.0;
-    bool fitted_ = true;
-    bool running_ = true; // until the run's end is heard
-    qint64 rowsRead_ = 0;
-    QString ending_; // why the run is over, once it is
+    class Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace qr
