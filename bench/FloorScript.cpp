@@ -108,7 +108,9 @@ QString sqliteCsvScript(const qr::ReportDefinition& report, const QString& sql,
            QStringLiteral("\n);\n");
 }
 
-QString isqlScript(const QString& sql, const db::TParams& params)
+namespace {
+
+QString inlined(const QString& sql, const db::TParams& params)
 {
     QString inlined = sql;
     const QList<db::SqlPlaceholder> placeholders = db::FindPlaceholders(sql);
@@ -119,8 +121,26 @@ QString isqlScript(const QString& sql, const db::TParams& params)
         inlined.replace(placeholder->position, placeholder->length,
                         param ? firebirdLiteral(*param) : QStringLiteral("NULL"));
     }
-    return QStringLiteral("SET STATS ON;\nOUTPUT /dev/null;\n") + inlined +
+    return inlined;
+}
+
+} // namespace
+
+QString isqlScript(const QString& sql, const db::TParams& params)
+{
+    return QStringLiteral("SET STATS ON;\nOUTPUT /dev/null;\n") + inlined(sql, params) +
            QStringLiteral(";\nOUTPUT;\n");
+}
+
+QString inlinedOneLine(const QString& sql, const db::TParams& params)
+{
+    return inlined(sql, params).split(u'\n').join(u' ');
+}
+
+QString psqlCopyScript(const QString& sql, const db::TParams& params, const QString& outPath)
+{
+    return QStringLiteral("\\copy (%1) to %2 with (format csv, header, delimiter ';')\n")
+        .arg(inlinedOneLine(sql, params), quoted(outPath));
 }
 
 } // namespace bench

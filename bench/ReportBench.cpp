@@ -13,6 +13,14 @@
 //                                                                the CSV export's cells to FILE
 //   ksv-report-bench --firebird HOST[:PORT]/PATH [--user NAME] ...   the same on Firebird, the
 //                                                                password from KSV_DB_PASSWORD
+//   ksv-report-bench --odbc SOURCE --user NAME ...               the same through ODBC (a data
+//                                                                source name or a connection
+//                                                                string), the password likewise
+//   ksv-report-bench --odbc SOURCE --report N --mode psql-floor --out FILE.csv   the script with
+//                                                                which psql's \copy writes the
+//                                                                query's rows to FILE
+//   ksv-report-bench --odbc SOURCE --report N --mode odbc-floor  the query with its values, on
+//                                                                one line, for unixODBC's isql
 //   ksv-report-bench --database FILE --report N --mode layout    rows kept and laid out (the
 //                                                                 first pass of a PDF, which
 //                                                                 learns the page count), then
@@ -263,7 +271,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption databaseOption("database", "SQLite file.", "file");
     const QCommandLineOption firebirdOption("firebird", "Firebird database (host[:port]/path).",
                                             "target");
-    const QCommandLineOption userOption("user", "Firebird user.", "name", "SYSDBA");
+    const QCommandLineOption odbcOption("odbc", "ODBC data source or connection string.", "source");
+    const QCommandLineOption userOption("user", "Firebird or ODBC user.", "name", "SYSDBA");
     const QCommandLineOption reportsOption("reports", "Report directory.", "dir",
                                            QStringLiteral(KSV_REPORTS_DIR));
     const QCommandLineOption reportOption("report", "Report index in KSV714.json (from 0).", "n",
@@ -277,18 +286,19 @@ int main(int argc, char* argv[])
     const QCommandLineOption toOption("to", "Last due date (ISO).", "date", "2025-12-31");
     const QCommandLineOption companiesOption("companies", "Company list (_01__02_).", "list");
     const QCommandLineOption statusOption("status", "Status code or T.", "code", "T");
-    parser.addOptions({databaseOption, firebirdOption, userOption, reportsOption, reportOption,
-                       modeOption, outOption, pagesOption, fromOption, toOption, companiesOption,
-                       statusOption});
+    parser.addOptions({databaseOption, firebirdOption, odbcOption, userOption, reportsOption,
+                       reportOption, modeOption, outOption, pagesOption, fromOption, toOption,
+                       companiesOption, statusOption});
     parser.process(app);
 
     const QString mode = parser.value(modeOption);
     const bool writesFile = mode == u"pdf" || mode == u"pdf-floor" || mode == u"csv" ||
-                            mode == u"xlsx" || mode == u"csv-floor";
-    if (parser.isSet(databaseOption) == parser.isSet(firebirdOption) ||
-        (writesFile && !parser.isSet(outOption))) {
-        err << "--database or --firebird is required (one of them), and --out with --mode pdf, "
-               "csv or xlsx\n";
+                            mode == u"xlsx" || mode == u"csv-floor" || mode == u"psql-floor";
+    const int targets = int(parser.isSet(databaseOption)) + int(parser.isSet(firebirdOption)) +
+                        int(parser.isSet(odbcOption));
+    if (targets != 1 || (writesFile && !parser.isSet(outOption))) {
+        err << "--database, --firebird or --odbc is required (one of them), and --out with --mode "
+               "pdf, csv or xlsx\n";
         return 2;
     }
     try {
@@ -302,9 +312,15 @@ int main(int argc, char* argv[])
         const qr::ReportDefinition& report = catalog.reports[index];
 
         const bool firebird = parser.isSet(firebirdOption);
-        QSqlDatabase database = QSqlDatabase::addDatabase(firebird ? QStringLiteral("QIBASE")
-                                                                   : QStringLiteral("QSQLITE"));
-        if (!firebird) {
+        const bool odbc = parser.isSet(odbcOption);
+        QSqlDatabase database = QSqlDatabase::addDatabase(
+            firebird ? QStringLiteral("QIBASE")
+                     : (odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE")));
+        if (odbc) {
+            database.setDatabaseName(parser.value(odbcOption));
+            database.setUserName(parser.value(userOption));
+            database.setPassword(qEnvironmentVariable("KSV_DB_PASSWORD"));
+        } else if (!firebird) {
             database.setDatabaseName(parser.value(databaseOption));
             database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         } else if (!openFirebird(database, parser.value(firebirdOption),
@@ -331,6 +347,14 @@ int main(int argc, char* argv[])
         if (mode == u"floor") {
             out << (firebird ? bench::isqlScript(sql, params)
                              : bench::sqliteShellScript(sql, params));
+            return 0;
+        }
+        if (mode == u"psql-floor") {
+            out << bench::psqlCopyScript(sql, params, parser.value(outOption));
+            return 0;
+        }
+        if (mode == u"odbc-floor") {
+            out << bench::inlinedOneLine(sql, params) << '\n';
             return 0;
         }
         if (mode == u"csv-floor") {
@@ -382,7 +406,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         out << "report=\"" << report.title << "\" rows=" << run.rowCount() << " ms=" << elapsed
-            << " open_ms=" << openingMs;
+            << " open_ms=" << openingMs << " peak_kib=" << statusKiB("VmHWM:");
         if (mode == u"layout") {
             QElapsedTimer again;
             again.start();

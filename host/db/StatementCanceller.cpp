@@ -2,6 +2,7 @@
 
 #include "db/ConnectionSockets.h"
 #include "db/NewServerSockets.h"
+#include "db/OdbcStatementCancel.h"
 #include "db/SqliteCursor.h"
 
 #include <QDeadlineTimer>
@@ -73,6 +74,7 @@ void StatementCanceller::watch(const QSqlDatabase& connection)
     sqlite_ = SqliteCursor::handleOf(connection);
     firebird_ = firebirdHandleOf(connection);
     sockets_ = ConnectionSocketsOf(connection);
+    odbc_ = OdbcStatementCancel::of(connection);
     if (cancelled_)
         interruptLocked();
 }
@@ -85,6 +87,7 @@ void StatementCanceller::forget()
     sqlite_ = nullptr;
     firebird_ = 0;
     sockets_.clear();
+    odbc_.reset();
     forgotten_.wakeAll();
 }
 
@@ -113,6 +116,8 @@ void StatementCanceller::interruptLocked()
 {
     SqliteCursor::interrupt(sqlite_);
     cancelFirebird(firebird_, kCancelRaise);
+    if (odbc_)
+        odbc_->cancel();
 }
 
 bool StatementCanceller::runBounded(const QString& connectionName, int milliseconds,

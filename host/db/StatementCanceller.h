@@ -5,6 +5,7 @@
 #include <QWaitCondition>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 class QThread;
@@ -12,14 +13,17 @@ struct sqlite3;
 
 namespace db {
 
+class OdbcStatementCancel;
+
 // Stops, from another thread, what runs on one open connection, whatever the server does. On
 // SQLite the statement is interrupted. On Firebird the server is asked to cancel the operation
 // (the statement is abandoned on the server too); a server that does not answer (stopped, the
 // network cut) would keep the reading thread waiting for ever, so when the operation has not
 // ended shortly after, the connection is cut on the client's side, which the reading thread meets
-// as a failure at once. Through ODBC no call reaches a statement waiting on its server, so when
-// the operation has not ended shortly after the cancel, the connection's sockets
-// (ConnectionSocketsOf) are cut the same way. Other drivers are left to finish.
+// as a failure at once. Through ODBC the statement a cursor of its own runs (OdbcCursor) is
+// cancelled (SQLCancel, which asks the server to stop it); as a server that answers nothing
+// answers no cancel either, when the operation has not ended shortly after, the connection's
+// sockets (ConnectionSocketsOf) are cut the same way. Other drivers are left to finish.
 class StatementCanceller {
 public:
     // How long a cancelled operation may take to end before its connection is cut.
@@ -52,6 +56,7 @@ private:
     sqlite3* sqlite_ = nullptr;
     unsigned int firebird_ = 0;       // the Firebird client's attachment handle
     std::set<unsigned long> sockets_; // an ODBC connection's, by inode
+    std::shared_ptr<OdbcStatementCancel> odbc_;
 };
 
 } // namespace db

@@ -213,6 +213,11 @@ QList<TFieldDef> TSqlQuery::OpenCursorOnce()
             streamStarted_ = false;
             return fieldDefsOf(sqliteStream_->record());
         }
+        if (OdbcCursor::handleOf(connection)) {
+            odbcStream_ = ExecuteOnOdbc(connection);
+            streamStarted_ = false;
+            return fieldDefsOf(odbcStream_->record());
+        }
     }
     QSqlQuery query = Execute(connection);
     const QList<TFieldDef> defs = fieldDefsOf(query.record());
@@ -237,12 +242,13 @@ void TSqlQuery::CloseCursor()
     row_ = 0;
     stream_.reset();
     sqliteStream_.reset();
+    odbcStream_.reset();
     streamStarted_ = false;
 }
 
 bool TSqlQuery::FetchFirst(QVariantList& record)
 {
-    if (stream_ || sqliteStream_) {
+    if (stream_ || sqliteStream_ || odbcStream_) {
         if (streamStarted_)
             DatabaseError(
                 QStringLiteral("Operação não permitida em um conjunto de dados unidirecional"));
@@ -258,7 +264,7 @@ bool TSqlQuery::FetchFirst(QVariantList& record)
 
 bool TSqlQuery::FetchNext(QVariantList& record)
 {
-    if (stream_ || sqliteStream_)
+    if (stream_ || sqliteStream_ || odbcStream_)
         return ReadStreamed(record);
     if (row_ + 1 >= rows_.size())
         return false;
@@ -268,7 +274,7 @@ bool TSqlQuery::FetchNext(QVariantList& record)
 
 int TSqlQuery::CursorRecordCount() const
 {
-    return stream_ || sqliteStream_ ? -1 : static_cast<int>(rows_.size());
+    return stream_ || sqliteStream_ || odbcStream_ ? -1 : static_cast<int>(rows_.size());
 }
 
 bool TSqlQuery::ReadStreamed(QVariantList& record)
@@ -279,6 +285,13 @@ bool TSqlQuery::ReadStreamed(QVariantList& record)
         if (sqliteStream_->failed())
             DatabaseError(QStringLiteral("Não foi possível ler o resultado da consulta: %1")
                               .arg(reasonOf(*sqliteStream_)));
+        return false;
+    }
+    if (odbcStream_) {
+        if (odbcStream_->next(record))
+            return true;
+        if (odbcStream_->failed())
+            DriverError(QStringLiteral("ler o resultado da consulta"), odbcStream_->error());
         return false;
     }
     if (stream_->next()) {
@@ -339,6 +352,18 @@ std::unique_ptr<SqliteCursor> TSqlQuery::ExecuteOnSqlite(const QSqlDatabase& con
         failed(QStringLiteral("preparar a consulta"));
     if (!cursor->bind(BoundValues(placeholders, connection)) || !cursor->execute())
         failed(QStringLiteral("executar a consulta"));
+    return cursor;
+}
+
+std::unique_ptr<OdbcCursor> TSqlQuery::ExecuteOnOdbc(const QSqlDatabase& connection) const
+{
+    const QString sql = SqlText();
+    const QList<SqlPlaceholder> placeholders = FindPlaceholders(sql);
+    auto cursor = std::make_unique<OdbcCursor>(connection);
+    if (!cursor->prepare(ToPositional(sql, placeholders)))
+        DriverError(QStringLiteral("preparar a consulta"), cursor->error());
+    if (!cursor->bind(BoundValues(placeholders, connection)) || !cursor->execute())
+        DriverError(QStringLiteral("executar a consulta"), cursor->error());
     return cursor;
 }
 

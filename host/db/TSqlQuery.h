@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/OdbcCursor.h"
 #include "db/SqlPlaceholders.h"
 #include "db/SqliteCursor.h"
 #include "db/TDataSet.h"
@@ -28,7 +29,8 @@ class AsideRead;
 // By default Open reads every row into memory, so the records can be walked again (First) and
 // counted: the form for the short lists a lookup offers. In forward-only mode the rows are read
 // one at a time from the driver as Next moves and none is kept, for reports of any length; on a
-// SQLite connection they are read through SQLite's own interface (SqliteCursor), values alike.
+// SQLite connection they are read through SQLite's own interface (SqliteCursor), through ODBC
+// in blocks of bound rows (OdbcCursor), values alike.
 class TSqlQuery : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(rtl::AnsiStringList SQL READ SQL WRITE SetSQL)
@@ -86,6 +88,7 @@ private:
     QSqlDatabase OpenConnection() const;
     QSqlQuery Execute(const QSqlDatabase& connection) const;
     std::unique_ptr<SqliteCursor> ExecuteOnSqlite(const QSqlDatabase& connection) const;
+    std::unique_ptr<OdbcCursor> ExecuteOnOdbc(const QSqlDatabase& connection) const;
     QVariantList BoundValues(const QList<SqlPlaceholder>& placeholders,
                              const QSqlDatabase& connection) const;
     QVariant BoundValue(const QString& name, const QSqlDatabase& connection) const;
@@ -106,6 +109,7 @@ private:
     std::size_t row_ = 0;
     std::optional<QSqlQuery> stream_;            // the forward-only cursor
     std::unique_ptr<SqliteCursor> sqliteStream_; // the forward-only cursor on SQLite
+    std::unique_ptr<OdbcCursor> odbcStream_;     // the forward-only cursor through ODBC
     bool streamStarted_ = false;
 };
 
