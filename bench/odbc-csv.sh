@@ -113,15 +113,17 @@ timed() {
     cat "$work/rss.txt" >>"$work/$name.kib"
 }
 
-kit() { # data source
-    "$bench" --odbc "$1" --user "$user" --report "$report" --mode csv --out "$work/kit.csv"
-}
 programs=(kit_declare kit_plain psql isql)
 one() { # program, size
     case $1 in
-    kit_declare) timed "$1$2" /dev/null kit "declare_$2" ;;
-    kit_plain) timed "$1$2" /dev/null kit "plain_$2" ;;
-    psql) timed "$1$2" "$work/copy-$2.sql" psql_server "bench_$2" -f - ;;
+    kit_declare | kit_plain)
+        timed "$1$2" /dev/null "$bench" --odbc "${1#kit_}_$2" --user "$user" --report "$report" \
+            --mode csv --out "$work/kit.csv"
+        ;;
+    psql)
+        timed "$1$2" "$work/copy-$2.sql" env PGPASSWORD="$KSV_PG_PASSWORD" psql -X -q \
+            -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U "$user" -d "bench_$2" -f -
+        ;;
     isql) timed "$1$2" "$work/query-$2.sql" sh -c "isql -b -d';' isql_$2 >'$work/isql.csv'" ;;
     esac
 }
@@ -138,9 +140,9 @@ echo "net = median at ${sizes[1]} rows less median at ${sizes[0]}; ratios = kit 
 sums=
 for size in "${sizes[@]}"; do
     "$bench" --odbc "declare_$size" --user "$user" --report "$report" --mode psql-floor \
-        --out "$work/psql.csv" >"$work/copy-$size.sql"
+        --out "$work/psql.csv" >"$work/copy-$size.sql" 2>/dev/null
     "$bench" --odbc "declare_$size" --user "$user" --report "$report" --mode odbc-floor \
-        >"$work/query-$size.sql"
+        >"$work/query-$size.sql" 2>/dev/null
 done
 for cpus in "${cpu_sets[@]}"; do
     printf '\ntaskset -c %s (load %s)\n' "$cpus" "$(load)"
@@ -151,7 +153,9 @@ for cpus in "${cpu_sets[@]}"; do
             if ((i % 2)); then order=(isql psql kit_plain kit_declare); fi
             for program in "${order[@]}"; do one "$program" "$size"; done
         done
-        sums="$sums$size rows: kit $(sha256sum "$work/kit.csv" | cut -c1-16)"$'\n'
+        sums="$sums$size rows: kit $(sha256sum "$work/kit.csv" | cut -c1-16), lines: kit"
+        sums="$sums $(wc -l <"$work/kit.csv"), psql $(wc -l <"$work/psql.csv"), isql"
+        sums="$sums $(wc -l <"$work/isql.csv")"$'\n'
     done
     printf '%-12s %20s %20s %8s %10s %10s %7s %7s\n' program "${sizes[0]} rows" "${sizes[1]} rows" \
         net_ms "MiB small" "MiB large" "/psql" "/isql"
@@ -178,5 +182,5 @@ for cpus in "${cpu_sets[@]}"; do
              END { print "" }'
 done
 printf '\nLoad at the end: %s\n' "$(load)"
-echo "The kit's files (sha256, first 16 digits):"
+echo "The kit's files (sha256, first 16 digits) and the lines of each program's file:"
 sort -u <<<"$sums" | sed '/^$/d'
