@@ -1,6 +1,5 @@
 #include "vcl/ControlAppearance.h"
 
-#include "vcl/ControlCommon.h"
 #include "vcl/Graphics.h"
 
 #include <QPalette>
@@ -9,8 +8,9 @@
 
 namespace vcl {
 
-ControlAppearance::ControlAppearance(QWidget* control, const ControlTraits& traits)
-    : control_(control), parentFont_(traits.parentFont), color_(traits.color),
+ControlAppearance::ControlAppearance(QWidget* control, const ControlTraits& traits,
+                                     ParentAppearance parentOf)
+    : control_(control), parentOf_(parentOf), parentFont_(traits.parentFont), color_(traits.color),
       parentColor_(traits.parentColor)
 {
     QObject::connect(&font_, &TFont::Changed, &font_, [this] {
@@ -42,7 +42,7 @@ void ControlAppearance::SetParentFont(bool parentFont)
 TColor ControlAppearance::Color() const
 {
     if (parentColor_) {
-        if (const ControlCommon* parent = ControlCommon::Of(control_->parentWidget()))
+        if (const ControlAppearance* parent = parentOf_(control_))
             return parent->Color();
     }
     return color_;

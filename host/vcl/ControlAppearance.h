@@ -12,7 +12,10 @@ namespace vcl {
 // its own (ParentFont, ParentColor). The font's colour is the colour of the control's text.
 class ControlAppearance {
 public:
-    ControlAppearance(QWidget* control, const ControlTraits& traits);
+    // The appearance of the parent control of `control`, or null where its parent is no control.
+    using ParentAppearance = const ControlAppearance* (*)(const QWidget* control);
+
+    ControlAppearance(QWidget* control, const ControlTraits& traits, ParentAppearance parentOf);
     ControlAppearance(const ControlAppearance&) = delete;
     ControlAppearance& operator=(const ControlAppearance&) = delete;
 
@@ -34,6 +37,7 @@ private:
     void applyPalette();
 
     QWidget* control_;
+    ParentAppearance parentOf_;
     TFont font_;
     bool parentFont_;
     bool following_ = false;

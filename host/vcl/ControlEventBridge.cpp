@@ -2,7 +2,6 @@
 
 #include "vcl/EventGuard.h"
 #include "vcl/KeyCharacter.h"
-#include "vcl/TForm.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -21,8 +20,9 @@ bool leavesTheForm(Qt::FocusReason reason)
 }
 } // namespace
 
-ControlEventBridge::ControlEventBridge(QWidget* control, const ControlTraits& traits)
-    : control_(control), windowed_(traits.windowed), clicksItself_(traits.clicksItself)
+ControlEventBridge::ControlEventBridge(QWidget* control, const ControlTraits& traits, FormOf formOf)
+    : control_(control), formOf_(formOf), windowed_(traits.windowed),
+      clicksItself_(traits.clicksItself)
 {
 }
 
@@ -128,7 +128,7 @@ bool ControlEventBridge::focusMovesWithinForm(const QFocusEvent* event) const
         return true;
     if (control_->isAncestorOf(next))
         return false;
-    return GetParentForm(next) == GetParentForm(control_);
+    return formOf_(next) == formOf_(control_);
 }
 
 void ControlEventBridge::deliver(char key)

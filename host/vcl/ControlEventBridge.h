@@ -19,7 +19,10 @@ namespace vcl {
 // stops at this edge (RunGuarded) and never enters Qt's event loop.
 class ControlEventBridge {
 public:
-    ControlEventBridge(QWidget* control, const ControlTraits& traits);
+    // The form a control stands in, or null.
+    using FormOf = QWidget* (*)(const QWidget* control);
+
+    ControlEventBridge(QWidget* control, const ControlTraits& traits, FormOf formOf);
 
     TMethod OnClick() const { return onClick_; }
     void SetOnClick(const TMethod& handler) { onClick_ = handler; }
@@ -47,6 +50,7 @@ private:
     void raise(const TMethod& handler);
 
     QWidget* control_;
+    FormOf formOf_;
     bool windowed_;
     bool clicksItself_;
     bool pressed_ = false;

@@ -1,7 +1,6 @@
 #include "vcl/ControlHint.h"
 
-#include "vcl/ControlCommon.h"
-#include "vcl/TApplication.h"
+#include "vcl/ApplicationServices.h"
 
 #include <QWidget>
 
@@ -26,7 +25,7 @@ bool ControlHint::ShowHint() const
 {
     if (!parentShowHint_)
         return showHint_;
-    const ControlCommon* parent = ControlCommon::Of(control_->parentWidget());
+    const ControlHint* parent = parentOf_(control_);
     return parent ? parent->ShowHint() : showHint_;
 }
 
@@ -45,7 +44,8 @@ void ControlHint::SetParentShowHint(bool parentShowHint)
 
 bool ControlHint::HoldsBackToolTip() const
 {
-    return !ShowHint() || (Application() && !Application()->ShowHint());
+    const ApplicationServices* services = Services();
+    return !ShowHint() || (services && !services->ShowHint());
 }
 
 } // namespace vcl

@@ -10,7 +10,10 @@ namespace vcl {
 // ShowHint (ParentShowHint).
 class ControlHint {
 public:
-    explicit ControlHint(QWidget* control) : control_(control) {}
+    // The hint of the parent control of `control`, or null where its parent is no control.
+    using ParentHint = const ControlHint* (*)(const QWidget* control);
+
+    ControlHint(QWidget* control, ParentHint parentOf) : control_(control), parentOf_(parentOf) {}
 
     rtl::AnsiString Hint() const { return hint_; }
     void SetHint(const rtl::AnsiString& hint);
@@ -19,11 +22,13 @@ public:
     bool ParentShowHint() const { return parentShowHint_; }
     void SetParentShowHint(bool parentShowHint);
 
-    // True when the control's tool tip is kept back: its hints are off, or the application's.
+    // True when the control's tool tip is kept back: its hints are off, or the application's
+    // (ApplicationServices::ShowHint).
     bool HoldsBackToolTip() const;
 
 private:
     QWidget* control_;
+    ParentHint parentOf_;
     rtl::AnsiString hint_;
     bool showHint_ = false;
     bool parentShowHint_ = true;

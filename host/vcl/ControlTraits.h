@@ -19,6 +19,8 @@ struct ControlTraits {
     bool parentFont = true;
     // Raises OnClick itself, from its own Qt signal, rather than from a mouse click on it.
     bool clicksItself = false;
+    // A form: the controls below it stand in it (ControlCommon::FormOf).
+    bool form = false;
 };
 
 } // namespace vcl

@@ -1,7 +1,7 @@
 #include "vcl/EventGuard.h"
 
 #include "rtl/Exception.h"
-#include "vcl/TApplication.h"
+#include "vcl/ApplicationServices.h"
 
 #include <QtGlobal>
 
@@ -15,8 +15,8 @@ void HandleEventFailure(std::exception_ptr failure) noexcept
         return;
     } catch (...) {
     }
-    if (TApplication* application = Application()) {
-        application->HandleException(failure);
+    if (ApplicationServices* services = Services()) {
+        services->HandleException(failure);
         return;
     }
     qWarning("vcl: a failure reached the event edge with no application to report it");

@@ -7,7 +7,7 @@ namespace vcl {
 
 // What becomes of a failure that reaches the edge where an input event from Qt entered the
 // toolkit: the silent abort ends the event quietly, anything else goes to the application's
-// error handler, and the application goes on.
+// error handler (ApplicationServices), and the application goes on.
 void HandleEventFailure(std::exception_ptr failure) noexcept;
 
 // Runs the work an input event from Qt started (a click, a key, a focus change, an activation).

@@ -64,12 +64,16 @@ TApplication* Application()
 
 void CreateApplication()
 {
-    if (!instance())
-        instance() = std::make_unique<TApplication>();
+    if (instance())
+        return;
+    instance() = std::make_unique<TApplication>();
+    SetServices(instance().get());
 }
 
 void DestroyApplication()
 {
+    if (Services() == instance().get())
+        SetServices(nullptr);
     instance().reset();
 }
 

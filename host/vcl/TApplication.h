@@ -2,6 +2,7 @@
 
 #include "rtl/AnsiString.h"
 #include "rtl/PackageLoader.h"
+#include "vcl/ApplicationServices.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/MessagePresenter.h"
 #include "vcl/TForm.h"
@@ -25,8 +26,9 @@ class MdiActivationTracker;
 
 // The application: the form factory and owner of the forms, the application-wide mouse cursor,
 // the error handler at the edge of every input event, and the MDI frame's area that the MDI
-// child forms open in. One exists while _vcl is loaded (Application()).
-class TApplication : public QObject {
+// child forms open in. One exists while _vcl is loaded (Application()); it is the toolkit's
+// ApplicationServices while it exists.
+class TApplication : public QObject, public ApplicationServices {
     Q_OBJECT
     Q_PROPERTY(vcl::TCursor Cursor READ Cursor WRITE SetCursor)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
@@ -71,14 +73,14 @@ public:
     // crHourGlass shows the busy cursor over the whole application; crDefault gives each
     // window its own cursor back.
     void SetCursor(TCursor cursor);
-    bool ShowHint() const { return showHint_; }
+    bool ShowHint() const override { return showHint_; }
     void SetShowHint(bool showHint) { showHint_ = showHint; }
     rtl::AnsiString Title() const;
     void SetTitle(const rtl::AnsiString& title) { title_ = title; }
 
     // Shows a failure that reached the edge of an input event, through the message presenter;
     // the silent abort shows nothing. Never throws.
-    void HandleException(std::exception_ptr failure) noexcept;
+    void HandleException(std::exception_ptr failure) noexcept override;
     MessagePresenter& Presenter() const { return *presenter_; }
     // Puts another presenter in place (a recorder in tests and batch runs); gives the old one
     // back.
@@ -87,9 +89,9 @@ public:
     // The host's MDI frame: its MDI child forms open in this area. Until the host gives one, the
     // application opens a frame of its own the first time an MDI child needs it.
     void SetMdiArea(QMdiArea* area);
-    QMdiArea* MdiArea();
+    QMdiArea* MdiArea() override;
     // The MDI child window was hidden: showing it again activates it anew.
-    void ForgetActivation(const QWidget* window);
+    void ForgetActivation(const QWidget* window) override;
 
     void ProcessMessages();
 

@@ -1,17 +1,19 @@
 #include "vcl/TForm.h"
 
 #include "vcl/AccessibleNames.h"
+#include "vcl/ApplicationServices.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/Components.h"
+#include "vcl/ControlCommon.h"
 #include "vcl/EventGuard.h"
 #include "vcl/FormReader.h"
-#include "vcl/TApplication.h"
 #include "vcl/TabOrder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScopedValueRollback>
 
 namespace vcl {
@@ -26,6 +28,7 @@ ControlTraits formTraits()
     traits.parentColor = false;
     traits.parentFont = false;
     traits.clicksItself = true;
+    traits.form = true;
     return traits;
 }
 
@@ -66,10 +69,41 @@ qsizetype indexOfFocus(const QList<QWidget*>& chain, const QWidget* focus)
 
 } // namespace
 
-TForm::TForm(QWidget* parent) : QWidget(parent), common_(this, formTraits()), clientSize_(320, 240)
+struct TForm::Private {
+    Private(TForm* form) : q(form), common(form, formTraits()) {}
+
+    void placeInMdiArea();
+    void applyGeometry();
+    void applyClientSize();
+    void showWindow();
+    void hideWindow();
+    void focusFirstControl();
+    TCloseAction defaultCloseAction() const;
+    void perform(TCloseAction action);
+    QSize frameExtent() const;
+
+    TForm* const q;
+    ControlCommon common;
+    TFormStyle formStyle = fsNormal;
+    TFormBorderStyle borderStyle = bsSizeable;
+    QPoint position;
+    QSize clientSize{320, 240};
+    bool visible = false;
+    bool constructing = false;
+    bool shownOnce = false;
+    int pixelsPerInch = 96;
+    int textHeight = 13;
+    QPointer<QMdiSubWindow> subWindow;
+    QPointer<QWidget> activeControl;
+    TMethod onCreate;
+    TMethod onActivate;
+    TMethod onClose;
+};
+
+TForm::TForm(QWidget* parent) : QWidget(parent), d_(std::make_unique<Private>(this))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(clientSize_);
+    resize(d_->clientSize);
 }
 
 TForm::~TForm() = default;
@@ -84,80 +118,210 @@ void TForm::SetCaption(const rtl::AnsiString& caption)
     setWindowTitle(caption.toUnicode());
 }
 
+TFormStyle TForm::FormStyle() const
+{
+    return d_->formStyle;
+}
+
 void TForm::SetFormStyle(TFormStyle formStyle)
 {
-    formStyle_ = formStyle;
+    d_->formStyle = formStyle;
+}
+
+TFormBorderStyle TForm::BorderStyle() const
+{
+    return d_->borderStyle;
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle borderStyle)
 {
-    borderStyle_ = borderStyle;
-    applyClientSize();
+    d_->borderStyle = borderStyle;
+    d_->applyClientSize();
 }
 
 int TForm::Left() const
 {
-    return subWindow_ ? subWindow_->x() : position_.x();
+    return d_->subWindow ? d_->subWindow->x() : d_->position.x();
 }
 
 void TForm::SetLeft(int left)
 {
-    position_.setX(left);
-    applyGeometry();
+    d_->position.setX(left);
+    d_->applyGeometry();
 }
 
 int TForm::Top() const
 {
-    return subWindow_ ? subWindow_->y() : position_.y();
+    return d_->subWindow ? d_->subWindow->y() : d_->position.y();
 }
 
 void TForm::SetTop(int top)
 {
-    position_.setY(top);
-    applyGeometry();
+    d_->position.setY(top);
+    d_->applyGeometry();
 }
 
 int TForm::Width() const
 {
-    return clientSize_.width() + frameExtent().width();
+    return d_->clientSize.width() + d_->frameExtent().width();
 }
 
 void TForm::SetWidth(int width)
 {
-    SetClientWidth(width - frameExtent().width());
+    SetClientWidth(width - d_->frameExtent().width());
 }
 
 int TForm::Height() const
 {
-    return clientSize_.height() + frameExtent().height();
+    return d_->clientSize.height() + d_->frameExtent().height();
 }
 
 void TForm::SetHeight(int height)
 {
-    SetClientHeight(height - frameExtent().height());
+    SetClientHeight(height - d_->frameExtent().height());
+}
+
+int TForm::ClientWidth() const
+{
+    return d_->clientSize.width();
 }
 
 void TForm::SetClientWidth(int width)
 {
-    clientSize_.setWidth(width);
-    applyClientSize();
+    d_->clientSize.setWidth(width);
+    d_->applyClientSize();
+}
+
+int TForm::ClientHeight() const
+{
+    return d_->clientSize.height();
 }
 
 void TForm::SetClientHeight(int height)
 {
-    clientSize_.setHeight(height);
-    applyClientSize();
+    d_->clientSize.setHeight(height);
+    d_->applyClientSize();
+}
+
+bool TForm::Visible() const
+{
+    return d_->visible;
 }
 
 void TForm::SetVisible(bool visible)
 {
-    visible_ = visible;
-    if (constructing_ || IsLoading(this))
+    d_->visible = visible;
+    if (d_->constructing || IsLoading(this))
         return;
     if (visible)
-        showWindow();
+        d_->showWindow();
     else
-        hideWindow();
+        d_->hideWindow();
+}
+
+TColor TForm::Color() const
+{
+    return d_->common.Color();
+}
+
+void TForm::SetColor(TColor color)
+{
+    d_->common.SetColor(color);
+}
+
+TFont* TForm::Font()
+{
+    return d_->common.Font();
+}
+
+rtl::AnsiString TForm::Hint() const
+{
+    return d_->common.Hint();
+}
+
+void TForm::SetHint(const rtl::AnsiString& hint)
+{
+    d_->common.SetHint(hint);
+}
+
+bool TForm::ShowHint() const
+{
+    return d_->common.ShowHint();
+}
+
+void TForm::SetShowHint(bool showHint)
+{
+    d_->common.SetShowHint(showHint);
+}
+
+int TForm::PixelsPerInch() const
+{
+    return d_->pixelsPerInch;
+}
+
+void TForm::SetPixelsPerInch(int pixelsPerInch)
+{
+    d_->pixelsPerInch = pixelsPerInch;
+}
+
+int TForm::TextHeight() const
+{
+    return d_->textHeight;
+}
+
+void TForm::SetTextHeight(int textHeight)
+{
+    d_->textHeight = textHeight;
+}
+
+int TForm::Tag() const
+{
+    return d_->common.Tag();
+}
+
+void TForm::SetTag(int tag)
+{
+    d_->common.SetTag(tag);
+}
+
+QWidget* TForm::ActiveControl() const
+{
+    return d_->activeControl;
+}
+
+void TForm::SetActiveControl(QWidget* control)
+{
+    d_->activeControl = control;
+}
+
+TMethod TForm::OnCreate() const
+{
+    return d_->onCreate;
+}
+
+void TForm::SetOnCreate(const TMethod& handler)
+{
+    d_->onCreate = handler;
+}
+
+TMethod TForm::OnActivate() const
+{
+    return d_->onActivate;
+}
+
+void TForm::SetOnActivate(const TMethod& handler)
+{
+    d_->onActivate = handler;
+}
+
+TMethod TForm::OnClose() const
+{
+    return d_->onClose;
+}
+
+void TForm::SetOnClose(const TMethod& handler)
+{
+    d_->onClose = handler;
 }
 
 void TForm::Show()
@@ -172,45 +336,55 @@ void TForm::Hide()
 
 void TForm::Close()
 {
-    TCloseAction action = defaultCloseAction();
+    TCloseAction action = d_->defaultCloseAction();
     QObject* sender = this;
-    Invoke(onClose_, sender, action);
-    perform(action);
+    Invoke(d_->onClose, sender, action);
+    d_->perform(action);
 }
 
 void TForm::Construct(const ClassRegistry& classes)
 {
-    const QScopedValueRollback constructing(constructing_, true);
+    const QScopedValueRollback constructing(d_->constructing, true);
     if (objectName().isEmpty())
         setObjectName(defaultName(metaObject()));
     ReadComponentDefinitions(this, classes);
     NameForAssistiveTechnology(*this);
     QObject* sender = this;
-    Invoke(onCreate_, sender);
+    Invoke(d_->onCreate, sender);
 }
 
 void TForm::ShowIfVisible()
 {
-    if (visible_)
-        showWindow();
+    if (d_->visible)
+        d_->showWindow();
 }
 
 void TForm::DoActivate()
 {
     QObject* sender = this;
-    Invoke(onActivate_, sender);
+    Invoke(d_->onActivate, sender);
 }
 
 QWidget* TForm::Window() const
 {
-    if (subWindow_)
-        return subWindow_;
+    if (d_->subWindow)
+        return d_->subWindow;
     return const_cast<TForm*>(this);
+}
+
+QMdiSubWindow* TForm::MdiChildWindow() const
+{
+    return d_->subWindow;
+}
+
+ControlCommon& TForm::Common()
+{
+    return d_->common;
 }
 
 QSize TForm::sizeHint() const
 {
-    return clientSize_;
+    return d_->clientSize;
 }
 
 bool TForm::focusNextPrevChild(bool next)
@@ -245,11 +419,11 @@ bool TForm::event(QEvent* event)
         break;
     case QEvent::Move:
         if (isWindow())
-            position_ = pos();
+            d_->position = pos();
         break;
     case QEvent::Resize:
         if (isVisible())
-            clientSize_ = size();
+            d_->clientSize = size();
         break;
     default:
         break;
@@ -257,82 +431,82 @@ bool TForm::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void TForm::placeInMdiArea()
+void TForm::Private::placeInMdiArea()
 {
-    QMdiArea* area = Application()->MdiArea();
+    QMdiArea* area = Services()->MdiArea();
     auto* window = new QMdiSubWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setWidget(this);
+    window->setWidget(q);
     area->addSubWindow(window);
-    subWindow_ = window;
-    connect(this, &QObject::destroyed, window, &QObject::deleteLater);
+    subWindow = window;
+    QObject::connect(q, &QObject::destroyed, window, &QObject::deleteLater);
     applyGeometry();
 }
 
-void TForm::applyGeometry()
+void TForm::Private::applyGeometry()
 {
     applyClientSize();
-    if (subWindow_)
-        subWindow_->move(position_);
-    else if (isWindow())
-        move(position_);
+    if (subWindow)
+        subWindow->move(position);
+    else if (q->isWindow())
+        q->move(position);
 }
 
-void TForm::applyClientSize()
+void TForm::Private::applyClientSize()
 {
-    const bool fixed = isFixedBorder(borderStyle_);
+    const bool fixed = isFixedBorder(borderStyle);
     if (fixed) {
-        setFixedSize(clientSize_);
+        q->setFixedSize(clientSize);
     } else {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        resize(clientSize_);
+        q->setMinimumSize(0, 0);
+        q->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        q->resize(clientSize);
     }
-    if (!subWindow_)
+    if (!subWindow)
         return;
-    subWindow_->setWindowFlags(mdiChildFlags(borderStyle_));
-    subWindow_->setMinimumSize(0, 0);
-    subWindow_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const QSize outer = subWindow_->sizeHint();
+    subWindow->setWindowFlags(mdiChildFlags(borderStyle));
+    subWindow->setMinimumSize(0, 0);
+    subWindow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize outer = subWindow->sizeHint();
     if (fixed)
-        subWindow_->setFixedSize(outer);
+        subWindow->setFixedSize(outer);
     else
-        subWindow_->resize(outer);
+        subWindow->resize(outer);
 }
 
-void TForm::showWindow()
+void TForm::Private::showWindow()
 {
     // In its MDI child window first: taking the form into it would clear the focus set before.
-    if (formStyle_ == fsMDIChild && !subWindow_)
+    if (formStyle == fsMDIChild && !subWindow)
         placeInMdiArea();
-    if (!shownOnce_)
+    if (!shownOnce)
         focusFirstControl();
-    if (formStyle_ == fsMDIChild) {
-        QWidget::show();
-        subWindow_->show();
-        subWindow_->raise();
-        if (QMdiArea* area = subWindow_->mdiArea())
-            area->setActiveSubWindow(subWindow_);
+    if (formStyle == fsMDIChild) {
+        q->QWidget::show();
+        subWindow->show();
+        subWindow->raise();
+        if (QMdiArea* area = subWindow->mdiArea())
+            area->setActiveSubWindow(subWindow);
     } else {
         applyGeometry();
-        QWidget::show();
-        raise();
-        activateWindow();
+        q->QWidget::show();
+        q->raise();
+        q->activateWindow();
     }
-    shownOnce_ = true;
+    shownOnce = true;
 }
 
-void TForm::hideWindow()
+void TForm::Private::hideWindow()
 {
-    if (!subWindow_) {
-        QWidget::hide();
+    if (!subWindow) {
+        q->QWidget::hide();
         return;
     }
-    QMdiArea* area = subWindow_->mdiArea();
-    const bool wasActive = area && area->activeSubWindow() == subWindow_;
-    if (TApplication* application = Application())
-        application->ForgetActivation(subWindow_);
-    subWindow_->hide();
+    QMdiArea* area = subWindow->mdiArea();
+    const bool wasActive = area && area->activeSubWindow() == subWindow;
+    if (ApplicationServices* services = Services())
+        services->ForgetActivation(subWindow);
+    subWindow->hide();
     if (wasActive) {
         // The frame then activates the child that comes next, as the platform's frame does.
         area->setActiveSubWindow(nullptr);
@@ -342,47 +516,47 @@ void TForm::hideWindow()
 
 // ActiveControl, or the first control in tab order, holds the focus when the window first shows;
 // set while the window is still hidden, so no control loses a focus it never had.
-void TForm::focusFirstControl()
+void TForm::Private::focusFirstControl()
 {
-    const QList<QWidget*> chain = TabChain(this);
-    if (activeControl_ && isAncestorOf(activeControl_) && chain.contains(activeControl_.data()))
-        activeControl_->setFocus(Qt::OtherFocusReason);
+    const QList<QWidget*> chain = TabChain(q);
+    if (activeControl && q->isAncestorOf(activeControl) && chain.contains(activeControl.data()))
+        activeControl->setFocus(Qt::OtherFocusReason);
     else if (!chain.isEmpty())
         chain.first()->setFocus(Qt::TabFocusReason);
 }
 
-TCloseAction TForm::defaultCloseAction() const
+TCloseAction TForm::Private::defaultCloseAction() const
 {
-    return formStyle_ == fsMDIChild ? caMinimize : caHide;
+    return formStyle == fsMDIChild ? caMinimize : caHide;
 }
 
-void TForm::perform(TCloseAction action)
+void TForm::Private::perform(TCloseAction action)
 {
     switch (action) {
     case caNone:
         return;
     case caHide:
-        Hide();
+        q->Hide();
         return;
     case caMinimize:
-        if (subWindow_)
-            subWindow_->showMinimized();
+        if (subWindow)
+            subWindow->showMinimized();
         else
-            showMinimized();
+            q->showMinimized();
         return;
     case caFree:
-        Hide();
-        Window()->deleteLater();
+        q->Hide();
+        q->Window()->deleteLater();
         return;
     }
 }
 
-QSize TForm::frameExtent() const
+QSize TForm::Private::frameExtent() const
 {
-    if (subWindow_)
-        return subWindow_->size() - size();
-    if (isWindow() && isVisible())
-        return frameGeometry().size() - size();
+    if (subWindow)
+        return subWindow->size() - q->size();
+    if (q->isWindow() && q->isVisible())
+        return q->frameGeometry().size() - q->size();
     return {0, 0};
 }
 

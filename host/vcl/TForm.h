@@ -1,17 +1,20 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
-#include "vcl/ControlCommon.h"
+#include "vcl/TFont.h"
 #include "vcl/TMethod.h"
 #include "vcl/Types.h"
 
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QWidget>
+
+#include <memory>
+
+class QMdiSubWindow;
 
 namespace vcl {
 
 class ClassRegistry;
+class ControlCommon;
 
 // A form: a window whose components its definitions make (base class's first) and whose
 // handlers they bind by name. An fsMDIChild form stands in an MDI child window of the host's
@@ -47,9 +50,9 @@ public:
 
     rtl::AnsiString Caption() const;
     void SetCaption(const rtl::AnsiString& caption);
-    TFormStyle FormStyle() const { return formStyle_; }
+    TFormStyle FormStyle() const;
     void SetFormStyle(TFormStyle formStyle);
-    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    TFormBorderStyle BorderStyle() const;
     void SetBorderStyle(TFormBorderStyle borderStyle);
     int Left() const;
     void SetLeft(int left);
@@ -59,38 +62,38 @@ public:
     void SetWidth(int width);
     int Height() const;
     void SetHeight(int height);
-    int ClientWidth() const { return clientSize_.width(); }
+    int ClientWidth() const;
     void SetClientWidth(int width);
-    int ClientHeight() const { return clientSize_.height(); }
+    int ClientHeight() const;
     void SetClientHeight(int height);
-    bool Visible() const { return visible_; }
+    bool Visible() const;
     // While the form is being made, only notes the wish: the window shows once OnCreate ran.
     void SetVisible(bool visible);
-    TColor Color() const { return common_.Color(); }
-    void SetColor(TColor color) { common_.SetColor(color); }
-    TFont* Font() { return common_.Font(); }
-    rtl::AnsiString Hint() const { return common_.Hint(); }
-    void SetHint(const rtl::AnsiString& hint) { common_.SetHint(hint); }
-    bool ShowHint() const { return common_.ShowHint(); }
-    void SetShowHint(bool showHint) { common_.SetShowHint(showHint); }
-    int PixelsPerInch() const { return pixelsPerInch_; }
-    void SetPixelsPerInch(int pixelsPerInch) { pixelsPerInch_ = pixelsPerInch; }
-    int TextHeight() const { return textHeight_; }
-    void SetTextHeight(int textHeight) { textHeight_ = textHeight; }
-    int Tag() const { return common_.Tag(); }
-    void SetTag(int tag) { common_.SetTag(tag); }
+    TColor Color() const;
+    void SetColor(TColor color);
+    TFont* Font();
+    rtl::AnsiString Hint() const;
+    void SetHint(const rtl::AnsiString& hint);
+    bool ShowHint() const;
+    void SetShowHint(bool showHint);
+    int PixelsPerInch() const;
+    void SetPixelsPerInch(int pixelsPerInch);
+    int TextHeight() const;
+    void SetTextHeight(int textHeight);
+    int Tag() const;
+    void SetTag(int tag);
     // The control that holds the focus when the window first shows; without one (or when it
     // cannot take the focus then), the first control in tab order.
-    QWidget* ActiveControl() const { return activeControl_; }
-    void SetActiveControl(QWidget* control) { activeControl_ = control; }
+    QWidget* ActiveControl() const;
+    void SetActiveControl(QWidget* control);
 
-    TMethod OnCreate() const { return onCreate_; }
-    void SetOnCreate(const TMethod& handler) { onCreate_ = handler; }
-    TMethod OnActivate() const { return onActivate_; }
-    void SetOnActivate(const TMethod& handler) { onActivate_ = handler; }
+    TMethod OnCreate() const;
+    void SetOnCreate(const TMethod& handler);
+    TMethod OnActivate() const;
+    void SetOnActivate(const TMethod& handler);
     // Handler (QObject* Sender, vcl::TCloseAction& Action): may change what closing does.
-    TMethod OnClose() const { return onClose_; }
-    void SetOnClose(const TMethod& handler) { onClose_ = handler; }
+    TMethod OnClose() const;
+    void SetOnClose(const TMethod& handler);
 
     // Makes the window visible and brings it to the front, activating it.
     void Show();
@@ -110,8 +113,8 @@ public:
 
     // The window the form stands in: its MDI child window, or the form itself.
     QWidget* Window() const;
-    QMdiSubWindow* MdiChildWindow() const { return subWindow_; }
-    ControlCommon& Common() { return common_; }
+    QMdiSubWindow* MdiChildWindow() const;
+    ControlCommon& Common();
 
     QSize sizeHint() const override;
 
@@ -121,31 +124,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void placeInMdiArea();
-    void applyGeometry();
-    void applyClientSize();
-    void showWindow();
-    void hideWindow();
-    void focusFirstControl();
-    TCloseAction defaultCloseAction() const;
-    void perform(TCloseAction action);
-    QSize frameExtent() const;
-
-    ControlCommon common_;
-    TFormStyle formStyle_ = fsNormal;
-    TFormBorderStyle borderStyle_ = bsSizeable;
-    QPoint position_;
-    QSize clientSize_;
-    bool visible_ = false;
-    bool constructing_ = false;
-    bool shownOnce_ = false;
-    int pixelsPerInch_ = 96;
-    int textHeight_ = 13;
-    QPointer<QMdiSubWindow> subWindow_;
-    QPointer<QWidget> activeControl_;
-    TMethod onCreate_;
-    TMethod onActivate_;
-    TMethod onClose_;
+    struct Private;
+    std::unique_ptr<Private> d_;
 };
 
 // The form a control stands in, or null.
