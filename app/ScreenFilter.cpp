@@ -117,7 +117,7 @@ QJsonArray periodsOf(const frm::TfrmDadosGerRel& screen, const QDate& today)
     if (!today.isValid())
         return periods;
     for (const gul::TDateEditPlus* edit : screen.findChildren<gul::TDateEditPlus*>()) {
-        const std::optional<gul::DateRange> range = gul::DateRangeOf(*edit);
+        const std::optional<gul::DateRange> range = edit->Range();
         if (!range || range->first != edit)
             continue;
         const std::optional<QDate> first = typedDate(*range->first);

@@ -4,7 +4,6 @@
 #include "db/DatabaseLock.h"
 #include "db/EServerSilent.h"
 #include "db/SqliteReadOnly.h"
-#include "db/TSqlQuery.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
@@ -28,18 +27,14 @@ bool isSqlite(const QSqlDatabase& connection)
 
 } // namespace
 
-AsideRead::AsideRead(Key, QString connectionName, rtl::AnsiStringList sql, TParams params,
-                     QString dataSetName)
-    : model_(std::move(connectionName)), sql_(std::move(sql)), params_(std::move(params)),
-      dataSetName_(std::move(dataSetName))
+AsideRead::AsideRead(Key, QString connectionName, Reader reader)
+    : model_(std::move(connectionName)), reader_(std::move(reader))
 {
 }
 
-std::shared_ptr<AsideRead> AsideRead::Start(const QString& connectionName,
-                                            const rtl::AnsiStringList& sql, const TParams& params,
-                                            const QString& dataSetName)
+std::shared_ptr<AsideRead> AsideRead::Start(const QString& connectionName, Reader reader)
 {
-    auto read = std::make_shared<AsideRead>(Key{}, connectionName, sql, params, dataSetName);
+    auto read = std::make_shared<AsideRead>(Key{}, connectionName, std::move(reader));
     // A thread of its own, not one of the pool's: the application waits for those as it ends,
     // and a read on a server that answers nothing must not keep the host from ending. The
     // thread holds the read and lets go of itself once done.
@@ -181,15 +176,9 @@ void AsideRead::readOn(const QString& connectionName)
         }
         canceller_.watch(connection);
         const auto forget = qScopeGuard([this] { canceller_.forget(); });
-        TSqlQuery query;
-        query.setObjectName(dataSetName_);
-        query.SetConnectionName(connectionName);
-        query.SetSQL(sql_);
-        query.Params().AssignValues(params_);
-        query.StopRetryingWhen([this] { return outcome() != Outcome::Running; });
-        query.Open();
-        fieldDefs_ = query.FieldDefs();
-        rows_ = query.TakeRecords();
+        Rows read = reader_(connectionName, [this] { return outcome() != Outcome::Running; });
+        fieldDefs_ = std::move(read.fieldDefs);
+        rows_ = std::move(read.rows);
     }
 }
 

@@ -3,8 +3,6 @@
 #include "db/OpenCanceller.h"
 #include "db/StatementCanceller.h"
 #include "db/TFieldDef.h"
-#include "db/TParams.h"
-#include "rtl/AnsiString.h"
 
 #include <QList>
 #include <QMutex>
@@ -20,18 +18,27 @@ namespace db {
 
 // Every row of a query read on a thread and a connection of its own, opened like the
 // one it names (the same driver, database and settings; Qt connections cannot cross threads), so
-// that the thread that asked stays free while the server answers. Cancel stops the statement on
-// the server too (StatementCanceller); whoever asked need not wait for the reading thread, which
-// ends on its own and frees its connection.
+// that the thread that asked stays free while the server answers. Whoever starts it hands in the
+// reading itself (TSqlQuery its own statement), run on that thread and connection. Cancel stops the
+// statement on the server too (StatementCanceller); whoever asked need not wait for the reading
+// thread, which ends on its own and frees its connection.
 class AsideRead {
 public:
     enum class Outcome { Running, Read, Failed, Cancelled };
     enum class Failure { Other, Locked, Unanswered };
 
-    // `dataSetName` names the query in messages, as the query itself would.
-    static std::shared_ptr<AsideRead> Start(const QString& connectionName,
-                                            const rtl::AnsiStringList& sql, const TParams& params,
-                                            const QString& dataSetName);
+    // What a reading gives: the columns and every row.
+    struct Rows {
+        QList<TFieldDef> fieldDefs;
+        std::vector<QVariantList> rows;
+    };
+    // Reads every row on the connection of that name, opened on the reading thread; gives up
+    // trying again on a locked database once `stopped` says so. Raises what the read met.
+    using Reader =
+        std::function<Rows(const QString& connectionName, const std::function<bool()>& stopped)>;
+
+    // `reader` runs on the read's own thread and connection.
+    static std::shared_ptr<AsideRead> Start(const QString& connectionName, Reader reader);
     // Whether another connection opened like this one reaches the same data: not for an SQLite
     // database in memory, which each connection has of its own, nor while the connection holds
     // changes of its own not yet committed (MarkUncommittedWork), which only it sees.
@@ -67,8 +74,7 @@ private:
     struct Key {};
 
 public:
-    AsideRead(Key, QString connectionName, rtl::AnsiStringList sql, TParams params,
-              QString dataSetName);
+    AsideRead(Key, QString connectionName, Reader reader);
 
 private:
     void read();
@@ -76,9 +82,7 @@ private:
     void finish(Outcome outcome, const QString& error = {}, Failure failure = Failure::Other);
 
     const QString model_;
-    const rtl::AnsiStringList sql_;
-    const TParams params_;
-    const QString dataSetName_;
+    const Reader reader_;
     OpenCanceller openCanceller_;
     StatementCanceller canceller_;
     QList<TFieldDef> fieldDefs_;     // written by the reading thread before the outcome

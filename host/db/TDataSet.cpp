@@ -1,7 +1,6 @@
 #include "db/TDataSet.h"
 
 #include "db/EDatabaseError.h"
-#include "db/TField.h"
 
 #include <algorithm>
 
@@ -14,10 +13,10 @@ TDataSet::TDataSet(QObject* owner) : QObject(owner)
 TDataSet::~TDataSet()
 {
     // The concrete data set has closed its cursor already; only the fields are left to let go.
-    for (TField* field : std::as_const(persistentFields_))
-        field->dataSet_ = nullptr;
+    for (FieldBinding* field : std::as_const(persistentFields_))
+        field->ForgetDataSet();
     for (const auto& field : columnFields_)
-        field->dataSet_ = nullptr;
+        field->ForgetDataSet();
 }
 
 void TDataSet::Open()
@@ -93,22 +92,31 @@ int TDataSet::RecordCount() const
 
 QList<TField*> TDataSet::Fields() const
 {
-    if (!persistentFields_.isEmpty())
-        return persistentFields_;
     QList<TField*> fields;
+    if (!persistentFields_.isEmpty()) {
+        fields.reserve(persistentFields_.size());
+        for (FieldBinding* field : persistentFields_)
+            fields.append(field->Field());
+        return fields;
+    }
     fields.reserve(static_cast<qsizetype>(columnFields_.size()));
     for (const auto& field : columnFields_)
-        fields.append(field.get());
+        fields.append(field->Field());
     return fields;
 }
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    const QList<TField*> fields = Fields();
-    const auto found = std::find_if(fields.begin(), fields.end(), [&](const TField* field) {
-        return field->FieldName().toUnicode().compare(name, Qt::CaseInsensitive) == 0;
-    });
-    return found == fields.end() ? nullptr : *found;
+    const auto named = [&](const FieldBinding* field) {
+        return field->BoundName().toUnicode().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (!persistentFields_.isEmpty()) {
+        const auto found = std::find_if(persistentFields_.begin(), persistentFields_.end(), named);
+        return found == persistentFields_.end() ? nullptr : (*found)->Field();
+    }
+    const auto found = std::find_if(columnFields_.begin(), columnFields_.end(),
+                                    [&](const auto& field) { return named(field.get()); });
+    return found == columnFields_.end() ? nullptr : (*found)->Field();
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -144,48 +152,42 @@ void TDataSet::CheckActive() const
         DatabaseError(QStringLiteral("Operação não permitida em um conjunto de dados fechado"));
 }
 
-void TDataSet::AttachField(TField* field)
+void TDataSet::AttachField(FieldBinding* field)
 {
     persistentFields_.append(field);
     if (active_)
-        field->column_ = ColumnOf(field->FieldName());
+        field->BindColumn(ColumnOf(field->BoundName()), ftUnknown);
 }
 
-void TDataSet::DetachField(TField* field)
+void TDataSet::DetachField(FieldBinding* field)
 {
     persistentFields_.removeOne(field);
-    field->column_ = -1;
+    field->BindColumn(-1, ftUnknown);
 }
 
 void TDataSet::BindFields()
 {
-    for (TField* field : std::as_const(persistentFields_)) {
-        field->column_ = ColumnOf(field->FieldName());
-        if (field->column_ < 0)
+    for (FieldBinding* field : std::as_const(persistentFields_)) {
+        const int column = ColumnOf(field->BoundName());
+        if (column < 0) {
+            field->BindColumn(-1, ftUnknown);
             DatabaseError(
-                QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName().toUnicode()));
-        if (field->dataType_ == ftUnknown)
-            field->dataType_ = fieldDefs_[field->column_].DataType;
+                QStringLiteral("Campo '%1' não encontrado").arg(field->BoundName().toUnicode()));
+        }
+        field->BindColumn(column, fieldDefs_[column].DataType);
     }
     if (!persistentFields_.isEmpty())
         return;
-    for (int column = 0; column < fieldDefs_.size(); ++column) {
-        const TFieldDef& def = fieldDefs_[column];
-        auto field = std::make_unique<TField>(nullptr, def.DataType);
-        field->SetFieldName(def.Name);
-        field->SetSize(def.Size);
-        field->dataSet_ = this;
-        field->column_ = column;
-        columnFields_.push_back(std::move(field));
-    }
+    for (int column = 0; column < fieldDefs_.size(); ++column)
+        columnFields_.push_back(MakeColumnField(this, column, fieldDefs_[column]));
 }
 
 void TDataSet::ReleaseFields()
 {
-    for (TField* field : std::as_const(persistentFields_))
-        field->column_ = -1;
+    for (FieldBinding* field : std::as_const(persistentFields_))
+        field->BindColumn(-1, ftUnknown);
     for (const auto& field : columnFields_)
-        field->dataSet_ = nullptr;
+        field->ForgetDataSet();
     columnFields_.clear();
 }
 

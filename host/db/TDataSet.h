@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/FieldBinding.h"
 #include "db/TFieldDef.h"
 
 #include <QList>
@@ -79,8 +80,8 @@ protected:
 
 private:
     friend class TField;
-    void AttachField(TField* field);
-    void DetachField(TField* field);
+    void AttachField(FieldBinding* field);
+    void DetachField(FieldBinding* field);
     void BindFields();
     void ReleaseFields();
     int ColumnOf(const rtl::AnsiString& name) const;
@@ -91,8 +92,8 @@ private:
     bool eof_ = true;
     QList<TFieldDef> fieldDefs_;
     QVariantList current_;
-    QList<TField*> persistentFields_;
-    std::vector<std::unique_ptr<TField>> columnFields_;
+    QList<FieldBinding*> persistentFields_;
+    std::vector<std::unique_ptr<FieldBinding>> columnFields_;
 };
 
 } // namespace db

@@ -20,6 +20,28 @@ TField::~TField()
     SetDataSet(nullptr);
 }
 
+std::unique_ptr<FieldBinding> MakeColumnField(TDataSet* dataSet, int column, const TFieldDef& def)
+{
+    auto field = std::make_unique<TField>(nullptr, def.DataType);
+    field->SetFieldName(def.Name);
+    field->SetSize(def.Size);
+    field->dataSet_ = dataSet;
+    field->column_ = column;
+    return field;
+}
+
+void TField::BindColumn(int column, TFieldType columnType)
+{
+    column_ = column;
+    if (dataType_ == ftUnknown)
+        dataType_ = columnType;
+}
+
+void TField::ForgetDataSet()
+{
+    dataSet_ = nullptr;
+}
+
 rtl::AnsiString TField::DisplayLabel() const
 {
     return displayLabel_.isEmpty() ? fieldName_ : displayLabel_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DbTypes.h"
+#include "db/FieldBinding.h"
 #include "rtl/AnsiString.h"
 #include "rtl/TDateTime.h"
 
@@ -18,7 +19,7 @@ class TDataSet;
 // field is a component of the form whose definition made it, attached to its data set through
 // `DataSet` and matched to the column of its `FieldName` when the data set opens; a data set
 // without persistent fields makes a field of its own for each column.
-class TField : public QObject {
+class TField : public QObject, public FieldBinding {
     Q_OBJECT
     Q_PROPERTY(rtl::AnsiString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(rtl::AnsiString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
@@ -54,7 +55,13 @@ public:
     bool AsBoolean() const;
 
 private:
-    friend class TDataSet;
+    // What the data set sees of the field.
+    TField* Field() override { return this; }
+    rtl::AnsiString BoundName() const override { return fieldName_; }
+    void BindColumn(int column, TFieldType columnType) override;
+    void ForgetDataSet() override;
+    friend std::unique_ptr<FieldBinding> MakeColumnField(TDataSet* dataSet, int column,
+                                                         const TFieldDef& def);
 
     rtl::AnsiString fieldName_;
     rtl::AnsiString displayLabel_;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gul/ListLookup.h"
 #include "gul/LookupFilterModel.h"
 #include "gul/LookupRowsModel.h"
-#include "gul/Pesqlista.h"
 
 #include <QDialog>
 

@@ -1,36 +1,17 @@
 #pragma once
 
+#include "gul/ListLookup.h"
 #include "rtl/AnsiString.h"
 
-#include <QList>
-
-#include <functional>
-#include <optional>
+// The host's list lookup: offers the rows of a data source and writes the codes the user picks
+// into a code list. The picking itself is done by a chooser (ListLookup.h): the application's
+// dialog, or whatever a test or a batch run puts in its place.
 
 namespace db {
-class TDataSet;
 class TDataSource;
 } // namespace db
 
-// The host's list lookup: offers the rows of a data source and writes the codes the user picks
-// into a code list. The picking itself is done by a chooser: the application's dialog, or
-// whatever a test or a batch run puts in its place.
-
 namespace Pesqlista {
-
-// What a chooser is asked to offer.
-struct Lookup {
-    db::TDataSet* dataSet = nullptr; // open, with at least one row
-    rtl::AnsiString keyField;        // the field whose values are the codes
-    rtl::AnsiString caption;         // the title's text before its "|"
-    bool singleChoice = false;       // one code at most, rather than several
-    QList<rtl::AnsiString> chosen;   // the codes the list held before, to show as picked
-    rtl::AnsiString notRegistered;   // the title's text after its "|": a typed code found nowhere
-};
-
-// The codes picked, in the order the chooser gives them (none is a valid choice); nothing when
-// the user cancels.
-using Chooser = std::function<std::optional<QList<rtl::AnsiString>>(const Lookup& lookup)>;
 
 // The chooser in place: the application's dialog unless another was put there.
 Chooser CurrentChooser();

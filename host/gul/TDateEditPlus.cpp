@@ -2,9 +2,9 @@
 
 #include "gul/Consiste.h"
 #include "gul/DateCalendarPopup.h"
-#include "gul/DateRange.h"
 #include "vcl/EventGuard.h"
 #include "vcl/Graphics.h"
+#include "vcl/TabOrder.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -158,7 +158,7 @@ void TDateEditPlus::DropDown()
     for (const rtl::AnsiString& name : nomeSemana_)
         names.append(name.toUnicode());
     popup_->SetWeekdayNames(names);
-    popup_->SetPresets(DateRangeOf(*this) ? AllDatePresets() : QList{DatePreset::Today});
+    popup_->SetPresets(Range() ? AllDatePresets() : QList{DatePreset::Today});
     popup_->Open(typedDate().value_or(Today()), mapToGlobal(rect().bottomLeft()));
 }
 
@@ -255,13 +255,33 @@ void TDateEditPlus::writePicked(const QDate& date)
 void TDateEditPlus::applyPreset(DatePreset preset)
 {
     const DatePeriod period = PeriodOf(preset, Today());
-    const std::optional<DateRange> range = DateRangeOf(*this);
+    const std::optional<DateRange> range = Range();
     if (!range) {
         writePicked(period.first);
         return;
     }
     range->first->writePicked(period.first);
     range->last->writePicked(period.last);
+}
+
+std::optional<DateRange> TDateEditPlus::Range() const
+{
+    constexpr int kEditsInRange = 2;
+    const QWidget* group = parentWidget();
+    if (!group)
+        return std::nullopt;
+    const QList<TDateEditPlus*> edits =
+        group->findChildren<TDateEditPlus*>(QString(), Qt::FindDirectChildrenOnly);
+    if (edits.size() != kEditsInRange)
+        return std::nullopt;
+    // The Tab key's order; an edit it passes over (hidden, disabled) is no part of a range.
+    const QList<QWidget*> chain = vcl::TabChain(group);
+    const qsizetype one = chain.indexOf(edits.first());
+    const qsizetype other = chain.indexOf(edits.last());
+    if (one < 0 || other < 0 || edits.first()->ReadOnly() || edits.last()->ReadOnly())
+        return std::nullopt;
+    return one < other ? DateRange{edits.first(), edits.last()}
+                       : DateRange{edits.last(), edits.first()};
 }
 
 } // namespace gul

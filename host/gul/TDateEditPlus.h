@@ -7,6 +7,7 @@
 #include "vcl/Types.h"
 
 #include "gul/DatePeriod.h"
+#include "gul/DateRange.h"
 
 #include <QDate>
 
@@ -28,7 +29,7 @@ class DateCalendarPopup;
 //
 // The calendar also offers periods seen from today ("Hoje", "Esta semana", "Este mês", "Mês
 // passado", "Este ano", "Ano passado"). An edit that makes a range with the other date edit of
-// its group (DateRangeOf) fills both texts: the first in tab order gets the period's first day,
+// its group (Range) fills both texts: the first in tab order gets the period's first day,
 // the other its last. An edit with no such partner is offered "Hoje" alone, for itself. The texts
 // are written as a picked day is; the focus stays where it was, so each edit's own check runs
 // when the operator leaves it, as always.
@@ -75,6 +76,11 @@ public:
     // is none). Nothing happens while the edit is read-only or disabled, or when the focus
     // cannot come to it (a check of the control that had it kept it there).
     void DropDown();
+    // The range the edit belongs to: the date edits of its group (its parent), when there are
+    // exactly two, in tab order, and both take typing (shown, enabled, not read-only). Nothing
+    // when the edit stands alone in its group, shares it with more than one other, or the other
+    // does not take typing.
+    std::optional<DateRange> Range() const;
     QToolButton* CalendarButton() const { return calendarButton_; }
     // Null until the calendar first drops down.
     DateCalendarPopup* CalendarPopup() const { return popup_; }
