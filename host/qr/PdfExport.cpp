@@ -1,13 +1,9 @@
 #include "qr/PdfExport.h"
 
-#include "qr/FileWriteError.h"
-#include "qr/ReportError.h"
+#include "qr/PdfFile.h"
 #include "qr/ReportRenderer.h"
 
-#include <QDir>
 #include <QPdfWriter>
-
-#include <cerrno>
 
 namespace qr {
 
@@ -21,7 +17,7 @@ constexpr int kPdfResolution = 300;
 PdfExport::PdfExport(ReportDefinition report, QStringList filterEntries, QString targetPath,
                      QDateTime printedAt)
     : report_(std::move(report)), filterEntries_(std::move(filterEntries)),
-      printedAt_(std::move(printedAt)), file_(std::move(targetPath))
+      printedAt_(std::move(printedAt)), targetPath_(std::move(targetPath))
 {
 }
 
@@ -29,9 +25,8 @@ PdfExport::~PdfExport() = default;
 
 void PdfExport::begin(const QStringList& fields)
 {
-    if (!file_.open(QIODevice::WriteOnly))
-        fail();
-    writer_ = std::make_unique<QPdfWriter>(&file_);
+    file_ = std::make_unique<PdfFile>(targetPath_);
+    writer_ = std::make_unique<QPdfWriter>(&file_->device());
     writer_->setResolution(kPdfResolution);
     writer_->setTitle(report_.title);
     writer_->setCreator(QStringLiteral("KSV"));
@@ -50,21 +45,12 @@ void PdfExport::row(const QVariantList& values)
 void PdfExport::end()
 {
     renderer_->end();
-    if (file_.error() != QFileDevice::NoError || !file_.commit())
-        fail();
+    file_->commit(renderer_->outline().entries());
 }
 
 int PdfExport::pageCount() const
 {
     return renderer_ ? renderer_->pageCount() : 0;
-}
-
-void PdfExport::fail() const
-{
-    const int systemError = errno;
-    throw ReportError(
-        QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
-            .arg(QDir::toNativeSeparators(file_.fileName()), FileWriteReason(file_, systemError)));
 }
 
 } // namespace qr

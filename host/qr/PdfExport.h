@@ -4,7 +4,6 @@
 #include "qr/RowSink.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <memory>
@@ -13,10 +12,12 @@ class QPdfWriter;
 
 namespace qr {
 
+class PdfFile;
 class ReportRenderer;
 
-// A report painted into a PDF file as its rows arrive. The file is written beside the target and
-// takes its place only when `end` succeeds; a cancelled or failed run leaves the target as it was.
+// A report painted into a PDF file as its rows arrive, its groups as the file's bookmarks. The
+// file is written beside the target and takes its place only when `end` succeeds; a cancelled or
+// failed run leaves the target as it was.
 class PdfExport : public RowSink {
 public:
     PdfExport(ReportDefinition report, QStringList filterEntries, QString targetPath,
@@ -32,13 +33,12 @@ public:
     int pageCount() const;
 
 private:
-    [[noreturn]] void fail() const;
-
     ReportDefinition report_;
     QStringList filterEntries_;
     QDateTime printedAt_;
+    QString targetPath_;
     // Destroyed in reverse: the painting ends before the writer, the writer before the file.
-    QSaveFile file_;
+    std::unique_ptr<PdfFile> file_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<ReportRenderer> renderer_;
 };

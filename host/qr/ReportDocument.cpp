@@ -1,6 +1,7 @@
 #include "qr/ReportDocument.h"
 
 #include "qr/ChartDataCollector.h"
+#include "qr/OutlineCollector.h"
 #include "qr/PageComposer.h"
 #include "qr/ReportChartPages.h"
 #include "qr/ReportError.h"
@@ -30,15 +31,18 @@ public:
 };
 
 // The run's side: the engine on the query's rows, the composer laying out without painting and
-// noting each page's start, the chart's sums noted on the way.
+// noting each page's start, the groups noted in the outline and the chart's sums on the way.
 class ReportDocument::Layout : public PageComposer::Target {
 public:
-    Layout(const ReportDocument& document, const QStringList& fields)
+    Layout(ReportDocument& document, const QStringList& fields)
         : composer_(document.report_, document.filterEntries_, document.printedAt_, *this),
-          chart_(document.report_, composer_), engine_(document.report_, fields, chart_)
+          chart_(document.report_, composer_),
+          outline_(document.report_, chart_, composer_, document.outline_),
+          engine_(document.report_, fields, outline_)
     {
         composer_.setEngine(engine_);
         chart_.setEngine(engine_);
+        outline_.setEngine(engine_);
     }
 
     GroupEngine& engine() { return engine_; }
@@ -61,6 +65,7 @@ public:
 private:
     PageComposer composer_;
     ChartDataCollector chart_;
+    OutlineCollector outline_;
     GroupEngine engine_;
     qint64 offset_ = 0;
     bool finishing_ = false;

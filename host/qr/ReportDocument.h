@@ -3,6 +3,7 @@
 #include "qr/ChartData.h"
 #include "qr/GroupEngine.h"
 #include "qr/ReportDefinition.h"
+#include "qr/ReportOutline.h"
 #include "qr/ReportSpool.h"
 #include "qr/RowSink.h"
 
@@ -28,7 +29,8 @@ class PageComposer;
 // the page index (a few hundred bytes a page).
 //
 // A page is made once the next one has started, or the run is over; a run that stopped before
-// its end keeps the pages it made, the last one as far as it went. A report with a chart gets
+// its end keeps the pages it made, the last one as far as it went. Its groups are noted as they
+// open in an outline (code, name, first page, subtotal once closed). A report with a chart gets
 // its chart pages after the last page of rows once the run has ended well (never after a cancel
 // or a failure, whose sums are not whole), from the group sums noted during the run.
 //
@@ -55,6 +57,8 @@ public:
     bool isOver() const;
     bool isWhole() const;
     qint64 rowCount() const;
+    // The report's groups as the run has made them so far, each with its first page.
+    const ReportOutline& outline() const { return outline_; }
     // Paints page `number` (1 to pagesMade) with `painter`, begun on its device, in the device's
     // resolution. False when there is no such page.
     bool paintPage(int number, QPainter& painter) const;
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<Layout> layout_;
     QStringList keptFields_;
     // Shared.
+    ReportOutline outline_;
     mutable QMutex mutex_;
     Published published_;
 };

@@ -34,6 +34,7 @@ public:
 
     int pageCount() const;
     qint64 rowCount() const;
+    const ReportOutline& outline() const { return document_.outline(); }
 
 private:
     ReportDocument document_;

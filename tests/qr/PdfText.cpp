@@ -1,6 +1,7 @@
 #include "PdfText.h"
 
 #include <QProcess>
+#include <QXmlStreamReader>
 
 namespace qrtest {
 
@@ -64,6 +65,49 @@ int pdfPageCount(const QString& path)
             return line.mid(6).trimmed().toInt();
     }
     return -1;
+}
+
+QString pdfProblems(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral(KSV_PDFINFO), {path});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("pdfinfo did not finish");
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (process.exitCode() != 0)
+        return QStringLiteral("pdfinfo exit %1: %2").arg(process.exitCode()).arg(errors);
+    return errors;
+}
+
+QStringList pdfOutline(const QString& path)
+{
+    QProcess process;
+    // -xml writes the outline as nested <outline> lists of <item page="N">; -i leaves images out.
+    process.start(QStringLiteral(KSV_PDFTOHTML),
+                  {QStringLiteral("-xml"), QStringLiteral("-stdout"), QStringLiteral("-i"),
+                   QStringLiteral("-q"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return {QStringLiteral("pdftohtml: ") +
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    QStringList items;
+    QXmlStreamReader xml(process.readAllStandardOutput());
+    int depth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QStringLiteral("outline"))
+            ++depth;
+        else if (xml.isEndElement() && xml.name() == QStringLiteral("outline"))
+            --depth;
+        else if (xml.isStartElement() && xml.name() == QStringLiteral("item")) {
+            const QString page = xml.attributes().value(QStringLiteral("page")).toString();
+            const QString title = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            items << QStringLiteral("%1%2 -> %3")
+                         .arg(QString((depth - 1) * 2, QLatin1Char(' ')), title, page);
+        }
+    }
+    if (xml.hasError())
+        return {QStringLiteral("pdftohtml: ") + xml.errorString()};
+    return items;
 }
 
 QString lineWith(const QString& page, const QStringList& parts)

@@ -16,6 +16,13 @@ QStringList pdfWordBoxes(const QString& path);
 // The page count pdfinfo reads from the file, -1 when it cannot.
 int pdfPageCount(const QString& path);
 
+// What pdfinfo says is wrong with the file (its error output, or how it failed), empty when it
+// reads the file without a word.
+QString pdfProblems(const QString& path);
+// The file's bookmarks as pdftohtml reads them: "<two blanks a level>title -> page", in order;
+// one entry starting with "pdftohtml:" when it cannot read them.
+QStringList pdfOutline(const QString& path);
+
 // The first line of `page` holding every one of `parts`, empty when none does.
 QString lineWith(const QString& page, const QStringList& parts);
 
