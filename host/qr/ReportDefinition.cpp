@@ -28,12 +28,20 @@ qsizetype ReportDefinition::columnIndex(const QString& field) const
 
 qsizetype ReportDefinition::chartGroup() const
 {
-    if (chart.isEmpty())
-        return -1;
+    return chart.isEmpty() ? -1 : groupLevel(chart.category);
+}
+
+qsizetype ReportDefinition::drillGroup() const
+{
+    return drill.isEmpty() ? -1 : groupLevel(drill.group);
+}
+
+qsizetype ReportDefinition::groupLevel(const QString& name) const
+{
     for (qsizetype level = 0; level < groups.size(); ++level) {
         const ReportGroup& group = groups[level];
-        if (group.field.compare(chart.category, Qt::CaseInsensitive) == 0 ||
-            group.key.compare(chart.category, Qt::CaseInsensitive) == 0)
+        if (group.field.compare(name, Qt::CaseInsensitive) == 0 ||
+            group.key.compare(name, Qt::CaseInsensitive) == 0)
             return level;
     }
     return -1;

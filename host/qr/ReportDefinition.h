@@ -64,6 +64,18 @@ struct ReportChart {
     friend bool operator==(const ReportChart&, const ReportChart&) = default;
 };
 
+// Where a group of a summary leads: a double-click on one of its groups (a company) opens the
+// report `report` of the same file with the summary's filter, `parameter` narrowed to that
+// group's code.
+struct ReportDrill {
+    QString group;     // the group drilled from, by its key or its field
+    QString report;    // the title of the detailed report
+    QString parameter; // the parameter both queries take, which the drill sets to the code
+
+    bool isEmpty() const { return report.isEmpty(); }
+    friend bool operator==(const ReportDrill&, const ReportDrill&) = default;
+};
+
 struct ReportDefinition {
     // The dialect whose query serves every database without a query of its own.
     static inline const QString kDefaultDialect = QStringLiteral("default");
@@ -76,9 +88,14 @@ struct ReportDefinition {
     QList<ReportGroup> groups; // outermost first
     QStringList totals;        // fields whose grand totals end the report
     ReportChart chart{};       // none when empty
+    ReportDrill drill{};       // none when empty
 
     // The level of the group the chart draws, -1 when the report has no chart.
     qsizetype chartGroup() const;
+    // The level of the group a drill starts from, -1 when the report has no drill.
+    qsizetype drillGroup() const;
+    // The level of the group named by its key or field (without regard to case), -1 when none.
+    qsizetype groupLevel(const QString& name) const;
 
     // The query for that dialect, or the default one; throws ReportError when there is neither.
     QString queryFor(const QString& dialect) const;

@@ -316,6 +316,47 @@ ReportChart readChart(const QJsonValue& value, const QString& where, const Repor
     return chart;
 }
 
+ReportDrill readDrill(const QJsonValue& value, const QString& where, const ReportDefinition& report)
+{
+    const ObjectReader reader(value, where, {"group", "report", "parameter"});
+    ReportDrill drill;
+    drill.group = reader.name("group");
+    drill.report = reader.text("report", true).trimmed();
+    drill.parameter = reader.name("parameter");
+    if (report.groupLevel(drill.group) < 0)
+        reader.fail(QStringLiteral("\"%1\" não é o campo nem a chave de um grupo do relatório")
+                        .arg(drill.group));
+    if (drill.report.isEmpty())
+        reader.fail(QStringLiteral("\"report\" deveria dar o título do relatório detalhado"));
+    if (!parametersOf(report.queries.first()).contains(drill.parameter.toUpper()))
+        reader.fail(
+            QStringLiteral("a consulta do relatório não usa o parâmetro %1").arg(drill.parameter));
+    return drill;
+}
+
+// A drill's report is another of the file, and takes no parameter the summary has not got, so
+// every value of its filter comes from the summary's.
+void checkDrill(const ReportCatalog& catalog, const ReportDefinition& report)
+{
+    const ReportDrill& drill = report.drill;
+    const QString where = QStringLiteral("relatório \"%1\", detalhe").arg(report.title);
+    const ReportDefinition* target = catalog.find(drill.report);
+    if (!target || target == &report)
+        throw ReportError(QStringLiteral("%1: \"%2\" não é o título de outro relatório do arquivo")
+                              .arg(where, drill.report));
+    const QSet<QString> taken = parametersOf(target->queries.first());
+    if (!taken.contains(drill.parameter.toUpper()))
+        throw ReportError(QStringLiteral("%1: a consulta de \"%2\" não usa o parâmetro %3")
+                              .arg(where, target->title, drill.parameter));
+    QStringList missing = (taken - parametersOf(report.queries.first())).values();
+    if (missing.isEmpty())
+        return;
+    missing.sort();
+    throw ReportError(
+        QStringLiteral("%1: a consulta de \"%2\" usa %3, que este relatório não recebe")
+            .arg(where, target->title, missing.join(QStringLiteral(", "))));
+}
+
 // The words printed for some values: {"B": "Baixadas", ...}.
 QMap<QString, QString> readValueTexts(const ObjectReader& reader)
 {
@@ -352,9 +393,9 @@ FilterItem readFilterItem(const QJsonValue& value, const QString& where)
 
 ReportDefinition readReport(const QJsonValue& value, qsizetype number)
 {
-    const ObjectReader reader(
-        value, QStringLiteral("relatório %1").arg(number),
-        {"title", "orientation", "query", "filter", "columns", "groups", "totals", "chart"});
+    const ObjectReader reader(value, QStringLiteral("relatório %1").arg(number),
+                              {"title", "orientation", "query", "filter", "columns", "groups",
+                               "totals", "chart", "drill"});
     ReportDefinition report;
     report.title = reader.text("title", true).trimmed();
     if (report.title.isEmpty())
@@ -385,6 +426,9 @@ ReportDefinition readReport(const QJsonValue& value, qsizetype number)
     if (reader.has("chart"))
         report.chart =
             readChart(reader.value("chart"), QStringLiteral("%1, gráfico").arg(where), report);
+    if (reader.has("drill"))
+        report.drill =
+            readDrill(reader.value("drill"), QStringLiteral("%1, detalhe").arg(where), report);
     return report;
 }
 
@@ -454,6 +498,10 @@ QJsonObject writeReport(const ReportDefinition& report)
                         {"totals", QJsonArray::fromStringList(report.totals)}};
     if (!report.chart.isEmpty())
         written.insert(QStringLiteral("chart"), writeChart(report.chart));
+    if (!report.drill.isEmpty())
+        written.insert(QStringLiteral("drill"), QJsonObject{{"group", report.drill.group},
+                                                            {"report", report.drill.report},
+                                                            {"parameter", report.drill.parameter}});
     return written;
 }
 
@@ -489,6 +537,10 @@ ReportCatalog ReportDefinitionJson::read(const QJsonObject& root)
             reader.fail(QStringLiteral("o título \"%1\" aparece em mais de um relatório")
                             .arg(report.title));
         catalog.reports << std::move(report);
+    }
+    for (const ReportDefinition& report : catalog.reports) {
+        if (!report.drill.isEmpty())
+            checkDrill(catalog, report);
     }
     return catalog;
 }

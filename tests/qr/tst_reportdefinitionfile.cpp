@@ -51,6 +51,19 @@ qr::ReportCatalog fullCatalog()
     return {QStringLiteral("KSV714"), {report}};
 }
 
+// The full report drilling into a copy of itself without its chart.
+qr::ReportCatalog drillingCatalog()
+{
+    qr::ReportCatalog catalog = fullCatalog();
+    qr::ReportDefinition detail = catalog.reports[0];
+    detail.title = QStringLiteral("Rateio detalhado");
+    detail.chart = {};
+    catalog.reports[0].drill = {QStringLiteral("CDEMPRESA"), detail.title,
+                                QStringLiteral("DATVENIN")};
+    catalog.reports << detail;
+    return catalog;
+}
+
 QByteArray minimalReport(const QByteArray& extra)
 {
     return R"({"title": "Simples", "query": {"sqlite": "SELECT 1 AS A"},
@@ -80,11 +93,11 @@ private slots:
     void savedCatalogReadsBackEqual()
     {
         const qr::ReportDefinitionFile files(reportDir_);
-        const qr::ReportCatalog saved = fullCatalog();
-        files.save(saved);
-
-        QVERIFY(QFile::exists(QDir(reportDir_).filePath(QStringLiteral("KSV714.json"))));
-        QCOMPARE(files.load(QStringLiteral("KSV714")), saved);
+        for (const qr::ReportCatalog& saved : {fullCatalog(), drillingCatalog()}) {
+            files.save(saved);
+            QVERIFY(QFile::exists(QDir(reportDir_).filePath(QStringLiteral("KSV714.json"))));
+            QCOMPARE(files.load(QStringLiteral("KSV714")), saved);
+        }
     }
 
     void minimalReportTakesDefaults()
@@ -201,6 +214,45 @@ private slots:
         QTest::newRow("chart with an unknown key")
             << fileWith(money + R"({"category": "A", "values": ["V"], "kind": "pie"}})")
             << Reason::Invalid << "gráfico: a chave \"kind\" não é conhecida";
+        const auto drilled = [](const QByteArray& drill, const QByteArray& detailQuery) {
+            return fileWith(R"({"title": "Resumo", "query": {"sqlite":
+                                    "SELECT 1 AS A WHERE :CDEMPRESA <> '' AND :STATUS = 'T'"},
+                                "columns": [{"field": "A"}], "groups": [{"field": "A"}],
+                                "drill": )" +
+                            drill + R"(}, {"title": "Detalhe", "columns": [{"field": "A"}],
+                                "query": {"sqlite": ")" +
+                            detailQuery + R"("}})");
+        };
+        const QByteArray detail = "SELECT 1 AS A WHERE :CDEMPRESA <> ''";
+        QTest::newRow("drill to no report of the file")
+            << drilled(R"({"group": "A", "report": "Outro", "parameter": "CDEMPRESA"})", detail)
+            << Reason::Invalid
+            << "relatório \"Resumo\", detalhe: \"Outro\" não é o título de outro relatório do "
+               "arquivo";
+        QTest::newRow("drill to itself")
+            << drilled(R"({"group": "A", "report": "resumo", "parameter": "CDEMPRESA"})", detail)
+            << Reason::Invalid << "\"resumo\" não é o título de outro relatório do arquivo";
+        QTest::newRow("drill from no group")
+            << drilled(R"({"group": "B", "report": "Detalhe", "parameter": "CDEMPRESA"})", detail)
+            << Reason::Invalid << "detalhe: \"B\" não é o campo nem a chave de um grupo";
+        QTest::newRow("drill on a parameter the summary does not take")
+            << drilled(R"({"group": "A", "report": "Detalhe", "parameter": "CENTCUST"})", detail)
+            << Reason::Invalid << "detalhe: a consulta do relatório não usa o parâmetro CENTCUST";
+        QTest::newRow("drill on a parameter the detail does not take")
+            << drilled(R"({"group": "A", "report": "Detalhe", "parameter": "STATUS"})", detail)
+            << Reason::Invalid << "a consulta de \"Detalhe\" não usa o parâmetro STATUS";
+        QTest::newRow("drill into a detail that takes more than the summary has")
+            << drilled(R"({"group": "A", "report": "Detalhe", "parameter": "CDEMPRESA"})",
+                       detail + " AND :CENTCUST = 'T' AND :CDFILILANC = 'T'")
+            << Reason::Invalid
+            << "a consulta de \"Detalhe\" usa CDFILILANC, CENTCUST, que este relatório não recebe";
+        QTest::newRow("drill with an unknown key")
+            << drilled(R"({"group": "A", "report": "Detalhe", "parameter": "CDEMPRESA", "x": 1})",
+                       detail)
+            << Reason::Invalid << "detalhe: a chave \"x\" não é conhecida";
+        QTest::newRow("drill without its report")
+            << drilled(R"({"group": "A", "parameter": "CDEMPRESA"})", detail) << Reason::Invalid
+            << "detalhe: falta a chave \"report\"";
         // A dialect whose query leaves a filter out would print it in the heading and not apply it.
         QTest::newRow("a dialect without a parameter the others take")
             << fileWith(R"({"title": "X", "columns": [{"field": "A"}], "query": {

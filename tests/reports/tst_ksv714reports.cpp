@@ -13,9 +13,13 @@
 #include "SqlScript.h"
 
 #include "db/SqlPlaceholders.h"
+#include "qr/DrillRequest.h"
 #include "qr/GroupColumns.h"
 #include "qr/QrUnits.h"
 #include "qr/ReportDefinitionFile.h"
+#include "qr/ReportDocument.h"
+#include "qr/ReportOutput.h"
+#include "qr/ReportRun.h"
 #include "qr/TReportDesignerDialog.h"
 
 #ifdef KSV714_ON_FIREBIRD
@@ -126,6 +130,63 @@ private slots:
     void fileHoldsTheThreeReports()
     {
         QCOMPARE(catalog_.titles(), (QStringList{kByCostCentre, kByBranch, kSummary}));
+    }
+
+    // A drill from company 01 of the summary runs the report by cost centre with the summary's
+    // filter and the companies narrowed to 01: the parameters and the rows the screen's own run
+    // gives with only 01 chosen.
+    void aDrillFromTheSummaryIsTheScreensRunOfThatCompany()
+    {
+        const qr::ReportDefinition* summary = catalog_.find(kSummary);
+        QVERIFY(summary);
+        QCOMPARE(summary->drill.report, kByCostCentre);
+        ScreenFilter filter = filterOf(QDate(2024, 4, 1), QDate(2025, 3, 31), kAllCompanies);
+        filter.status = QStringLiteral("B");
+        screen_->filter = filter;
+        std::optional<qr::ReportRequest> request = dialog_->Prepare(*summary);
+        QVERIFY(request);
+        request->drillReport = *catalog_.find(kByCostCentre);
+
+        auto document = std::make_shared<qr::ReportDocument>(request->report, QStringList());
+        {
+            qr::ReportRun run(request->report, request->dialect, request->connection,
+                              request->params);
+            run.addSink(std::make_unique<qr::ReportDocumentSink>(document));
+            run.start();
+            QVERIFY(run.wait(120'000));
+            QCOMPARE(run.outcome(), qr::ReportRun::Outcome::Succeeded);
+        }
+        const QList<qr::OutlineEntry> companies = document->outline().entries();
+        QCOMPARE(companies.size(), 5);
+        QCOMPARE(companies[0].code, QStringLiteral("01"));
+        const qr::ReportRequest drilled = qr::DrillRequest::make(*request, companies[0]);
+        QCOMPARE(drilled.report.title, kByCostCentre);
+        QCOMPARE(drilled.caption, QStringLiteral("Empresa: %1").arg(companies[0].shown));
+
+        ScreenFilter one = filter;
+        one.companies = QStringLiteral("_01_");
+        screen_->filter = one;
+        const std::optional<qr::ReportRequest> fromScreen =
+            dialog_->Prepare(*catalog_.find(kByCostCentre));
+        QVERIFY(fromScreen);
+        QCOMPARE(drilled.dialect, fromScreen->dialect);
+        QCOMPARE(drilled.params.Count(), fromScreen->params.Count());
+        for (int i = 0; i < drilled.params.Count(); ++i) {
+            QCOMPARE(drilled.params[i].Name().toUnicode(),
+                     fromScreen->params[i].Name().toUnicode());
+            QCOMPARE(drilled.params[i].toSqlValue(), fromScreen->params[i].toSqlValue());
+        }
+
+        const QString drilledCsv = output_.filePath("detalhe.csv");
+        const QString screenCsv = output_.filePath("tela.csv");
+        QVERIFY(qr::ReportOutput::exportCsv(drilled, drilledCsv, nullptr));
+        QVERIFY(qr::ReportOutput::exportCsv(*fromScreen, screenCsv, nullptr));
+        const QStringList rows = reportstest::csvRows(drilledCsv);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows, reportstest::csvRows(screenCsv));
+        QCOMPARE(rows, expectedOf(*catalog_.find(kByCostCentre), one).rows);
+        QVERIFY(QFile::remove(drilledCsv));
+        QVERIFY(QFile::remove(screenCsv));
     }
 
     // Each query of every report takes every parameter the screen writes, on every dialect, and
