@@ -6,6 +6,7 @@
 #include "qr/ExportFileName.h"
 #include "qr/FilterHeader.h"
 #include "qr/FreedMemory.h"
+#include "qr/PdfFile.h"
 #include "qr/PreviewToolBar.h"
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
@@ -31,7 +31,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -382,22 +381,17 @@ bool ReportPreview::exportPdf(const QString& path)
 {
     if (isRunning())
         return false;
-    QSaveFile file(path);
     try {
-        if (!file.open(QIODevice::WriteOnly))
-            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+        PdfFile file(path);
         {
-            QPdfWriter writer(&file);
+            QPdfWriter writer(&file.device());
             writer.setResolution(kPdfResolution);
             writer.setTitle(d->request.report.title);
             writer.setCreator(QStringLiteral("KSV"));
             ReportRenderer::preparePage(writer, d->request.report.orientation);
             d->document->paintAll(writer);
         }
-        if (!file.commit())
-            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+        file.commit(d->document->outline().entries());
     } catch (const rtl::Exception& failure) {
         tell(failure.message());
         return false;
