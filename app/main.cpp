@@ -264,46 +264,45 @@ int runUntilIdle()
     return QApplication::exec();
 }
 
-int runHost(const HostSettings& settings, const HostOptions& options, EnvironmentSecrets& secrets,
-            TerminationSignals& termination)
+// Without a person (a run from a saved filter), every message goes to the standard error and none
+// waits; null otherwise.
+BatchPresenter* presentWithoutPerson(const HostOptions& options)
 {
-    // Read first: a bad script stops the host before anyone signs in.
-    const QList<ScriptAction> script =
-        options.script.isEmpty() ? QList<ScriptAction>() : ReadActionScript(options.script);
-    // Without a person, every message goes to the standard error and none waits.
-    BatchPresenter* batch = nullptr;
-    if (!options.filter.isEmpty()) {
-        auto presenter = std::make_unique<BatchPresenter>();
-        batch = presenter.get();
-        vcl::Application()->SetPresenter(std::move(presenter));
-    }
-    MessageLog::installFromEnvironment();
-    gul::TdtmDBGeral dataModule;
-    // Unshown, with the module loaded but not opened, until the operator is signed in; when
-    // nobody is, it goes as it came.
-    PreparedFrame frame(options.module);
-    const bool connected = connect(dataModule, settings, secrets, options);
-    // The database client may have put signal handlers of its own.
-    termination.install();
-    if (!connected || !signIn(dataModule, settings, options, secrets, frame))
-        return 0;
+    if (options.filter.isEmpty())
+        return nullptr;
+    auto presenter = std::make_unique<BatchPresenter>();
+    BatchPresenter* batch = presenter.get();
+    vcl::Application()->SetPresenter(std::move(presenter));
+    return batch;
+}
+
+// Once signed in: the operator's password goes. A server's password stays with the connections
+// (each report run opens its own) for the host's whole life; a SQLite file has none, so nothing
+// secret is left in the clear.
+void forgetSecretsAfterSignIn(const HostSettings& settings, EnvironmentSecrets& secrets)
+{
     secrets.forgetOperatorPassword();
-    // A server's password stays with the connections (each report run opens its own) for the
-    // host's whole life; a SQLite file has none, so nothing secret is left in the clear.
-    if (settings.database.dialect == gul::SqlDialect::Sqlite) {
-        secrets.forgetDatabasePassword();
-        CoreDumps::allow();
-    }
-    frm::SetReportDirectory(settings.reportDirectory);
-    // The export dialogs start where this operator last saved one, on this account.
-    ExportFolderSettings exportFolders(Gulvira::Operador().toUnicode());
+    if (settings.database.dialect != gul::SqlDialect::Sqlite)
+        return;
+    secrets.forgetDatabasePassword();
+    CoreDumps::allow();
+}
+
+// The export dialogs start where this operator last saved one, on this account.
+void followExportFolders(ExportFolderSettings& exportFolders)
+{
     vcl::Application()->SetExportFolder(exportFolders.Last());
     QObject::connect(vcl::Application(), &vcl::TApplication::ExportFolderChosen, &exportFolders,
                      &ExportFolderSettings::Remember);
-    const std::unique_ptr<HostWindow> frameWindow = frame.take();
-    HostWindow& window = *frameWindow;
-    // A run from a filter leaves the operator's last filter as it was.
-    if (!batch)
+}
+
+// The frame shown with the session in its status bar, its MDI area the forms' and the module
+// opened; a run from a filter has no Filtros menu, so it leaves the operator's last filter as it
+// was.
+void showFrame(HostWindow& window, const gul::TdtmDBGeral& dataModule, const HostSettings& settings,
+               const HostOptions& options, bool unattended)
+{
+    if (!unattended)
         addFiltersMenu(window, dataModule);
     window.status()->ShowSession(Gulvira::Operador().toUnicode(), Gulvira::FiliProc().toUnicode(),
                                  settings.database);
@@ -312,10 +311,11 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
     tellUnheldCodes(dataModule);
     if (!options.module.isEmpty())
         window.openModule(options.module);
-    if (batch)
-        return runUnattended(window, dataModule, options, *batch);
-    if (options.script.isEmpty())
-        return options.quitWhenIdle ? runUntilIdle() : QApplication::exec();
+}
+
+// The script's steps from the event loop; the host then closes with the script's code.
+int runScript(const QList<ScriptAction>& script, HostWindow& window, const HostOptions& options)
+{
     ScriptRunner runner(
         script, [&window](const QString& module) { window.openModule(module); },
         options.waitTimeoutSeconds * 1000);
@@ -327,6 +327,43 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
     runner.start();
     const int result = QApplication::exec();
     return runner.failed() ? 1 : result;
+}
+
+// The host's life once its frame shows: a person's, a script's, a saved filter's or until idle.
+int runSession(HostWindow& window, const gul::TdtmDBGeral& dataModule, const HostOptions& options,
+               BatchPresenter* batch, const QList<ScriptAction>& script)
+{
+    if (batch)
+        return runUnattended(window, dataModule, options, *batch);
+    if (options.script.isEmpty())
+        return options.quitWhenIdle ? runUntilIdle() : QApplication::exec();
+    return runScript(script, window, options);
+}
+
+int runHost(const HostSettings& settings, const HostOptions& options, EnvironmentSecrets& secrets,
+            TerminationSignals& termination)
+{
+    // Read first: a bad script stops the host before anyone signs in.
+    const QList<ScriptAction> script =
+        options.script.isEmpty() ? QList<ScriptAction>() : ReadActionScript(options.script);
+    BatchPresenter* batch = presentWithoutPerson(options);
+    MessageLog::installFromEnvironment();
+    gul::TdtmDBGeral dataModule;
+    // Unshown, with the module loaded but not opened, until the operator is signed in; when
+    // nobody is, it goes as it came.
+    PreparedFrame frame(options.module);
+    const bool connected = connect(dataModule, settings, secrets, options);
+    // The database client may have put signal handlers of its own.
+    termination.install();
+    if (!connected || !signIn(dataModule, settings, options, secrets, frame))
+        return 0;
+    forgetSecretsAfterSignIn(settings, secrets);
+    frm::SetReportDirectory(settings.reportDirectory);
+    ExportFolderSettings exportFolders(Gulvira::Operador().toUnicode());
+    followExportFolders(exportFolders);
+    const std::unique_ptr<HostWindow> window = frame.take();
+    showFrame(*window, dataModule, settings, options, batch != nullptr);
+    return runSession(*window, dataModule, options, batch, script);
 }
 
 int runWithPackage(const HostSettings& settings, const HostOptions& options,

@@ -11,9 +11,9 @@
 #include "rtl/AnsiString.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace gul {
 
@@ -64,53 +64,54 @@ class TADOIBQuery : public QObject {
 
 public:
     explicit TADOIBQuery(QObject* owner = nullptr);
+    ~TADOIBQuery() override;
 
-    bool Active() const { return query_->Active(); }
+    bool Active() const;
     // Given by a definition, takes effect once the definition is applied and the connections it
     // names are in place.
     void SetActive(bool active);
 
-    TADOConnection* ADOConnection() const { return adoConnection_; }
+    TADOConnection* ADOConnection() const;
     void SetADOConnection(TADOConnection* connection);
-    TIBDatabase* DataBase() const { return dataBase_; }
+    TIBDatabase* DataBase() const;
     void SetDataBase(TIBDatabase* database);
-    TIBTransaction* Transaction() const { return transaction_; }
-    void SetTransaction(TIBTransaction* transaction) { transaction_ = transaction; }
-    db::TDataSource* DataSource() const { return dataSource_; }
-    void SetDataSource(db::TDataSource* source) { dataSource_ = source; }
+    TIBTransaction* Transaction() const;
+    void SetTransaction(TIBTransaction* transaction);
+    db::TDataSource* DataSource() const;
+    void SetDataSource(db::TDataSource* source);
 
     // With ParamCheck, setting a text makes the parameters those of the placeholders of all four
     // texts, in order of first appearance; one declared before keeps its type and value. So a
     // definition need not declare them: the texts do.
-    const rtl::AnsiStringList& SQL() const { return sql_; }
+    const rtl::AnsiStringList& SQL() const;
     void SetSQL(const rtl::AnsiStringList& lines);
-    const rtl::AnsiStringList& SQL_ORACLE() const { return sqlOracle_; }
+    const rtl::AnsiStringList& SQL_ORACLE() const;
     void SetSQL_ORACLE(const rtl::AnsiStringList& lines);
-    const rtl::AnsiStringList& SQL_MSSQL() const { return sqlMsSql_; }
+    const rtl::AnsiStringList& SQL_MSSQL() const;
     void SetSQL_MSSQL(const rtl::AnsiStringList& lines);
-    const rtl::AnsiStringList& SQL_IB() const { return sqlIb_; }
+    const rtl::AnsiStringList& SQL_IB() const;
     void SetSQL_IB(const rtl::AnsiStringList& lines);
 
     // The declared parameters, whose values Open binds by name.
-    const db::TParams& Params() const { return params_; }
-    void SetParams(const db::TParams& params) { params_ = params; }
+    const db::TParams& Params() const;
+    void SetParams(const db::TParams& params);
     // Raises db::EDatabaseError naming the parameter when none is declared under that name.
-    db::TParam& ParamByName(const QString& name) { return params_.ParamByName(name); }
-    db::TParam& ParamByName(const rtl::AnsiString& name) { return params_.ParamByName(name); }
+    db::TParam& ParamByName(const QString& name);
+    db::TParam& ParamByName(const rtl::AnsiString& name);
 
-    db::TSqlQuery* Query() const { return query_; }
+    db::TSqlQuery* Query() const;
 
     // Runs the text of the connected database's dialect with the parameters bound. Raises
     // db::EDatabaseError when no connection is connected or the database refuses the text.
     void Open();
     void Close();
     // True while closed, and when the open query has no row.
-    bool IsEmpty() const { return query_->IsEmpty(); }
+    bool IsEmpty() const;
 
     // Whether a connection found lost as the text failed may be opened again at once for a
     // second try (ReconnectIfLost); always unless this says otherwise, as a bound that cut the
     // connection of a server that did not answer does.
-    void SetReconnectWhen(std::function<bool()> allowed) { reconnectWhen_ = std::move(allowed); }
+    void SetReconnectWhen(std::function<bool()> allowed);
 
     // The dialect Open would run in now; raises db::EDatabaseError as Open does without a
     // connected connection.
@@ -122,33 +123,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct Route {
-        QString connectionName;
-        SqlDialect dialect;
-    };
-    Route ConnectedRoute() const;
-    // Gives the data set the connected dialect's text, the connection and the parameters.
-    void RouteQuery();
-    // The data set could not run its text. When the connection it ran on is lost and `mayRetry`,
-    // it is opened again at once where it can be (SqlConnectionLink::ReconnectAfterLoss), and
-    // true returned, for the text to run once more; where it cannot, the lost connection's own
-    // message is raised. False when the connection is not lost: the failure stands.
-    bool ReconnectIfLost(bool mayRetry);
-    void setVariant(rtl::AnsiStringList& variant, const rtl::AnsiStringList& lines);
+    struct Private;
+    std::unique_ptr<Private> d_;
 
-    db::TSqlQuery* query_;
-    QPointer<TADOConnection> adoConnection_;
-    QPointer<TIBDatabase> dataBase_;
-    QPointer<TIBTransaction> transaction_;
-    QPointer<db::TDataSource> dataSource_;
-    rtl::AnsiStringList sql_;
-    rtl::AnsiStringList sqlOracle_;
-    rtl::AnsiStringList sqlMsSql_;
-    rtl::AnsiStringList sqlIb_;
-    db::TParams params_;
-    bool openWhenLoaded_ = false;
-    std::function<bool()> reconnectWhen_;
-
+    // The settings kept as given, published as MEMBER properties (which moc reads from the class
+    // itself); nothing here acts on them.
     bool autoCalcFields_ = true;
     int adoCacheSize_ = 1;
     TCursorLocation adoCursorLocation_ = clUseClient;
