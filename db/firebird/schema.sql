@@ -124,7 +124,136 @@ CREATE TABLE RATEIO (
     PRIMARY KEY (IDTITULO, NRSEQUENCIA)
 );
 
+-- The detail reports read the shares a group at a time, outermost group first: the shares of one
+-- cost centre (RATEIO_CDCENTCUST), of one branch and cost centre (RATEIO_CDFILILANC), each with
+-- its title found by its key, sorted by due date within that group alone.
 CREATE INDEX RATEIO_CDCENTCUST ON RATEIO (CDCENTCUST);
-CREATE INDEX RATEIO_CDFILILANC ON RATEIO (CDFILILANC);
+CREATE INDEX RATEIO_CDFILILANC ON RATEIO (CDFILILANC, CDCENTCUST);
+
+COMMIT;
+
+-- The rows of the reports "por Centro de Custo" and "por Filial" (reports/KSV714.json), in their
+-- order. A query of both tables sorted by cost centre and due date makes Firebird 3 join and sort
+-- every row before it returns the first; here each group is read and sorted on its own, so the
+-- first page waits for the first group only. The filter arrives as the screen writes it: code
+-- lists such as _01__02_ or 'T' for all, a status or 'T', and the value range as the edits show it
+-- (pt-BR, empty for zero), which applies only when TVALOR is not 'T'. "T.DTVENC + 0" keeps the
+-- due-date index out of the group's plan: driven by it, each group would read every title of the
+-- period again.
+SET TERM ^ ;
+
+CREATE PROCEDURE RATEIO_POR_CENTRO (
+    DATVENIN DATE, DATVENFIN DATE, EMPRESAS VARCHAR(4000), FILIAIS VARCHAR(4000),
+    CENTROS VARCHAR(4000), STATUS VARCHAR(1), TVALOR VARCHAR(1), VALORINI VARCHAR(30),
+    VALORFIM VARCHAR(30))
+RETURNS (
+    CENTRO VARCHAR(47),
+    CDEMPRESA VARCHAR(2), NRTITULO VARCHAR(15), DTVENC DATE, DSHISTORICO VARCHAR(60),
+    CDFILILANC VARCHAR(4), CDCENTCUST VARCHAR(4), SITUACAO VARCHAR(10), VLLIQUIDO NUMERIC(15, 2),
+    PCRATEIO NUMERIC(7, 4), VLDESPESA NUMERIC(15, 2), VLRECEITA NUMERIC(15, 2))
+AS
+DECLARE CODIGO VARCHAR(4);
+DECLARE NOME VARCHAR(40);
+DECLARE MINIMO NUMERIC(15, 2);
+DECLARE MAXIMO NUMERIC(15, 2);
+BEGIN
+    -- The value range as the edits show it (pt-BR, empty for zero), read only when it applies.
+    IF (TVALOR <> 'T') THEN
+    BEGIN
+        MINIMO = CAST(REPLACE(REPLACE(COALESCE(NULLIF(TRIM(VALORINI), ''), '0'), '.', ''), ',', '.')
+                      AS NUMERIC(15, 2));
+        MAXIMO = CAST(REPLACE(REPLACE(COALESCE(NULLIF(TRIM(VALORFIM), ''), '0'), '.', ''), ',', '.')
+                      AS NUMERIC(15, 2));
+    END
+    FOR SELECT C.CDCENTCUST, C.NMCENTCUST FROM CENTCUST C
+        WHERE :CENTROS = 'T' OR INSTR(:CENTROS, '_' || C.CDCENTCUST || '_') > 0
+        ORDER BY C.CDCENTCUST
+        INTO :CODIGO, :NOME DO
+    BEGIN
+        CENTRO = CODIGO || ' - ' || NOME;
+        FOR SELECT
+            T.CDEMPRESA, T.NRTITULO, T.DTVENC, T.DSHISTORICO, R.CDFILILANC, R.CDCENTCUST,
+            TRIM(CASE T.STATUS WHEN 'B' THEN 'Baixada' WHEN 'D' THEN 'Descontada'
+                               WHEN 'A' THEN 'Em aberto' WHEN 'P' THEN 'Planejada' END),
+            T.VLLIQUIDO, R.PCRATEIO,
+            CASE WHEN T.TPTITULO = 'D' THEN R.VLRATEIO END,
+            CASE WHEN T.TPTITULO = 'R' THEN R.VLRATEIO END
+        FROM RATEIO R
+        JOIN TITULO T ON T.IDTITULO = R.IDTITULO
+        JOIN FILIAL F ON F.CDFILIAL = R.CDFILILANC
+        WHERE R.CDCENTCUST = :CODIGO
+          AND (:FILIAIS = 'T' OR INSTR(:FILIAIS, '_' || R.CDFILILANC || '_') > 0)
+          AND T.DTVENC + 0 BETWEEN :DATVENIN AND :DATVENFIN
+          AND INSTR(:EMPRESAS, '_' || T.CDEMPRESA || '_') > 0
+          AND (:STATUS = 'T' OR T.STATUS = :STATUS)
+          AND (:TVALOR = 'T' OR T.VLLIQUIDO BETWEEN :MINIMO AND :MAXIMO)
+        ORDER BY T.DTVENC, T.CDEMPRESA, T.NRTITULO, T.IDTITULO, R.NRSEQUENCIA
+        INTO :CDEMPRESA, :NRTITULO, :DTVENC, :DSHISTORICO, :CDFILILANC, :CDCENTCUST, :SITUACAO,
+             :VLLIQUIDO, :PCRATEIO, :VLDESPESA, :VLRECEITA
+        DO SUSPEND;
+    END
+END^
+
+CREATE PROCEDURE RATEIO_POR_FILIAL (
+    DATVENIN DATE, DATVENFIN DATE, EMPRESAS VARCHAR(4000), FILIAIS VARCHAR(4000),
+    CENTROS VARCHAR(4000), STATUS VARCHAR(1), TVALOR VARCHAR(1), VALORINI VARCHAR(30),
+    VALORFIM VARCHAR(30))
+RETURNS (
+    FILIAL VARCHAR(37),
+    CENTRO VARCHAR(47),
+    CDEMPRESA VARCHAR(2), NRTITULO VARCHAR(15), DTVENC DATE, DSHISTORICO VARCHAR(60),
+    CDFILILANC VARCHAR(4), CDCENTCUST VARCHAR(4), SITUACAO VARCHAR(10), VLLIQUIDO NUMERIC(15, 2),
+    PCRATEIO NUMERIC(7, 4), VLDESPESA NUMERIC(15, 2), VLRECEITA NUMERIC(15, 2))
+AS
+DECLARE FILIAL_CODIGO VARCHAR(4);
+DECLARE FILIAL_NOME VARCHAR(30);
+DECLARE CODIGO VARCHAR(4);
+DECLARE NOME VARCHAR(40);
+DECLARE MINIMO NUMERIC(15, 2);
+DECLARE MAXIMO NUMERIC(15, 2);
+BEGIN
+    -- The value range as the edits show it (pt-BR, empty for zero), read only when it applies.
+    IF (TVALOR <> 'T') THEN
+    BEGIN
+        MINIMO = CAST(REPLACE(REPLACE(COALESCE(NULLIF(TRIM(VALORINI), ''), '0'), '.', ''), ',', '.')
+                      AS NUMERIC(15, 2));
+        MAXIMO = CAST(REPLACE(REPLACE(COALESCE(NULLIF(TRIM(VALORFIM), ''), '0'), '.', ''), ',', '.')
+                      AS NUMERIC(15, 2));
+    END
+    FOR SELECT F.CDFILIAL, F.NMFILIAL FROM FILIAL F
+        WHERE :FILIAIS = 'T' OR INSTR(:FILIAIS, '_' || F.CDFILIAL || '_') > 0
+        ORDER BY F.CDFILIAL
+        INTO :FILIAL_CODIGO, :FILIAL_NOME DO
+    BEGIN
+        FILIAL = FILIAL_CODIGO || ' - ' || FILIAL_NOME;
+        FOR SELECT C.CDCENTCUST, C.NMCENTCUST FROM CENTCUST C
+            WHERE :CENTROS = 'T' OR INSTR(:CENTROS, '_' || C.CDCENTCUST || '_') > 0
+            ORDER BY C.CDCENTCUST
+            INTO :CODIGO, :NOME DO
+        BEGIN
+            CENTRO = CODIGO || ' - ' || NOME;
+            FOR SELECT
+                T.CDEMPRESA, T.NRTITULO, T.DTVENC, T.DSHISTORICO, R.CDFILILANC, R.CDCENTCUST,
+                TRIM(CASE T.STATUS WHEN 'B' THEN 'Baixada' WHEN 'D' THEN 'Descontada'
+                                   WHEN 'A' THEN 'Em aberto' WHEN 'P' THEN 'Planejada' END),
+                T.VLLIQUIDO, R.PCRATEIO,
+                CASE WHEN T.TPTITULO = 'D' THEN R.VLRATEIO END,
+                CASE WHEN T.TPTITULO = 'R' THEN R.VLRATEIO END
+            FROM RATEIO R
+            JOIN TITULO T ON T.IDTITULO = R.IDTITULO
+            WHERE R.CDFILILANC = :FILIAL_CODIGO AND R.CDCENTCUST = :CODIGO
+              AND T.DTVENC + 0 BETWEEN :DATVENIN AND :DATVENFIN
+              AND INSTR(:EMPRESAS, '_' || T.CDEMPRESA || '_') > 0
+              AND (:STATUS = 'T' OR T.STATUS = :STATUS)
+              AND (:TVALOR = 'T' OR T.VLLIQUIDO BETWEEN :MINIMO AND :MAXIMO)
+            ORDER BY T.DTVENC, T.CDEMPRESA, T.NRTITULO, T.IDTITULO, R.NRSEQUENCIA
+            INTO :CDEMPRESA, :NRTITULO, :DTVENC, :DSHISTORICO, :CDFILILANC, :CDCENTCUST, :SITUACAO,
+                 :VLLIQUIDO, :PCRATEIO, :VLDESPESA, :VLRECEITA
+            DO SUSPEND;
+        END
+    END
+END^
+
+SET TERM ; ^
 
 COMMIT;

@@ -110,5 +110,9 @@ CREATE TABLE RATEIO (
     PRIMARY KEY (IDTITULO, NRSEQUENCIA)
 );
 
+-- The detail reports read the shares a group at a time, outermost group first: the shares of one
+-- cost centre (RATEIO_CDCENTCUST), of one branch and cost centre (RATEIO_CDFILILANC), each with
+-- its title, sorted by due date within that group alone; the first page does not wait for the
+-- whole result's sort (docs/report-definitions.md, "Indexes").
 CREATE INDEX RATEIO_CDCENTCUST ON RATEIO (CDCENTCUST);
-CREATE INDEX RATEIO_CDFILILANC ON RATEIO (CDFILILANC);
+CREATE INDEX RATEIO_CDFILILANC ON RATEIO (CDFILILANC, CDCENTCUST);

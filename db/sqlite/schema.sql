@@ -95,5 +95,10 @@ CREATE TABLE RATEIO (
     PRIMARY KEY (IDTITULO, NRSEQUENCIA)
 );
 
+-- The detail reports read the shares in their own order, outermost group first: by cost centre
+-- (RATEIO_CDCENTCUST), by branch and cost centre (RATEIO_CDFILILANC). Walking one of these
+-- indexes, with each share's title found by its key, hands the rows over a group at a time, and
+-- only the rows of one group wait to be sorted by due date: the first page does not wait for the
+-- whole result's sort (docs/report-definitions.md, "Indexes").
 CREATE INDEX RATEIO_CDCENTCUST ON RATEIO (CDCENTCUST);
-CREATE INDEX RATEIO_CDFILILANC ON RATEIO (CDFILILANC);
+CREATE INDEX RATEIO_CDFILILANC ON RATEIO (CDFILILANC, CDCENTCUST);
