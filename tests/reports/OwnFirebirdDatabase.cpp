@@ -66,13 +66,19 @@ bool OwnFirebirdDatabase::isql(const QStringList& arguments, const QByteArray& i
     process.start(QStringLiteral(KSV_ISQL), QStringList{"-q", "-b"} + arguments);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        error_ = QStringLiteral("isql-fb %1: %2")
-                     .arg(arguments.join(u' '), QString::fromLocal8Bit(process.readAll()));
+    const bool finished = process.waitForFinished(120'000);
+    output_ = QString::fromUtf8(process.readAll());
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        error_ = QStringLiteral("isql-fb %1: %2").arg(arguments.join(u' '), output_);
+        output_.clear();
         return false;
     }
     return true;
+}
+
+QString OwnFirebirdDatabase::isqlOutput(const QByteArray& input)
+{
+    return isql({"-ch", "UTF8", dsn_}, input) ? output_ : QString();
 }
 
 } // namespace reportstest

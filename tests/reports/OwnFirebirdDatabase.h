@@ -26,6 +26,9 @@ public:
     QString address() const;
     // A connection to it of that name, opened; removed with the object.
     QSqlDatabase open(const QString& connectionName);
+    // What isql-fb prints for the script `input` run on it; empty, with errorString() telling
+    // why, when isql-fb failed.
+    QString isqlOutput(const QByteArray& input);
 
 private:
     bool isql(const QStringList& arguments, const QByteArray& input);
@@ -34,6 +37,7 @@ private:
     QString path_;
     QString dsn_;
     QString error_;
+    QString output_; // of the last isql-fb
     QStringList connections_;
     bool created_ = false;
 };
