@@ -7,7 +7,8 @@
 
 namespace gul {
 
-// The text as a lookup compares it: without accents and in one case ("São João" as "sao joao").
+// The text as a lookup compares it: without accents and in one case ("São João" as "sao joao");
+// rtl::FoldedForComparison, which the host's other finds share.
 QString FoldedForLookup(const QString& text);
 
 // True when the typed text occurs in one of the row's cells, accents and case aside; any row

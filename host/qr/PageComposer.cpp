@@ -55,7 +55,7 @@ void PageComposer::groupStarted(qsizetype level, const QString& shown)
 void PageComposer::detail(const QVariantList& values)
 {
     ensureRoom(layout_.lineHeight());
-    if (painter_) {
+    if (drawing()) {
         use(Face::Body);
         for (qsizetype column = 0; column < report_.columns.size(); ++column) {
             const ReportColumn& definition = report_.columns[column];
@@ -83,11 +83,10 @@ void PageComposer::groupEnded(qsizetype level, const QString& shown, const QList
 void PageComposer::noRows()
 {
     ensureRoom(layout_.lineHeight());
-    if (painter_) {
+    if (drawing()) {
         use(Face::Body);
-        painter_->drawText(QRectF(0.0, y_, layout_.width(), layout_.lineHeight()),
-                           Qt::AlignLeft | Qt::AlignVCenter,
-                           QStringLiteral("Nenhum registro encontrado."));
+        drawPlain(QRectF(0.0, y_, layout_.width(), layout_.lineHeight()),
+                  Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Nenhum registro encontrado."));
     }
     y_ += layout_.lineHeight();
 }
@@ -109,6 +108,7 @@ void PageComposer::openPage(int number)
     page_ = number;
     y_ = 0.0;
     painter_ = target_.startPage(number);
+    reading_ = !painter_ && target_.readsTexts(number);
     if (painter_)
         scaleFonts(painter_->device()->logicalDpiY());
     drawPageHeader();
@@ -134,14 +134,14 @@ void PageComposer::ensureRoom(qreal height)
 void PageComposer::drawPageHeader()
 {
     const qreal width = layout_.width();
-    if (painter_) {
+    if (drawing()) {
         const QRectF titleLine(0.0, y_, width, layout_.titleLineHeight());
         use(Face::Body);
         const QString page =
             QStringLiteral("Página %1 de %2")
                 .arg(GroupedNumber(page_),
                      pageTotal_ > 0 ? GroupedNumber(pageTotal_) : QStringLiteral("…"));
-        painter_->drawText(titleLine, Qt::AlignRight | Qt::AlignVCenter, page);
+        drawPlain(titleLine, Qt::AlignRight | Qt::AlignVCenter, page);
         const qreal pageWidth = metrics_->horizontalAdvance(page);
         use(Face::Title);
         drawElided(QRectF(0.0, y_, width - pageWidth - layout_.mm(kFilterGapMm),
@@ -150,11 +150,10 @@ void PageComposer::drawPageHeader()
     }
     y_ += layout_.titleLineHeight();
 
-    if (painter_) {
+    if (drawing()) {
         use(Face::Body);
-        painter_->drawText(QRectF(0.0, y_, width, layout_.lineHeight()),
-                           Qt::AlignRight | Qt::AlignVCenter,
-                           QStringLiteral("Emitido em %1").arg(printedAt_));
+        drawPlain(QRectF(0.0, y_, width, layout_.lineHeight()), Qt::AlignRight | Qt::AlignVCenter,
+                  QStringLiteral("Emitido em %1").arg(printedAt_));
     }
     y_ += layout_.lineHeight();
     drawFilter();
@@ -168,7 +167,7 @@ void PageComposer::drawFilter()
     if (filterEntries_.isEmpty())
         return;
     const QFontMetricsF& metrics = layout_.metrics(Face::Body);
-    if (painter_)
+    if (drawing())
         use(Face::Body);
     const qreal gap = layout_.mm(kFilterGapMm);
     qreal x = 0.0;
@@ -187,7 +186,7 @@ void PageComposer::drawFilter()
 
 void PageComposer::drawColumnHeadings()
 {
-    if (painter_) {
+    if (drawing()) {
         use(Face::Bold);
         for (qsizetype column = 0; column < report_.columns.size(); ++column) {
             const ReportColumn& definition = report_.columns[column];
@@ -201,7 +200,7 @@ void PageComposer::drawColumnHeadings()
 
 void PageComposer::drawGroupHeader(qsizetype level, const QString& shown)
 {
-    if (painter_) {
+    if (drawing()) {
         const ReportGroup& group = report_.groups[level];
         const qreal indent = layout_.mm(kGroupIndentMm) * static_cast<qreal>(level);
         use(Face::Bold);
@@ -227,7 +226,7 @@ void PageComposer::drawSums(const QString& label, const QStringList& fields,
     const bool ownLine = layout_.metrics(Face::Bold).horizontalAdvance(label) + indent > labelRoom;
 
     ensureRoom((ownLine ? 2 : 1) * layout_.lineHeight());
-    if (painter_) {
+    if (drawing()) {
         use(Face::Bold);
         const QRectF labelBox(indent, y_, (ownLine ? layout_.width() : labelRoom) - indent,
                               layout_.lineHeight());
@@ -235,7 +234,7 @@ void PageComposer::drawSums(const QString& label, const QStringList& fields,
     }
     if (ownLine)
         y_ += layout_.lineHeight();
-    if (painter_) {
+    if (drawing()) {
         for (const qsizetype column : columns) {
             const ReportColumn& definition = report_.columns[column];
             drawSumRule(column);
@@ -258,6 +257,8 @@ void PageComposer::drawRule()
 
 void PageComposer::drawSumRule(qsizetype column)
 {
+    if (!painter_)
+        return;
     painter_->setPen(QPen(Qt::black, layout_.mm(kRuleMm)));
     const qreal left = layout_.columnLeft(column) + layout_.mm(1.0);
     const qreal right = layout_.columnLeft(column) + layout_.columnWidth(column) - layout_.mm(1.0);
@@ -282,9 +283,26 @@ void PageComposer::scaleFonts(int deviceDpi)
 
 void PageComposer::use(Face face)
 {
-    painter_->setFont(paintFonts_[static_cast<qsizetype>(face)]);
+    if (painter_)
+        painter_->setFont(paintFonts_[static_cast<qsizetype>(face)]);
     metrics_ = &layout_.metrics(face);
     face_ = face;
+}
+
+// On a page whose texts are read, the text goes to the target instead of being drawn.
+bool PageComposer::told(const QRectF& box, Qt::Alignment alignment, const QString& text)
+{
+    if (!reading_)
+        return false;
+    target_.text({box, text, alignment, face_});
+    return true;
+}
+
+void PageComposer::drawPlain(const QRectF& box, Qt::Alignment alignment, const QString& text)
+{
+    if (told(box, alignment, text))
+        return;
+    painter_->drawText(box, alignment, text);
 }
 
 // A text that fits its box drawn from its kept shape, on a device at the layout's resolution,
@@ -300,7 +318,7 @@ bool PageComposer::drawShaped(const QRectF& box, Qt::Alignment alignment, const 
 
 void PageComposer::drawElided(const QRectF& box, Qt::Alignment alignment, const QString& text)
 {
-    if (!painter_ || text.isEmpty())
+    if (!drawing() || text.isEmpty() || told(box, alignment, text))
         return;
     if (drawShaped(box, alignment, text))
         return;
@@ -310,7 +328,7 @@ void PageComposer::drawElided(const QRectF& box, Qt::Alignment alignment, const 
 // An amount is never cut: one wider than its box is set in a font small enough to fit.
 void PageComposer::drawWhole(const QRectF& box, Qt::Alignment alignment, const QString& text)
 {
-    if (!painter_ || text.isEmpty() || box.width() <= 0.0)
+    if (!drawing() || text.isEmpty() || box.width() <= 0.0 || told(box, alignment, text))
         return;
     if (drawShaped(box, alignment, text))
         return;

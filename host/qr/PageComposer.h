@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qr/GroupEngine.h"
+#include "qr/PageText.h"
 #include "qr/ReportDefinition.h"
 #include "qr/ReportPageLayout.h"
 #include "qr/ShapedTextCache.h"
@@ -29,6 +30,10 @@ public:
         // Page `number` begins: the painter to paint it with, its units the shared layout's, or
         // null to lay it out unpainted.
         virtual QPainter* startPage(int number) = 0;
+        // For a page laid out unpainted: true when the target reads what the page would draw,
+        // each text told to `text` in the order it is drawn.
+        virtual bool readsTexts(int /*number*/) const { return false; }
+        virtual void text(const PageText& /*drawn*/) {}
     };
 
     PageComposer(const ReportDefinition& report, const QStringList& filterEntries,
@@ -72,6 +77,10 @@ private:
     void use(Face face);
     void drawElided(const QRectF& box, Qt::Alignment alignment, const QString& text);
     void drawWhole(const QRectF& box, Qt::Alignment alignment, const QString& text);
+    void drawPlain(const QRectF& box, Qt::Alignment alignment, const QString& text);
+    // Whether the page under way is painted or its texts read.
+    bool drawing() const { return painter_ || reading_; }
+    bool told(const QRectF& box, Qt::Alignment alignment, const QString& text);
     bool drawShaped(const QRectF& box, Qt::Alignment alignment, const QString& text);
 
     const ReportDefinition& report_;
@@ -82,6 +91,7 @@ private:
     const ValueFormatter formatter_;
     const GroupEngine* engine_ = nullptr;
     QPainter* painter_ = nullptr; // of the page under way, when it is painted
+    bool reading_ = false;        // the page under way's texts are told to the target
     const QFontMetricsF* metrics_ = nullptr;
     Face face_ = Face::Body; // the painter's
     ShapedTextCache shapes_;

@@ -256,6 +256,27 @@ private:
     bool done_ = false;
 };
 
+// The texts of one page, laid out and not painted.
+class OnePageTexts : public RenderTarget {
+public:
+    explicit OnePageTexts(int number) : number_(number) {}
+
+    QPainter* startPage(int number) override
+    {
+        done_ = number > number_;
+        return nullptr;
+    }
+    bool readsTexts(int number) const override { return number == number_; }
+    void text(const PageText& drawn) override { texts_.push_back(drawn); }
+    bool done() const override { return done_; }
+    std::vector<PageText> take() { return std::move(texts_); }
+
+private:
+    const int number_;
+    bool done_ = false;
+    std::vector<PageText> texts_;
+};
+
 // Every page in turn onto a paged device.
 class EveryPage : public RenderTarget {
 public:
@@ -320,6 +341,15 @@ bool ReportDocument::paintPage(int number, QPainter& painter) const
     OnePage target(number, painter);
     render(number, target);
     return true;
+}
+
+std::vector<PageText> ReportDocument::pageTexts(int number) const
+{
+    if (number < 1 || number > pagesMade())
+        return {};
+    OnePageTexts target(number);
+    render(number, target);
+    return target.take();
 }
 
 void ReportDocument::paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel,

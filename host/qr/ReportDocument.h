@@ -2,6 +2,7 @@
 
 #include "qr/ChartData.h"
 #include "qr/GroupEngine.h"
+#include "qr/PageText.h"
 #include "qr/ReportDefinition.h"
 #include "qr/ReportOutline.h"
 #include "qr/ReportSpool.h"
@@ -62,6 +63,9 @@ public:
     // Paints page `number` (1 to pagesMade) with `painter`, begun on its device, in the device's
     // resolution. False when there is no such page.
     bool paintPage(int number, QPainter& painter) const;
+    // What page `number` draws, text by text, laid out as paintPage paints it (a chart's own
+    // labels aside); empty when there is no such page.
+    std::vector<PageText> pageTexts(int number) const;
     // Every page made, onto a paged device set up as ReportRenderer::preparePage does.
     // A cancel request stops it between two pages (ReportError).
     void paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel = nullptr,

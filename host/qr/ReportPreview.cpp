@@ -6,12 +6,15 @@
 #include "qr/ExportFileName.h"
 #include "qr/FilterHeader.h"
 #include "qr/FreedMemory.h"
+#include "qr/PageFinder.h"
 #include "qr/PdfFile.h"
+#include "qr/PreviewFindBar.h"
 #include "qr/PreviewToolBar.h"
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
 #include "qr/ReportRenderer.h"
 #include "qr/ReportRun.h"
+#include "qr/TextMatches.h"
 #include "qr/XlsxExport.h"
 
 #include "vcl/MdiPlacement.h"
@@ -82,6 +85,7 @@ public:
 
     void buildWindow();
     void buildPageArea();
+    void buildFindBar();
     void connectTools();
     void connectExports();
     void addShortcuts();
@@ -90,7 +94,16 @@ public:
     void runFinished();
     QString endingText() const;
     void renderPage();
+    void paintHits(QPainter& painter);
     void updateControls();
+    // Find: the bar opened, a text sought, an occurrence shown.
+    void openFind();
+    void seek(const QString& text);
+    void closeFind();
+    void firstHit(int page);
+    void stepHit(bool forward);
+    void showHit(int page, int index);
+    QString findCountText() const;
     QString askFile(const QString& extension, const QString& caption, const QString& filter);
     void exportTo(const QString& path, bool (ReportPreview::*write)(const QString&));
     QSizeF pageSizeMm() const;
@@ -108,6 +121,15 @@ public:
     QScrollArea* scroll = nullptr;
     QLabel* pageView = nullptr;
     QLabel* status = nullptr;
+    PreviewFindBar* findBar = nullptr;
+    std::unique_ptr<PageFinder> finder;
+    std::unique_ptr<ReportPageLayout> pageLayout; // where a page's texts are, for its hits
+    std::vector<QRectF> pageHits;                 // on the page shown, in reading order
+    int hitPage = 0;                              // the occurrence shown: its page and place
+    int hitIndex = -1;
+    int hitsSerial = 0; // changes whenever what is highlighted does
+    int renderedHits = -1;
+    QRectF hitOnImage; // the occurrence shown, on the page's image
     int pages = 0;
     int page = 0;
     int renderedPage = 0;
@@ -216,6 +238,8 @@ void ReportPreview::Private::buildWindow()
     auto* layout = new QVBoxLayout(&q);
     layout->addLayout(tools->row());
     layout->addLayout(body, 1);
+    buildFindBar();
+    layout->addWidget(findBar);
     layout->addWidget(status);
     connectTools();
     connectExports();
@@ -236,6 +260,19 @@ void ReportPreview::Private::buildPageArea()
     status = new QLabel(&q);
     status->setObjectName(QStringLiteral("lblSituacao"));
     status->setWordWrap(true);
+}
+
+void ReportPreview::Private::buildFindBar()
+{
+    findBar = new PreviewFindBar(&q);
+    finder = std::make_unique<PageFinder>(document);
+    connect(findBar, &PreviewFindBar::textChanged, &q, [this](const QString& text) { seek(text); });
+    connect(findBar, &PreviewFindBar::next, &q, [this] { stepHit(true); });
+    connect(findBar, &PreviewFindBar::previous, &q, [this] { stepHit(false); });
+    connect(findBar, &PreviewFindBar::closed, &q, [this] { closeFind(); });
+    connect(finder.get(), &PageFinder::firstHit, &q, [this](int found) { firstHit(found); });
+    connect(finder.get(), &PageFinder::counted, &q,
+            [this] { findBar->setCountText(findCountText()); });
 }
 
 void ReportPreview::Private::connectTools()
@@ -287,6 +324,9 @@ void ReportPreview::Private::addShortcuts()
     key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { q.setZoom(zoom * kZoomStep); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { q.setZoom(zoom / kZoomStep); });
     key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { q.print(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { openFind(); });
+    key(QKeySequence(Qt::Key_F3), [this] { stepHit(true); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { stepHit(false); });
     // Esc stops a run under way, and closes the preview once nothing runs.
     key(QKeySequence(Qt::Key_Escape), [this] {
         if (q.isRunning())
@@ -474,6 +514,7 @@ void ReportPreview::Private::refresh()
     if (made != pages) {
         pages = made;
         tools->pageBox->setRange(pages > 0 ? 1 : 0, pages);
+        finder->pagesMade(pages);
         emit q.pagesChanged(pages);
         if (page == 0 && pages > 0)
             q.showPage(1);
@@ -519,7 +560,8 @@ void ReportPreview::Private::renderPage()
     if (page < 1)
         return;
     const int total = document->isWhole() ? pages : 0;
-    if (page == renderedPage && qFuzzyCompare(zoom, renderedZoom) && total == renderedTotal)
+    if (page == renderedPage && qFuzzyCompare(zoom, renderedZoom) && total == renderedTotal &&
+        hitsSerial == renderedHits)
         return;
     const qreal dpi = screenDpi() * zoom;
     const QSizeF mm = pageSizeMm();
@@ -534,12 +576,128 @@ void ReportPreview::Private::renderPage()
         const qreal margin = ReportPageLayout::kMarginMm / kMmPerInch * dpi;
         painter.translate(margin, margin);
         document->paintPage(page, painter);
+        paintHits(painter);
     }
     pageView->setPixmap(QPixmap::fromImage(image));
     pageView->resize(image.size());
     renderedPage = page;
     renderedZoom = zoom;
     renderedTotal = total;
+    renderedHits = hitsSerial;
+    if (hitPage == page && hitIndex >= 0 && hitIndex < static_cast<int>(pageHits.size())) {
+        const QRect shown = hitOnImage.toAlignedRect();
+        scroll->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 40,
+                              shown.height() / 2 + 40);
+    }
+    if (hitPage == page)
+        emit q.hitShown(page);
+}
+
+// The occurrences of the text sought on the page, over what the page drew (the painter still
+// in the page's own units), the one shown stronger.
+void ReportPreview::Private::paintHits(QPainter& painter)
+{
+    pageHits.clear();
+    if (!finder->isActive())
+        return;
+    if (!pageLayout)
+        pageLayout = std::make_unique<ReportPageLayout>(ReportPageLayout::shared(request.report));
+    pageHits = MatchBoxes(document->pageTexts(page), finder->folded(), *pageLayout);
+    if (hitPage == page)
+        hitIndex = std::clamp(hitIndex, -1, static_cast<int>(pageHits.size()) - 1);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (int index = 0; index < static_cast<int>(pageHits.size()); ++index) {
+        const bool shown = hitPage == page && index == hitIndex;
+        painter.fillRect(pageHits[static_cast<std::size_t>(index)],
+                         shown ? QColor(255, 150, 40) : QColor(255, 235, 90));
+        if (shown)
+            hitOnImage = painter.transform().mapRect(pageHits[static_cast<std::size_t>(index)]);
+    }
+}
+
+void ReportPreview::Private::openFind()
+{
+    findBar->open();
+    if (!finder->isActive() && !findBar->text().isEmpty())
+        seek(findBar->text());
+}
+
+void ReportPreview::Private::seek(const QString& text)
+{
+    hitPage = 0;
+    hitIndex = -1;
+    finder->find(text, page, pages);
+    findBar->setCountText(findCountText());
+    ++hitsSerial;
+    renderPage();
+}
+
+void ReportPreview::Private::closeFind()
+{
+    finder->stop();
+    hitPage = 0;
+    hitIndex = -1;
+    findBar->setCountText({});
+    ++hitsSerial;
+    renderPage();
+    scroll->setFocus(Qt::OtherFocusReason);
+}
+
+// The first page found with an occurrence, from the page the reader was on: shown, unless the
+// reader has gone to one already.
+void ReportPreview::Private::firstHit(int found)
+{
+    if (hitPage == 0)
+        showHit(found, 0);
+}
+
+// The next (or previous) occurrence after the one shown, or from the page on screen when none
+// of its occurrences is shown; past the last page's, the first page's.
+void ReportPreview::Private::stepHit(bool forward)
+{
+    if (!finder->isActive()) {
+        openFind();
+        return;
+    }
+    if (hitPage == page) {
+        const int next = hitIndex + (forward ? 1 : -1);
+        if (next >= 0 && next < static_cast<int>(pageHits.size()))
+            return showHit(page, next);
+    } else if (!pageHits.empty()) {
+        return showHit(page, forward ? 0 : -1);
+    }
+    const int found = finder->nextPageWithHits(page, forward);
+    if (found > 0)
+        showHit(found, forward ? 0 : -1);
+}
+
+// Occurrence `index` of `found` (the last one for -1), on screen.
+void ReportPreview::Private::showHit(int found, int index)
+{
+    hitPage = found;
+    hitIndex = index < 0 ? std::max(0, finder->hitsOn(found) - 1) : index;
+    ++hitsSerial;
+    if (found != page)
+        q.showPage(found);
+    else
+        renderPage();
+}
+
+QString ReportPreview::Private::findCountText() const
+{
+    if (!finder->isActive())
+        return {};
+    if (!finder->failure().isEmpty())
+        return QStringLiteral("A procura parou: %1").arg(finder->failure());
+    const qint64 total = finder->total();
+    const QString found =
+        total == 0 ? QStringLiteral("Nenhuma ocorrência")
+                   : CountText(total, QStringLiteral("ocorrência"), QStringLiteral("ocorrências"));
+    if (finder->isCounting())
+        return QStringLiteral("%1 até aqui, procurando…").arg(found);
+    if (running)
+        return QStringLiteral("%1 até aqui").arg(found);
+    return found;
 }
 
 void ReportPreview::Private::updateControls()

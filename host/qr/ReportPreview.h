@@ -18,7 +18,9 @@ namespace qr {
 // closing the window during the run cancels it.
 //
 // Keys: PgUp/PgDn, Home/End, Ctrl++ and Ctrl+-, Ctrl+P; Esc cancels a run under way and closes
-// the preview once nothing runs ("Fechar" does too; in the frame, Ctrl+F4 closes it).
+// the preview once nothing runs ("Fechar" does too; in the frame, Ctrl+F4 closes it). Ctrl+F
+// opens the find bar, which seeks a text over every page made, the run going on or not, and
+// highlights its occurrences; F3 and Shift+F3 go to the next and the previous one.
 //
 // The preview owns its run and shares the run's document; the screen it was opened for is only
 // watched (it may go first).
@@ -58,6 +60,8 @@ public:
 signals:
     void pagesChanged(int pages);
     void runEnded();
+    // The page on screen holds the occurrence of the text sought that the preview went to.
+    void hitShown(int page);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

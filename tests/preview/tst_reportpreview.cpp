@@ -4,6 +4,7 @@
 #include "DialogAnswerer.h"
 #include "ExpenseDatabase.h"
 #include "PdfText.h"
+#include "PreviewRequests.h"
 #include "ReportFixtures.h"
 #include "XlsxReadBack.h"
 
@@ -344,13 +345,7 @@ private slots:
     }
 
 private:
-    qr::ReportRequest request() const
-    {
-        db::TParams params = qrtest::januaryParams();
-        params.ParamByName("CDEMPRESA").SetAsString(rtl::AnsiString("_01__02__03__04__05_"));
-        return {qrtest::expensesByCompany(), "sqlite",
-                qr::ConnectionSettings::of(database_->database()), params};
-    }
+    qr::ReportRequest request() const { return qrtest::companyRequest(database_->database()); }
 
     // The same with a chart of each company's net value.
     qr::ReportRequest chartRequest() const
@@ -359,19 +354,9 @@ private:
         charted.report.chart = {"CDEMPRESA", {"VLLIQUIDO"}};
         return charted;
     }
-    // The same report on rows its query makes without end (a billion), so that a run cancelled
-    // or closed once it shows rows is still reading.
     static qr::ReportRequest endless(qr::ReportRequest request)
     {
-        request.report.queries.insert(
-            QStringLiteral("sqlite"),
-            QStringLiteral(
-                "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N\n"
-                "                        WHERE I < 1000000000)\n"
-                "SELECT (I % 999 + 1) / 100.0 AS VLLIQUIDO,\n"
-                "       '0' || (1 + I / 20000 % 5) AS CDEMPRESA,\n"
-                "       '2024-01-05' AS DTVENC, 'Lançamento ' || I AS HISTORICO FROM N"));
-        return request;
+        return qrtest::endless(std::move(request));
     }
     static inline const QString kChartTitle = QStringLiteral("Valor líquido por Empresa");
 
