@@ -28,6 +28,8 @@
 //   ksv-report-bench --database FILE --report N --mode first-row the time to the first row
 //   ksv-report-bench --database FILE --report N --mode preview   the preview: first page shown,
 //                                                                 last page made, memory
+//   ksv-report-bench --database FILE --report N --mode find --find TEXT [--find TEXT ...]
+//                    [--rounds N]      find in the preview of the whole run (bench/find.sh)
 //   ksv-report-bench --database FILE --report N --mode pdf-floor --pages N --out FILE.pdf
 //                                                                the floor of the PDF export: the
 //                                                                same query and rows painted by a
@@ -35,6 +37,7 @@
 // Filter: --from / --to (ISO dates, default the whole sample: 2024-01-01 to 2025-12-31),
 // --companies (default every company of the database), --status (default T).
 
+#include "FindBench.h"
 #include "FloorScript.h"
 #include "PdfFloor.h"
 
@@ -286,9 +289,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption toOption("to", "Last due date (ISO).", "date", "2025-12-31");
     const QCommandLineOption companiesOption("companies", "Company list (_01__02_).", "list");
     const QCommandLineOption statusOption("status", "Status code or T.", "code", "T");
+    const QCommandLineOption findOption("find", "A text to find (mode find; repeatable).", "text");
+    const QCommandLineOption roundsOption("rounds", "Rounds of each find (mode find).", "n", "9");
     parser.addOptions({databaseOption, firebirdOption, odbcOption, userOption, reportsOption,
                        reportOption, modeOption, outOption, pagesOption, fromOption, toOption,
-                       companiesOption, statusOption});
+                       companiesOption, statusOption, findOption, roundsOption});
     parser.process(app);
 
     const QString mode = parser.value(modeOption);
@@ -367,6 +372,10 @@ int main(int argc, char* argv[])
                                parser.value(outOption), out, err);
         if (mode == u"preview")
             return runPreview({report, settings.dialect(), settings, params}, out);
+        if (mode == u"find")
+            return bench::runFind({report, settings.dialect(), settings, params},
+                                  parser.values(findOption), parser.value(roundsOption).toInt(),
+                                  out);
         const qint64 openingMs = connectionOpeningMs(settings);
         qr::ReportRun run(report, settings.dialect(), settings, params);
         std::atomic<int> pages = 0;

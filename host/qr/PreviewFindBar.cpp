@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace qr {
 
@@ -20,6 +21,8 @@ PreviewFindBar::PreviewFindBar(QWidget* parent) : QWidget(parent)
     edit_->setAccessibleName(QStringLiteral("Texto procurado"));
     edit_->setPlaceholderText(QStringLiteral("Texto a procurar em todas as páginas"));
     edit_->setClearButtonEnabled(true);
+    for (QToolButton* clear : edit_->findChildren<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("Limpar o texto procurado"));
     label->setBuddy(edit_);
     layout->addWidget(label);
     layout->addWidget(edit_, 1);
