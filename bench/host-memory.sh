@@ -15,8 +15,8 @@ build=${KSV_BUILD_DIR:-$root/build}
 exports=${KSV_BENCH_EXPORTS:-300}
 cmake --build "$build" -j 4 --target ksv-host ksv-sampledata PKG_KSV71400 >/dev/null
 export KSV_BIN=$build/bin KSV_REPORTS=$build/reports QT_QPA_PLATFORM=offscreen
-# shellcheck source=../tests/support/sample-host.sh
-source "$root/tests/support/sample-host.sh"
+# shellcheck source=../support/sample-host.sh
+source "$root/support/sample-host.sh"
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 make_sample_host "$work" 10000

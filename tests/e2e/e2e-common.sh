@@ -9,8 +9,8 @@ for tool in Xvfb xdotool pdftotext sqlite3; do
     command -v "$tool" >/dev/null || { echo "e2e: missing $tool, skipped" >&2; exit 77; }
 done
 
-# shellcheck source=../support/sample-host.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/sample-host.sh"
+# shellcheck source=../../support/sample-host.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/sample-host.sh"
 # shellcheck source=../../support/xserver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/xserver.sh"
 

@@ -6,8 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 command -v pdftotext >/dev/null || { echo "e2e: missing pdftotext, skipped" >&2; exit 77; }
 
-# shellcheck source=../support/sample-host.sh
-source "$root/tests/support/sample-host.sh"
+# shellcheck source=../../support/sample-host.sh
+source "$root/support/sample-host.sh"
 sample_host_scratch
 make_sample_host "$work" 2000
 

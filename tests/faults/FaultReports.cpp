@@ -12,7 +12,7 @@ namespace {
 
 const QString kDefinitionFile = QStringLiteral("KSV714.json");
 const QString kEndlessFile =
-    QStringLiteral(KSV_SOURCE_DIR "/tests/support/endless-report/") + kDefinitionFile;
+    QStringLiteral(KSV_SOURCE_DIR "/support/endless-report/") + kDefinitionFile;
 
 QJsonObject readDefinitions(const QString& path)
 {

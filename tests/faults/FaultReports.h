@@ -14,7 +14,7 @@ bool writeCompanyReport(const QString& directory);
 // the titles in the date range.
 bool installModuleReports(const QString& directory);
 
-// The title of the report of tests/support/endless-report: a billion rows made by its query (on
+// The title of the report of support/endless-report: a billion rows made by its query (on
 // SQLite, Firebird and PostgreSQL), reading no table and declaring no parameter. A test that
 // stops, cancels or signals a run of it once the run tells rows read knows that the run cannot
 // have ended by itself first.

@@ -6,8 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# shellcheck source=../support/sample-host.sh
-source "$root/tests/support/sample-host.sh"
+# shellcheck source=../../support/sample-host.sh
+source "$root/support/sample-host.sh"
 sample_host_scratch
 use_endless_report
 make_sample_host "$work" 100

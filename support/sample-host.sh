@@ -14,7 +14,7 @@
 #   use_endless_report
 #
 # points KSV_REPORTS (call it before make_sample_host) at a folder in `work` holding only the
-# report that reads without end (tests/support/endless-report): a run of it that told rows read
+# report that reads without end (support/endless-report): a run of it that told rows read
 # is still reading whenever the test steps in.
 sample_host_scratch() {
     work=$(mktemp -d)
