@@ -262,11 +262,15 @@ void TfrmDadosGerRel::runChosenReport(Output output)
         application->TellRunStarted();
     if (followsHostDatabase_)
         UseHostDatabase(*rpddPadrao);
-    const std::optional<qr::ReportRequest> request = rpddPadrao->Prepare(report);
+    std::optional<qr::ReportRequest> request = rpddPadrao->Prepare(report);
     if (!request)
         return;
     switch (output) {
     case Output::Preview:
+        // A summary's preview opens the detail its drill names, from the same file.
+        if (const qr::ReportDefinition* detail = catalog_.find(report.drill.report);
+            detail && !report.drill.isEmpty())
+            request->drillReport = *detail;
         qr::ReportOutput::preview(*request, this);
         return;
     case Output::Print:

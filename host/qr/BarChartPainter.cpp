@@ -94,11 +94,10 @@ void BarChartPainter::paint(const QRectF& box, const Chart& chart, const ChartSc
     drawAxis(plot, scale);
 
     const qsizetype count = chart.categories.size();
-    const qreal slot = plot.width() / std::max<qsizetype>(count, kMinimumSlots);
-    const qreal left = plot.left() + (plot.width() - slot * count) / 2.0;
+    const QList<QRectF> columns = categoryColumns(box, count, scale);
     const qreal labelTop = plot.bottom() + valueBand(chart, true) + layout_.mm(kTickMm);
     for (qsizetype i = 0; i < count; ++i) {
-        const QRectF column(left + slot * i, plot.top(), slot, plot.height());
+        const QRectF column(columns[i].left(), plot.top(), columns[i].width(), plot.height());
         drawCategory(column, plot, chart.categories[i], chart, scale);
         drawCategoryLabels(column, labelTop, chart.categories[i]);
     }
@@ -164,6 +163,19 @@ qreal BarChartPainter::valueBand(const Chart& chart, bool negative) const
         }
     }
     return widest > 0.0 ? widest + layout_.mm(1.0) : 0.0;
+}
+
+QList<QRectF> BarChartPainter::categoryColumns(const QRectF& box, qsizetype count,
+                                               const ChartScale& scale) const
+{
+    const qreal axisWidth = axisLabelWidth(scale);
+    const qreal width = box.width() - axisWidth;
+    const qreal slot = width / std::max<qsizetype>(count, kMinimumSlots);
+    const qreal left = box.left() + axisWidth + (width - slot * count) / 2.0;
+    QList<QRectF> columns;
+    for (qsizetype i = 0; i < count; ++i)
+        columns << QRectF(left + slot * i, box.top(), slot, box.height());
+    return columns;
 }
 
 qreal BarChartPainter::axisLabelWidth(const ChartScale& scale) const

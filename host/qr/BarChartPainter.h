@@ -38,6 +38,10 @@ public:
     BarChartPainter(const ReportPageLayout& layout, QPainter& painter);
 
     void paint(const QRectF& box, const Chart& chart, const ChartScale& scale);
+    // Where paint puts each of `count` categories across the box: its bars, amounts and labels
+    // in a column of the box's height, left to right.
+    QList<QRectF> categoryColumns(const QRectF& box, qsizetype count,
+                                  const ChartScale& scale) const;
 
     static QColor seriesColour(qsizetype series);
     // The value of an amount of that format in its own units (reais, a count).

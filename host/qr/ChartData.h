@@ -3,6 +3,7 @@
 #include "qr/Amount.h"
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 namespace qr {
@@ -15,6 +16,12 @@ struct ChartCategory {
     QList<Amount> values;
 
     friend bool operator==(const ChartCategory&, const ChartCategory&) = default;
+};
+
+// Where one category stands on a chart page, in the shared layout's units.
+struct ChartColumn {
+    QString code;
+    QRectF box;
 };
 
 // What a report's chart shows, gathered while the report runs: one category a group, in the

@@ -2,6 +2,9 @@
 
 #include "qr/CountText.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 
 namespace qr {
@@ -89,6 +92,26 @@ void ReportChartPages::paint(int page, QPainter& painter, const QRectF& box) con
     chart.series = series_;
     chart.categories = data_->categories.mid(first, count);
     BarChartPainter(layout_, painter).paint(box, chart, scale());
+}
+
+QList<ChartColumn> ReportChartPages::columns(int page, const QRectF& box) const
+{
+    if (page < 1 || page > pageCount())
+        return {};
+    const qsizetype first = static_cast<qsizetype>(page - 1) * perPage_;
+    const qsizetype count = std::min<qsizetype>(perPage_, data_->categories.size() - first);
+    // Measured as a page at the layout's resolution is.
+    QImage measuring(1, 1, QImage::Format_Mono);
+    const int dotsPerMetre = qRound(ReportPageLayout::kDotsPerInch / 25.4 * 1000.0);
+    measuring.setDotsPerMeterX(dotsPerMetre);
+    measuring.setDotsPerMeterY(dotsPerMetre);
+    QPainter painter(&measuring);
+    const QList<QRectF> boxes =
+        BarChartPainter(layout_, painter).categoryColumns(box, count, scale());
+    QList<ChartColumn> columns;
+    for (qsizetype i = 0; i < count; ++i)
+        columns << ChartColumn{data_->categories[first + i].code, boxes[i]};
+    return columns;
 }
 
 } // namespace qr

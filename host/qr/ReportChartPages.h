@@ -23,6 +23,8 @@ public:
     int pageCount() const;
     // Chart page `page` (from 1) in the box under the page's header.
     void paint(int page, QPainter& painter, const QRectF& box) const;
+    // The categories of chart page `page` with the column each takes in that box.
+    QList<ChartColumn> columns(int page, const QRectF& box) const;
 
     static int categoriesPerPage(const ReportPageLayout& layout);
     // "Despesas e Receitas por Empresa", when the definition gives no title.

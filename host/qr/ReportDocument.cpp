@@ -21,6 +21,19 @@ QTransform sharedToDevice(const QPaintDevice& device)
     return QTransform::fromScale(scale, scale);
 }
 
+// The box a chart page's chart takes: under the page's header, to the foot of the page.
+QRectF chartBox(const PageComposer& composer)
+{
+    const qreal top = composer.bodyTop() + composer.layout().mm(2.0);
+    return {0.0, top, composer.layout().width(), composer.layout().height() - top};
+}
+
+// Pages laid out and nothing painted.
+class NoPainting : public PageComposer::Target {
+public:
+    QPainter* startPage(int) override { return nullptr; }
+};
+
 } // namespace
 
 // What a page painting asks of its pages: which to paint, and when enough is done.
@@ -154,6 +167,29 @@ int ReportDocument::pagesMade() const
     return published_.over ? started + published_.chartPages : std::max(0, started - 1);
 }
 
+int ReportDocument::rowPageCount() const
+{
+    const QMutexLocker lock(&mutex_);
+    return static_cast<int>(published_.pages.size());
+}
+
+QList<ChartColumn> ReportDocument::chartColumns(int page) const
+{
+    std::shared_ptr<const ChartData> data;
+    int rowPages = 0;
+    {
+        const QMutexLocker lock(&mutex_);
+        data = published_.chart;
+        rowPages = static_cast<int>(published_.pages.size());
+    }
+    if (!data || page <= rowPages)
+        return {};
+    NoPainting target;
+    PageComposer composer(report_, filterEntries_, printedAt_, target);
+    composer.startHeaderPage(page);
+    return ReportChartPages(report_, data).columns(page - rowPages, chartBox(composer));
+}
+
 bool ReportDocument::isOver() const
 {
     const QMutexLocker lock(&mutex_);
@@ -226,9 +262,7 @@ void ReportDocument::renderChart(int first, const Resumption& state, PageCompose
         QPainter* painter = composer.startHeaderPage(page);
         if (!painter)
             continue;
-        const qreal top = composer.bodyTop() + composer.layout().mm(2.0);
-        chart.paint(page - state.rowPages, *painter,
-                    QRectF(0.0, top, composer.layout().width(), composer.layout().height() - top));
+        chart.paint(page - state.rowPages, *painter, chartBox(composer));
     }
 }
 

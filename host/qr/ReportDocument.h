@@ -58,6 +58,11 @@ public:
     bool isOver() const;
     bool isWhole() const;
     qint64 rowCount() const;
+    // The pages of rows made so far; the chart's pages, once the run is whole, come after them.
+    int rowPageCount() const;
+    // The chart's categories on page `number` with the column each takes (in the shared
+    // layout's units, from the top left of the page's body); none on a page of rows.
+    QList<ChartColumn> chartColumns(int number) const;
     // The report's groups as the run has made them so far, each with its first page.
     const ReportOutline& outline() const { return outline_; }
     // Paints page `number` (1 to pagesMade) with `painter`, begun on its device, in the device's

@@ -2,13 +2,16 @@
 
 #include "qr/CountText.h"
 #include "qr/CsvWriter.h"
+#include "qr/DrillRequest.h"
 #include "qr/ExportFileDialog.h"
 #include "qr/ExportFileName.h"
 #include "qr/FilterHeader.h"
 #include "qr/FreedMemory.h"
 #include "qr/PageFinder.h"
 #include "qr/PdfFile.h"
+#include "qr/PreviewDrill.h"
 #include "qr/PreviewFindBar.h"
+#include "qr/PreviewOutline.h"
 #include "qr/PreviewToolBar.h"
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
@@ -86,6 +89,7 @@ public:
     void buildWindow();
     void buildPageArea();
     void buildFindBar();
+    void buildOutline();
     void connectTools();
     void connectExports();
     void addShortcuts();
@@ -120,6 +124,9 @@ public:
     QHBoxLayout* body = nullptr;
     QScrollArea* scroll = nullptr;
     QLabel* pageView = nullptr;
+    PreviewOutline* outline = nullptr;
+    QPushButton* outlineButton = nullptr;
+    PreviewDrill* drill = nullptr; // for a report with a drill
     QLabel* status = nullptr;
     PreviewFindBar* findBar = nullptr;
     std::unique_ptr<PageFinder> finder;
@@ -154,7 +161,11 @@ ReportPreview::Private::Private(ReportPreview& owner, ReportRequest made)
 ReportPreview::ReportPreview(ReportRequest request, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>(*this, std::move(request)))
 {
-    setWindowTitle(QStringLiteral("Visualizar: %1").arg(d->request.report.title));
+    const ReportRequest& shown = d->request;
+    setWindowTitle(
+        shown.caption.isEmpty()
+            ? QStringLiteral("Visualizar: %1").arg(shown.report.title)
+            : QStringLiteral("Visualizar: %1 (%2)").arg(shown.report.title, shown.caption));
     setObjectName(QStringLiteral("frmVisualizar"));
     d->buildWindow();
     d->addShortcuts();
@@ -241,8 +252,29 @@ void ReportPreview::Private::buildWindow()
     buildFindBar();
     layout->addWidget(findBar);
     layout->addWidget(status);
+    buildOutline();
     connectTools();
     connectExports();
+}
+
+// The map of the groups, left of the pages, hidden until F9 or "Mapa" shows it.
+void ReportPreview::Private::buildOutline()
+{
+    outline = new PreviewOutline(document->outline(), &q);
+    outline->setVisible(false);
+    body->insertWidget(0, outline);
+    tools->addSection();
+    outlineButton =
+        tools->addButton(QStringLiteral("btnMapa"), QStringLiteral("Mapa"),
+                         QStringLiteral("Mostrar ou ocultar o mapa dos grupos do relatório (F9)"));
+    outlineButton->setCheckable(true);
+    outlineButton->setAccessibleName(QStringLiteral("Mapa do relatório"));
+    connect(outlineButton, &QPushButton::toggled, &q, [this](bool on) { q.setOutlineShown(on); });
+    connect(outline, &PreviewOutline::jump, &q,
+            [this](int number, double top) { q.showGroup(number, top); });
+    if (PreviewDrill::isDrillable(request))
+        drill = new PreviewDrill(q, *document, request, *scroll, *pageView,
+                                 [this](const OutlineEntry& group) { q.drill(group); });
 }
 
 void ReportPreview::Private::buildPageArea()
@@ -327,6 +359,7 @@ void ReportPreview::Private::addShortcuts()
     key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { openFind(); });
     key(QKeySequence(Qt::Key_F3), [this] { stepHit(true); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { stepHit(false); });
+    key(QKeySequence(Qt::Key_F9), [this] { q.setOutlineShown(!q.isOutlineShown()); });
     // Esc stops a run under way, and closes the preview once nothing runs.
     key(QKeySequence(Qt::Key_Escape), [this] {
         if (q.isRunning())
@@ -361,6 +394,59 @@ void ReportPreview::showPage(int number)
     const QSignalBlocker quiet(d->tools->pageBox);
     d->tools->pageBox->setValue(d->page);
     d->renderPage();
+}
+
+void ReportPreview::showGroup(int number, double top)
+{
+    showPage(number);
+    if (number != d->page)
+        return;
+    const qreal dpi = d->screenDpi() * d->zoom;
+    const qreal y =
+        (ReportPageLayout::kMarginMm / kMmPerInch + top / ReportPageLayout::kDotsPerInch) * dpi;
+    d->scroll->verticalScrollBar()->setValue(qRound(y));
+}
+
+ReportPreview* ReportPreview::drill(const OutlineEntry& group)
+{
+    ReportPreview* detail = nullptr;
+    try {
+        detail = open(DrillRequest::make(d->request, group), this);
+    } catch (const rtl::Exception& refused) {
+        tell(refused.message());
+        return nullptr;
+    }
+    emit drillOpened(detail);
+    return detail;
+}
+
+PreviewDrill* ReportPreview::drillControl() const
+{
+    return d->drill;
+}
+
+bool ReportPreview::isOutlineShown() const
+{
+    return !d->outline->isHidden();
+}
+
+// Shown, the map takes the focus, so the keys go on in it; hidden, the pages take it back.
+void ReportPreview::setOutlineShown(bool shown)
+{
+    if (shown == isOutlineShown())
+        return;
+    d->outline->setVisible(shown);
+    const QSignalBlocker quiet(d->outlineButton);
+    d->outlineButton->setChecked(shown);
+    if (shown)
+        d->outline->setFocus(Qt::ShortcutFocusReason);
+    else
+        d->scroll->setFocus(Qt::ShortcutFocusReason);
+    if (d->fitted)
+        QTimer::singleShot(0, this, [this] {
+            if (d->fitted)
+                fitToWidth();
+        });
 }
 
 void ReportPreview::setZoom(qreal zoom)
@@ -510,6 +596,7 @@ void ReportPreview::resizeEvent(QResizeEvent* event)
 
 void ReportPreview::Private::refresh()
 {
+    outline->refresh(document->pagesMade(), !running);
     const int made = document->pagesMade();
     if (made != pages) {
         pages = made;
@@ -583,6 +670,8 @@ void ReportPreview::Private::renderPage()
     renderedPage = page;
     renderedZoom = zoom;
     renderedTotal = total;
+    if (drill)
+        drill->pageShown(page, dpi);
     renderedHits = hitsSerial;
     if (hitPage == page && hitIndex >= 0 && hitIndex < static_cast<int>(pageHits.size())) {
         const QRect shown = hitOnImage.toAlignedRect();

@@ -9,6 +9,9 @@
 
 namespace qr {
 
+class PreviewDrill;
+struct OutlineEntry;
+
 // The report's preview, a window of its own ("Visualizar: <title>", an MDI child of the host's
 // frame when there is one) that runs the report and shows its pages while they are made. The
 // pages come from the run's ReportDocument: the rows are kept in its spool and only the page on
@@ -17,10 +20,14 @@ namespace qr {
 // run is over. "Cancelar" (or Esc) stops the run and keeps the pages made, marked incomplete;
 // closing the window during the run cancels it.
 //
-// Keys: PgUp/PgDn, Home/End, Ctrl++ and Ctrl+-, Ctrl+P; Esc cancels a run under way and closes
-// the preview once nothing runs ("Fechar" does too; in the frame, Ctrl+F4 closes it). Ctrl+F
+// Keys: PgUp/PgDn, Home/End, Ctrl++ and Ctrl+-, Ctrl+P; F9 shows or hides the map of the
+// report's groups beside the pages (PreviewOutline), where Enter or a click goes to a group's
+// page; Esc cancels a run under way and closes the preview once nothing runs ("Fechar" does too;
+// in the frame, Ctrl+F4 closes it). Ctrl+F
 // opens the find bar, which seeks a text over every page made, the run going on or not, and
-// highlights its occurrences; F3 and Shift+F3 go to the next and the previous one.
+// highlights its occurrences; F3 and Shift+F3 go to the next and the previous one. In the
+// preview of a report with a drill (a summary), a double-click on one of the drill's groups, or
+// Down/Up to mark one and Enter, opens its detail in a new preview (PreviewDrill, DrillRequest).
 //
 // The preview owns its run and shares the run's document; the screen it was opened for is only
 // watched (it may go first).
@@ -46,6 +53,17 @@ public:
     QString statusText() const;
 
     void showPage(int number);
+    // The page of a group's header, scrolled to the header (`top` down the page's body, in the
+    // shared layout's units).
+    void showGroup(int page, double top);
+    bool isOutlineShown() const;
+    void setOutlineShown(bool shown);
+    // The detail of one of the drill's groups, in a new preview titled with the group that goes
+    // back to this one when it closes; null, the refusal told, when the drill would not narrow
+    // the filter (DrillRequest).
+    ReportPreview* drill(const OutlineEntry& group);
+    // The drill's targets on the pages; null when the report has no drill.
+    PreviewDrill* drillControl() const;
     void setZoom(qreal zoom);
     void fitToWidth();
     void cancel();
@@ -62,6 +80,7 @@ signals:
     void runEnded();
     // The page on screen holds the occurrence of the text sought that the preview went to.
     void hitShown(int page);
+    void drillOpened(qr::ReportPreview* detail);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

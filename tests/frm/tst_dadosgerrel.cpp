@@ -115,6 +115,7 @@ private slots:
     void closingHidesAndTheSameScreenShowsAgain();
     void activationListsAChangedFileKeepingTheChoice_data();
     void activationListsAChangedFileKeepingTheChoice();
+    void aSummarysPreviewDrillsIntoTheDetailOfItsFile();
 
 private:
     TTestReportScreen* createScreen();
@@ -656,6 +657,44 @@ void TestDadosGerRel::activationListsAChangedFileKeepingTheChoice()
     QCOMPARE(screen->ChosenReport()->title, title);
     // The base's activation had listed the new file when the derived handler went on.
     QCOMPARE(screen->events.last(), QStringLiteral("FormActivate 3"));
+}
+
+// The screen's preview of a summary drills into the report its definition names, from the same
+// file, with the filter the screen wrote: the screen is not asked again.
+void TestDadosGerRel::aSummarysPreviewDrillsIntoTheDetailOfItsFile()
+{
+    QJsonObject summary = report(QStringLiteral("Resumo por situação"),
+                                 QStringLiteral("SELECT CDEMPRESA, VLLIQUIDO, STATUS FROM DESPESA\n"
+                                                "WHERE (:STATUS = 'T' OR STATUS = :STATUS)\n"
+                                                "  AND date(DTVENC) >= date(:DATVENIN)\n"
+                                                "ORDER BY STATUS, ID"));
+    summary.insert("groups", QJsonArray{QJsonObject{{"field", "STATUS"}, {"label", "Situação"}}});
+    summary.insert(
+        "drill",
+        QJsonObject{{"group", "STATUS"}, {"report", kStatusReport}, {"parameter", "STATUS"}});
+    writeDefinition(definitionFile({summary, report(kStatusReport, kStatusQuery)}));
+    TTestReportScreen* screen = createScreen();
+    screen->cbbReportNames->SetItemIndex(0);
+    QTest::mouseClick(screen->btnVisualizar, Qt::LeftButton);
+    qr::ReportPreview* preview = nullptr;
+    for (QMdiSubWindow* window : vcl::Application()->MdiArea()->subWindowList()) {
+        if (auto* found = qobject_cast<qr::ReportPreview*>(window->widget()))
+            preview = found;
+    }
+    QVERIFY(preview);
+    QTRY_VERIFY(!preview->isRunning());
+    QVERIFY(preview->drillControl());
+    const QList<qr::OutlineEntry> groups = preview->document().outline().entries();
+    QCOMPARE(groups.size(), 1);
+
+    qr::ReportPreview* detail = preview->drill(groups[0]);
+    QVERIFY(detail);
+    QCOMPARE(detail->windowTitle(),
+             QStringLiteral("Visualizar: %1 (Situação: A)").arg(kStatusReport));
+    QTRY_VERIFY(!detail->isRunning());
+    QCOMPARE(detail->document().rowCount(), 1);
+    QCOMPARE(screen->hookCalls.size(), 1);
+    QCOMPARE(messages_->texts(), QStringList{});
 }
 
 QTEST_MAIN(TestDadosGerRel)
