@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -110,6 +112,11 @@ private slots:
 
     void cleanup()
     {
+        // The previews are windows of the application's MDI area; each goes with its run.
+        if (QMdiArea* area = vcl::Application()->MdiArea()) {
+            for (QMdiSubWindow* window : area->subWindowList())
+                delete window;
+        }
         QList<QPointer<QWidget>> windows;
         for (QWidget* window : QApplication::topLevelWidgets())
             windows.append(window);
@@ -300,14 +307,15 @@ private slots:
         QVERIFY2(database_->insertMany(300), qPrintable(database_->errorString()));
         qr::ReportPreview* preview = qr::ReportPreview::open(drillingRequest("_01__02_"), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        QVERIFY2(preview->document().isWhole(), qPrintable(preview->statusText()));
         QSignalSpy opened(preview, &qr::ReportPreview::drillOpened);
         qr::OutlineEntry other = preview->document().outline().at(0);
         other.code = QStringLiteral("03");
         QCOMPARE(preview->drill(other), nullptr);
         QCOMPARE(opened.count(), 0);
-        QCOMPARE(messages_->texts(),
-                 QStringList("Empresa 03 não está no filtro deste relatório: o detalhe só pode "
-                             "restringir o filtro, nunca ampliá-lo."));
+        QCOMPARE(messages_->texts().join('\n'),
+                 QStringLiteral("Empresa 03 não está no filtro deste relatório: o detalhe só pode "
+                                "restringir o filtro, nunca ampliá-lo."));
     }
 
     // The detail's run cancelled: it keeps its pages, says so, and the summary is untouched.
@@ -346,6 +354,8 @@ private slots:
         again->closeWindow();
         QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), 5000);
         QCOMPARE(preview->statusText(), summaryStatus);
+        // Closing a detail goes back to the summary it came from.
+        QTRY_COMPARE(vcl::Application()->MdiArea()->activeSubWindow(), preview->parentWidget());
     }
 
 private:
