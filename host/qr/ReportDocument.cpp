@@ -102,6 +102,7 @@ void ReportDocument::begin(const QStringList& fields)
         keptFields_ << fields[index];
     spool_ = std::make_unique<ReportSpool>(kept);
     spool_->open();
+    pages_.open();
     layout_->at(0, false);
     layout_->composer().begin();
     publish();
@@ -151,11 +152,12 @@ void ReportDocument::stop()
 
 void ReportDocument::publish()
 {
-    std::vector<PageStart> started = layout_->takeStarted();
+    for (const PageStart& page : layout_->takeStarted())
+        pages_.append(page);
     spool_->flush();
+    pages_.flush();
     const QMutexLocker lock(&mutex_);
-    for (PageStart& page : started)
-        published_.pages.push_back(std::move(page));
+    pages_.publish();
     published_.bytes = spool_->written();
     published_.rows = layout_->engine().state().rows;
 }
@@ -163,14 +165,14 @@ void ReportDocument::publish()
 int ReportDocument::pagesMade() const
 {
     const QMutexLocker lock(&mutex_);
-    const int started = static_cast<int>(published_.pages.size());
+    const int started = pages_.size();
     return published_.over ? started + published_.chartPages : std::max(0, started - 1);
 }
 
 int ReportDocument::rowPageCount() const
 {
     const QMutexLocker lock(&mutex_);
-    return static_cast<int>(published_.pages.size());
+    return pages_.size();
 }
 
 QList<ChartColumn> ReportDocument::chartColumns(int page) const
@@ -180,7 +182,7 @@ QList<ChartColumn> ReportDocument::chartColumns(int page) const
     {
         const QMutexLocker lock(&mutex_);
         data = published_.chart;
-        rowPages = static_cast<int>(published_.pages.size());
+        rowPages = pages_.size();
     }
     if (!data || page <= rowPages)
         return {};
@@ -204,14 +206,16 @@ bool ReportDocument::isWhole() const
 
 ReportDocument::Resumption ReportDocument::resumption(int page) const
 {
-    const QMutexLocker lock(&mutex_);
     Resumption taken;
-    taken.rowPages = static_cast<int>(published_.pages.size());
-    taken.start = published_.pages.at(std::min(page, taken.rowPages) - 1);
-    taken.bytes = published_.bytes;
-    taken.whole = published_.whole;
-    taken.pageTotal = taken.whole ? taken.rowPages + published_.chartPages : 0;
-    taken.chart = published_.chart;
+    {
+        const QMutexLocker lock(&mutex_);
+        taken.rowPages = pages_.size();
+        taken.bytes = published_.bytes;
+        taken.whole = published_.whole;
+        taken.pageTotal = taken.whole ? taken.rowPages + published_.chartPages : 0;
+        taken.chart = published_.chart;
+    }
+    taken.start = pages_.at(std::min(page, taken.rowPages));
     return taken;
 }
 

@@ -2,6 +2,7 @@
 
 #include "qr/ChartData.h"
 #include "qr/GroupEngine.h"
+#include "qr/PageIndex.h"
 #include "qr/PageText.h"
 #include "qr/ReportDefinition.h"
 #include "qr/ReportOutline.h"
@@ -27,7 +28,7 @@ class PageComposer;
 // page starts: the spool's place of the row under way and the group engine's state. Any thread
 // may then paint any page made so far, or all of them, by taking up the rows again from the
 // page's start; the database is not read again and nothing in memory grows with the rows but
-// the page index (a few hundred bytes a page).
+// one place in the page index's file (8 bytes a page).
 //
 // A page is made once the next one has started, or the run is over; a run that stopped before
 // its end keeps the pages it made, the last one as far as it went. Its groups are noted as they
@@ -80,13 +81,8 @@ public:
     void replay(RowSink& sink) const;
 
 private:
-    struct PageStart {
-        qint64 offset = 0;      // the spool's place of the row the page started in
-        bool finishing = false; // started after the last row, in the closing totals
-        GroupEngine::State state;
-    };
+    using PageStart = PageIndex::Start;
     struct Published {
-        std::vector<PageStart> pages; // of the rows; the chart's come after them
         std::shared_ptr<const ChartData> chart;
         int chartPages = 0;
         qint64 bytes = 0; // of the spool, readable
@@ -119,6 +115,8 @@ private:
     const QString printedAt_;
     // The run's side.
     std::unique_ptr<ReportSpool> spool_;
+    // Of the rows' pages; the chart's come after them.
+    PageIndex pages_;
     std::unique_ptr<Layout> layout_;
     QStringList keptFields_;
     // Shared.

@@ -2,6 +2,7 @@
 
 #include "qr/ReportError.h"
 
+#include "db/SqliteSortThreads.h"
 #include "db/TSqlQuery.h"
 
 #include <QMutexLocker>
@@ -142,7 +143,10 @@ ReportRun::Outcome ReportRun::stream()
         connection_,
         QStringLiteral("qr-report-run-%1").arg(reinterpret_cast<quintptr>(this), 0, 16),
         openCanceller_);
-    canceller_.watch(QSqlDatabase::database(connection.name(), false));
+    const QSqlDatabase database = QSqlDatabase::database(connection.name(), false);
+    // The report's ORDER BY sorts every row before the first comes: on SQLite, on helpers too.
+    db::UseSortThreads(database);
+    canceller_.watch(database);
     const auto forgetConnection = qScopeGuard([this] { canceller_.forget(); });
     db::TSqlQuery query;
     query.SetConnectionName(connection.name());

@@ -18,7 +18,9 @@ namespace {
 
 enum Tag : quint8 { Null, Integer, Number, Text, Date, DateTime, HostDateTime };
 
-void write(QDataStream& out, const QVariant& value)
+} // namespace
+
+void ReportSpool::writeValue(QDataStream& out, const QVariant& value)
 {
     if (value.isNull()) {
         out << quint8(Null);
@@ -58,7 +60,7 @@ void write(QDataStream& out, const QVariant& value)
     out << quint8(Text) << value.toString();
 }
 
-QVariant read(QDataStream& in)
+QVariant ReportSpool::readValue(QDataStream& in)
 {
     quint8 tag = Null;
     in >> tag;
@@ -98,8 +100,6 @@ QVariant read(QDataStream& in)
     }
 }
 
-} // namespace
-
 ReportSpool::ReportSpool(QList<qsizetype> kept)
     : kept_(std::move(kept)), file_(QDir::temp().filePath(QStringLiteral("ksv-relatorio-XXXXXX")))
 {
@@ -116,7 +116,7 @@ qint64 ReportSpool::append(const QVariantList& values)
 {
     const qint64 start = file_.pos();
     for (const qsizetype index : kept_)
-        write(out_, index < values.size() ? values[index] : QVariant());
+        writeValue(out_, index < values.size() ? values[index] : QVariant());
     if (out_.status() != QDataStream::Ok)
         fail();
     return start;
@@ -154,7 +154,7 @@ bool ReportSpool::Reader::next(QVariantList& values, qint64 end)
         return false;
     const qsizetype count = values.size();
     for (qsizetype i = 0; i < count; ++i)
-        values[i] = read(in_);
+        values[i] = readValue(in_);
     return in_.status() == QDataStream::Ok;
 }
 

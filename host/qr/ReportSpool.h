@@ -28,6 +28,10 @@ public:
     qint64 written() const { return file_.pos(); }
     QString path() const { return file_.fileName(); }
 
+    // One value in the spool's form, and back: null, a number, a text or a date as read.
+    static void writeValue(QDataStream& out, const QVariant& value);
+    static QVariant readValue(QDataStream& in);
+
     // Reads a spool from any thread, its own handle on the file.
     class Reader {
     public:
