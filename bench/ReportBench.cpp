@@ -3,7 +3,7 @@
 // thread and a connection of its own), timed. bench/report.sh drives it.
 //
 //   ksv-report-bench --database FILE --report N --mode query     rows read, nothing drawn
-//   ksv-report-bench --database FILE --report N --mode pdf --out FILE.pdf
+//   ksv-report-bench --database FILE --report N --mode pdf --out FILE.pdf [--paint-threads N]
 //   ksv-report-bench --database FILE --report N --mode csv --out FILE.csv    (or xlsx, FILE.xlsx)
 //   ksv-report-bench --database FILE --report N --mode floor     the script with which the
 //                                                                plainest program runs the same
@@ -291,9 +291,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption statusOption("status", "Status code or T.", "code", "T");
     const QCommandLineOption findOption("find", "A text to find (mode find; repeatable).", "text");
     const QCommandLineOption roundsOption("rounds", "Rounds of each find (mode find).", "n", "9");
+    const QCommandLineOption paintThreadsOption(
+        "paint-threads",
+        "Threads the PDF's pages are painted on (mode pdf; default: the export's).", "n");
     parser.addOptions({databaseOption, firebirdOption, odbcOption, userOption, reportsOption,
                        reportOption, modeOption, outOption, pagesOption, fromOption, toOption,
-                       companiesOption, statusOption, findOption, roundsOption});
+                       companiesOption, statusOption, findOption, roundsOption,
+                       paintThreadsOption});
     parser.process(app);
 
     const QString mode = parser.value(modeOption);
@@ -390,12 +394,13 @@ int main(int argc, char* argv[])
                 firstRowMs = clock.elapsed();
                 run.cancel();
             }));
-        else if (mode == u"pdf")
-            run.addSink(std::make_unique<CountedPdf>(
-                std::make_unique<qr::PdfExport>(report, qr::FilterHeader::entries(report, params),
-                                                parser.value(outOption)),
-                pages));
-        else if (mode == u"csv")
+        else if (mode == u"pdf") {
+            auto pdf = std::make_unique<qr::PdfExport>(
+                report, qr::FilterHeader::entries(report, params), parser.value(outOption));
+            if (parser.isSet(paintThreadsOption))
+                pdf->setPaintThreads(parser.value(paintThreadsOption).toInt());
+            run.addSink(std::make_unique<CountedPdf>(std::move(pdf), pages));
+        } else if (mode == u"csv")
             run.addSink(std::make_unique<qr::CsvWriter>(report, parser.value(outOption)));
         else if (mode == u"xlsx")
             run.addSink(std::make_unique<qr::XlsxExport>(

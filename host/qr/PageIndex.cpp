@@ -49,6 +49,8 @@ void PageIndex::open()
 {
     if (!file_.open())
         fail(file_);
+    // Named once, here, as the spool is (ReportSpool::open).
+    path_ = file_.fileName();
     out_.setDevice(&file_);
 }
 
@@ -94,7 +96,7 @@ PageIndex::Start PageIndex::at(int number) const
         const QMutexLocker lock(&mutex_);
         place = places_.at(number - 1);
     }
-    QFile file(file_.fileName());
+    QFile file(path_);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(place))
         failReading();
     QDataStream in(&file);
@@ -128,7 +130,7 @@ void PageIndex::failReading() const
 {
     throw ReportError(
         QStringLiteral("Não foi possível ler o índice das páginas do relatório em %1.")
-            .arg(QDir::toNativeSeparators(file_.fileName())));
+            .arg(QDir::toNativeSeparators(path_)));
 }
 
 } // namespace qr

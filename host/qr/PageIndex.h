@@ -42,6 +42,7 @@ private:
     [[noreturn]] void failReading() const;
 
     QTemporaryFile file_;
+    QString path_;
     QDataStream out_;
     QList<qint64> pending_; // appended, not flushed
     mutable QMutex mutex_;

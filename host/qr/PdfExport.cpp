@@ -1,9 +1,11 @@
 #include "qr/PdfExport.h"
 
+#include "qr/ParallelPdf.h"
 #include "qr/PdfFile.h"
 #include "qr/ReportRenderer.h"
 
 #include <QPdfWriter>
+#include <QThread>
 
 namespace qr {
 
@@ -16,8 +18,9 @@ constexpr int kPdfResolution = 300;
 
 PdfExport::PdfExport(ReportDefinition report, QStringList filterEntries, QString targetPath,
                      QDateTime printedAt)
-    : report_(std::move(report)), filterEntries_(std::move(filterEntries)),
-      printedAt_(std::move(printedAt)), targetPath_(std::move(targetPath))
+    : report_(report), targetPath_(std::move(targetPath)),
+      document_(std::move(report), std::move(filterEntries), std::move(printedAt)),
+      paintThreads_(QThread::idealThreadCount())
 {
 }
 
@@ -26,31 +29,51 @@ PdfExport::~PdfExport() = default;
 void PdfExport::begin(const QStringList& fields)
 {
     file_ = std::make_unique<PdfFile>(targetPath_);
-    writer_ = std::make_unique<QPdfWriter>(&file_->device());
-    writer_->setResolution(kPdfResolution);
-    writer_->setTitle(report_.title);
-    writer_->setCreator(QStringLiteral("KSV"));
-    ReportRenderer::preparePage(*writer_, report_.orientation);
-    renderer_ = std::make_unique<ReportRenderer>(report_, filterEntries_, *writer_, printedAt_);
-    renderer_->watchCancel(cancelFlag());
-    renderer_->watchPages(pageProgress());
-    renderer_->begin(fields);
+    document_.begin(fields);
 }
 
 void PdfExport::row(const QVariantList& values)
 {
-    renderer_->row(values);
+    document_.row(values);
+    if (PageProgress* pages = pageProgress())
+        pages->made.store(document_.pagesMade(), std::memory_order_relaxed);
 }
 
 void PdfExport::end()
 {
-    renderer_->end();
-    file_->commit(renderer_->outline().entries());
+    document_.end();
+    if (PageProgress* pages = pageProgress())
+        pages->made.store(document_.pagesMade(), std::memory_order_relaxed);
+    paint();
+    painted_ = true;
+    file_->commit(document_.outline().entries());
 }
 
 int PdfExport::pageCount() const
 {
-    return renderer_ ? renderer_->pageCount() : 0;
+    return painted_ ? document_.pagesMade() : 0;
+}
+
+void PdfExport::prepare(QPdfWriter& writer) const
+{
+    writer.setResolution(kPdfResolution);
+    writer.setTitle(report_.title);
+    writer.setCreator(QStringLiteral("KSV"));
+    ReportRenderer::preparePage(writer, report_.orientation);
+}
+
+void PdfExport::paint()
+{
+    const int parts = ParallelPdf::partsFor(document_.pagesMade(), paintThreads_);
+    if (parts > 1) {
+        ParallelPdf(document_, [this](QPdfWriter& writer) {
+            prepare(writer);
+        }).paint(parts, file_->device(), cancelFlag(), pageProgress());
+        return;
+    }
+    QPdfWriter writer(&file_->device());
+    prepare(writer);
+    document_.paintAll(writer, cancelFlag(), pageProgress());
 }
 
 } // namespace qr

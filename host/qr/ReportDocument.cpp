@@ -315,34 +315,30 @@ private:
     std::vector<PageText> texts_;
 };
 
-// Every page in turn onto a paged device.
-class EveryPage : public RenderTarget {
+// Pages `first` to `last` in turn onto a paged device, each counted in `painted` once done.
+class PageRange : public RenderTarget {
 public:
-    EveryPage(QPagedPaintDevice& device, int pages, const std::atomic<bool>* cancel,
-              PageProgress* progress)
-        : device_(device), pages_(pages), cancel_(cancel), progress_(progress)
+    PageRange(QPagedPaintDevice& device, int first, int last, const std::function<bool()>& stop,
+              std::atomic<int>* painted)
+        : device_(device), first_(first), last_(last), stop_(stop), painted_(painted)
     {
         if (!painter_.begin(&device_))
             throw ReportError(QStringLiteral("Não foi possível começar a imprimir o relatório."));
-        if (progress_) {
-            progress_->painted.store(0, std::memory_order_relaxed);
-            progress_->toPaint.store(pages_, std::memory_order_relaxed);
-        }
     }
 
     QPainter* startPage(int number) override
     {
-        if (progress_)
-            progress_->painted.store(number - 1, std::memory_order_relaxed);
-        if (number > pages_) {
+        if (number > first_)
+            count(1);
+        if (number > last_) {
             done_ = true;
             return nullptr;
         }
-        if (cancel_ && cancel_->load()) {
+        if (stop_ && stop_()) {
             cancelled_ = true;
             throw ReportError(QStringLiteral("O relatório foi cancelado."));
         }
-        if (number > 1 && !device_.newPage())
+        if (number > first_ && !device_.newPage())
             throw ReportError(
                 QStringLiteral("Não foi possível começar a página %1 do relatório.").arg(number));
         painter_.setTransform(sharedToDevice(device_));
@@ -356,15 +352,23 @@ public:
         if (!painter_.end())
             throw ReportError(
                 QStringLiteral("Não foi possível concluir a impressão do relatório."));
-        if (progress_)
-            progress_->painted.store(pages_, std::memory_order_relaxed);
+        count(last_ - first_ + 1 - counted_);
     }
 
 private:
+    void count(int pages)
+    {
+        counted_ += pages;
+        if (painted_)
+            painted_->fetch_add(pages, std::memory_order_relaxed);
+    }
+
     QPagedPaintDevice& device_;
-    const int pages_;
-    const std::atomic<bool>* cancel_;
-    PageProgress* progress_;
+    const int first_;
+    const int last_;
+    const std::function<bool()>& stop_;
+    std::atomic<int>* painted_;
+    int counted_ = 0;
     bool cancelled_ = false;
     QPainter painter_;
     bool done_ = false;
@@ -394,9 +398,21 @@ void ReportDocument::paintAll(QPagedPaintDevice& device, const std::atomic<bool>
                               PageProgress* progress) const
 {
     const int pages = pagesMade();
-    EveryPage target(device, pages, cancel, progress);
-    if (pages > 0)
-        render(1, target);
+    if (progress) {
+        progress->painted.store(0, std::memory_order_relaxed);
+        progress->toPaint.store(pages, std::memory_order_relaxed);
+    }
+    paintPages(
+        1, pages, device, [cancel] { return cancel && cancel->load(); },
+        progress ? &progress->painted : nullptr);
+}
+
+void ReportDocument::paintPages(int first, int last, QPagedPaintDevice& device,
+                                const std::function<bool()>& stop, std::atomic<int>* painted) const
+{
+    PageRange target(device, first, last, stop, painted);
+    if (first <= last)
+        render(first, target);
     target.finish();
 }
 

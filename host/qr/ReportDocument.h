@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -76,6 +78,12 @@ public:
     // A cancel request stops it between two pages (ReportError).
     void paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel = nullptr,
                   PageProgress* progress = nullptr) const;
+    // Pages `first` to `last` (of those made) onto a paged device of their own, set up as
+    // paintAll's, from any thread: several ranges may be painted at once. Each page done adds
+    // one to `painted`. `stop`, asked before each page, stops it there when true (ReportError,
+    // as a cancel).
+    void paintPages(int first, int last, QPagedPaintDevice& device,
+                    const std::function<bool()>& stop, std::atomic<int>* painted) const;
     // The rows kept, once more, to a sink (a CSV file), ended whether the run was whole or not:
     // the rows shown.
     void replay(RowSink& sink) const;

@@ -109,6 +109,9 @@ void ReportSpool::open()
 {
     if (!file_.open())
         fail();
+    // Named once, here: a temporary file gets its name when first asked (Qt opens it unnamed
+    // where it can), and two threads asking at once would give it two.
+    path_ = file_.fileName();
     out_.setDevice(&file_);
 }
 

@@ -26,7 +26,7 @@ public:
     // What is appended reaches the file, for the readers.
     void flush();
     qint64 written() const { return file_.pos(); }
-    QString path() const { return file_.fileName(); }
+    QString path() const { return path_; }
 
     // One value in the spool's form, and back: null, a number, a text or a date as read.
     static void writeValue(QDataStream& out, const QVariant& value);
@@ -51,6 +51,7 @@ private:
 
     const QList<qsizetype> kept_;
     QTemporaryFile file_;
+    QString path_;
     QDataStream out_;
 };
 
