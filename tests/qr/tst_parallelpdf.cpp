@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,34 +38,60 @@ int threadsNamed(const QByteArray& name)
     return count;
 }
 
-// Every entry of the file's table of cross-references points at the object it names: what a
-// reader that trusts the table (rather than rebuilding it, as pdfinfo does in silence) needs.
-// Empty when it holds, else the first fault.
+// Every entry of the file's tables of cross-references (the last, and those its /Prev entries
+// lead back to) points at the object it names, and together they hold every number below the
+// trailer's /Size: what a reader that trusts the tables (rather than rebuilding them, as
+// pdfinfo does in silence) needs. Empty when it holds, else the first fault.
 QString crossReferenceFault(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot open ") + path;
     const QByteArray pdf = file.readAll();
-    const qsizetype mark = pdf.lastIndexOf("startxref");
-    const qint64 xref = pdf.mid(mark + 9).trimmed().split('\n').value(0).trimmed().toLongLong();
-    if (mark < 0 || pdf.mid(xref, 4) != "xref")
-        return QStringLiteral("no table at startxref");
-    const qsizetype trailer = pdf.indexOf("trailer", xref);
-    const QList<QByteArray> words = pdf.mid(xref + 4, trailer - xref - 4).simplified().split(' ');
-    const int count = words.value(1).toInt();
-    if (words.value(0) != "0" || words.size() != 2 + 3 * qsizetype(count))
-        return QStringLiteral("a table of %1 words for %2 objects").arg(words.size()).arg(count);
-    for (int n = 1; n < count; ++n) {
-        const qint64 offset = words[2 + 3 * n].toLongLong();
-        if (words[4 + 3 * n] != "n" ||
-            !QByteArrayView(pdf).sliced(offset).startsWith(QByteArray::number(n) + " 0 obj"))
-            return QStringLiteral("object %1 is not at %2").arg(n).arg(offset);
-    }
     const QRegularExpression size(QStringLiteral("/Size (\\d+)"));
-    if (size.match(QString::fromLatin1(pdf.mid(trailer))).captured(1).toInt() != count)
-        return QStringLiteral("the trailer's /Size is not the table's");
-    return {};
+    const QRegularExpression prev(QStringLiteral("/Prev (\\d+)"));
+    const qsizetype mark = pdf.lastIndexOf("startxref");
+    if (mark < 0)
+        return QStringLiteral("no startxref");
+    qint64 xref = pdf.mid(mark + 9).trimmed().split('\n').value(0).trimmed().toLongLong();
+    int objects = -1;
+    QSet<int> seen;
+    for (int tables = 0; xref > 0 && tables < 16; ++tables) {
+        if (pdf.mid(xref, 4) != "xref")
+            return QStringLiteral("no table at %1").arg(xref);
+        const qsizetype trailerAt = pdf.indexOf("trailer", xref);
+        const QList<QByteArray> words =
+            pdf.mid(xref + 4, trailerAt - xref - 4).simplified().split(' ');
+        for (qsizetype i = 0; i + 1 < words.size();) {
+            const int start = words[i].toInt();
+            const int count = words[i + 1].toInt();
+            i += 2;
+            for (int n = start; n < start + count; ++n, i += 3) {
+                if (i + 2 >= words.size())
+                    return QStringLiteral("the table at %1 is short").arg(xref);
+                if (words[i + 2] != "n" || seen.contains(n))
+                    continue;
+                seen << n;
+                if (!QByteArrayView(pdf)
+                         .sliced(words[i].toLongLong())
+                         .startsWith(QByteArray::number(n) + ' ' +
+                                     QByteArray::number(words[i + 1].toInt()) + " obj"))
+                    return QStringLiteral("object %1 is not at %2")
+                        .arg(n)
+                        .arg(words[i].toLongLong());
+            }
+        }
+        const QString trailer = QString::fromLatin1(pdf.mid(trailerAt, 512));
+        if (objects < 0)
+            objects = size.match(trailer).captured(1).toInt();
+        const QRegularExpressionMatch back = prev.match(trailer.left(trailer.indexOf("startxref")));
+        xref = back.hasMatch() ? back.captured(1).toLongLong() : 0;
+    }
+    for (int n = 1; n < objects; ++n) {
+        if (!seen.contains(n))
+            return QStringLiteral("object %1 is in no table").arg(n);
+    }
+    return objects > 0 ? QString() : QStringLiteral("no /Size");
 }
 
 } // namespace
@@ -109,7 +136,11 @@ private slots:
         QVERIFY2(pages >= 4 * 64, qPrintable(QString::number(pages)));
         QCOMPARE(qrtest::pdfPageCount(four), pages);
         QCOMPARE(qrtest::pdfPages(four), qrtest::pdfPages(one));
+        QCOMPARE(crossReferenceFault(one), QString());
         QCOMPARE(crossReferenceFault(four), QString());
+        // The same bookmarks, one a group.
+        QCOMPARE(fileBytes(four).count("/Title"), fileBytes(one).count("/Title"));
+        QVERIFY(fileBytes(four).count("/Title") >= 5);
         // Painted in four parts (each with its fonts), no bigger than a tenth more.
         QCOMPARE(fileBytes(four).count("/FontDescriptor"),
                  4 * fileBytes(one).count("/FontDescriptor"));
