@@ -2,13 +2,15 @@
 # Runs a command on a desktop as an operator's: a private X server of the size given (Xvfb) with
 # a window manager (openbox), which frames every window, places it, and maximises it to the
 # screen's available area. The command gets DISPLAY and QT_QPA_PLATFORM=xcb; what it ends with is
-# what this ends with. Skipped (77) where Xvfb, openbox or xprop is missing.
+# what this ends with. Fails, naming the Debian package, where Xvfb, openbox or xprop is missing
+# (./test installs them from tools/packages.txt).
 #
 #   with-window-manager.sh WIDTHxHEIGHT COMMAND [ARGUMENT...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-for tool in Xvfb openbox xprop; do
-    command -v "$tool" >/dev/null || { echo "with-window-manager: missing $tool, skipped" >&2; exit 77; }
+for tool in Xvfb:xvfb openbox:openbox xprop:x11-utils; do
+    command -v "${tool%%:*}" >/dev/null ||
+        { echo "with-window-manager: missing ${tool%%:*} (Debian package ${tool##*:})" >&2; exit 1; }
 done
 size=$1
 shift
