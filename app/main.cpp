@@ -296,6 +296,14 @@ void followExportFolders(ExportFolderSettings& exportFolders)
                      &ExportFolderSettings::Remember);
 }
 
+// A preview opens zoomed as this operator last had one, on this account.
+void followPreviewZoom(OperatorSetting& previewZoom)
+{
+    vcl::Application()->SetPreviewZoom(previewZoom.Last());
+    QObject::connect(vcl::Application(), &vcl::TApplication::PreviewZoomChosen, &previewZoom,
+                     &OperatorSetting::Remember);
+}
+
 // The frame shown with the session in its status bar, its MDI area the forms' and the module
 // opened; a run from a filter has no Filtros menu, so it leaves the operator's last filter as it
 // was.
@@ -361,6 +369,9 @@ int runHost(const HostSettings& settings, const HostOptions& options, Environmen
     frm::SetReportDirectory(settings.reportDirectory);
     ExportFolderSettings exportFolders(Gulvira::Operador().toUnicode());
     followExportFolders(exportFolders);
+    OperatorSetting previewZoom(Gulvira::Operador().toUnicode(),
+                                QStringLiteral("zoom-visualizacao"));
+    followPreviewZoom(previewZoom);
     const std::unique_ptr<HostWindow> window = frame.take();
     showFrame(*window, dataModule, settings, options, batch != nullptr);
     return runSession(*window, dataModule, options, batch, script);

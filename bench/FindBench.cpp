@@ -88,7 +88,7 @@ Round findRound(qr::ReportPreview& preview, const QString& text, int from)
         return count->text().contains(QStringLiteral("procurando"));
     };
     const bool found =
-        waitFor([&] { return shown > 0 || (clock.isValid() && !counting()); }) && shown > 0;
+        waitFor([&] { return shown > 0 || !counting(); }, &round.longestGapMs) && shown > 0;
     round.findMs = found ? clock.nsecsElapsed() / 1e6 : -1.0;
     round.page = shown;
     waitFor([&] { return !counting(); }, &round.longestGapMs);

@@ -28,8 +28,9 @@ trap 'rm -rf -- "$work"' EXIT
 db=$work/sample-$rows.sqlite
 "$build/bin/ksv-sampledata" --rows "$rows" --seed 1 --sqlite "$db" >/dev/null
 
-# Near the middle page and on every page ("energia eletrica", typed without its accent), a cost
-# centre's name in its group's headings ("sao paulo"), and a text no page holds ("São João ☃",
-# which Windows-1252 cannot hold): that one shows no occurrence, and its count is the whole scan.
+# From the middle page: a text on every page ("energia eletrica", typed without its accent), one
+# only on the last page, 12,500 pages on ("total geral"), and one on no page ("São João ☃", which
+# Windows-1252 cannot hold), whose count is the whole scan.
 "$build/bin/ksv-report-bench" --database "$db" --report 0 --mode find --rounds "$rounds" \
-    --find "energia eletrica" --find "sao paulo" --find "Lançamento inexistente"
+    --find "energia eletrica" --find "total geral" --find "São João ☃" \
+    2> >(grep -v "propagateSizeHints" >&2)

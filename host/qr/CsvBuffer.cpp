@@ -66,7 +66,7 @@ char* putUtf8(char* out, char32_t code)
 
 } // namespace
 
-CsvBuffer::CsvBuffer()
+CsvBuffer::CsvBuffer(char16_t separator) : separator_(separator)
 {
     bytes_.reserve(kRoom);
 }
@@ -74,7 +74,7 @@ CsvBuffer::CsvBuffer()
 void CsvBuffer::nextField()
 {
     if (lineStarted_)
-        bytes_.append(static_cast<char>(CsvRules::kSeparator));
+        bytes_.append(static_cast<char>(separator_));
     lineStarted_ = true;
 }
 
@@ -117,7 +117,7 @@ void CsvBuffer::appendField(QStringView text, bool inert)
             c = CsvRules::inText(c);
         }
         if (c < 0x80) {
-            if (CsvRules::needsQuotes(c)) {
+            if (CsvRules::needsQuotes(c, separator_)) {
                 quote = true;
                 if (c == CsvRules::kQuote)
                     *out++ = static_cast<char>(c);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qr/CsvRules.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QStringView>
@@ -13,7 +15,8 @@ namespace qr {
 // '?'), so a cell's bytes are those of the text it stands for.
 class CsvBuffer {
 public:
-    CsvBuffer();
+    // Fields separated by `separator` (CsvRules::kSeparator in a file).
+    explicit CsvBuffer(char16_t separator = CsvRules::kSeparator);
 
     // Starts the next field of the line (a ';' before every field but the first).
     void nextField();
@@ -51,6 +54,7 @@ private:
     void appendDigits(qlonglong value, int width);
 
     QByteArray bytes_;
+    char16_t separator_;
     bool lineStarted_ = false;
 };
 

@@ -15,11 +15,11 @@ public:
     // What goes before a text a spreadsheet would take for a formula.
     static constexpr char16_t kFormulaGuard = u'\'';
 
-    // Whether a field that holds the character is written in quotes: the separator, a quote, a
-    // line feed or a carriage return.
-    static constexpr bool needsQuotes(char16_t c)
+    // Whether a field that holds the character is written in quotes: the separator (';', or a
+    // tab between the cells of a copy), a quote, a line feed or a carriage return.
+    static constexpr bool needsQuotes(char16_t c, char16_t separator = kSeparator)
     {
-        return c == kSeparator || c == kQuote || c == u'\n' || c == u'\r';
+        return c == separator || c == kQuote || c == u'\n' || c == u'\r';
     }
 
     // Whether a text whose first character this is would start a formula: "=", "+", "-", "@",

@@ -31,18 +31,37 @@ CsvWriter::CsvWriter(ReportDefinition report, QString targetPath)
 {
 }
 
+CsvWriter::CsvWriter(ReportDefinition report, QByteArray& text)
+    : report_(std::move(report)), text_(&text), groupColumns_(report_), buffer_(u'\t')
+{
+}
+
 CsvWriter::~CsvWriter() = default;
+
+QString CsvWriter::rowsAsText(const ReportDefinition& report, const QStringList& fields,
+                              const std::vector<QVariantList>& rows)
+{
+    QByteArray text;
+    CsvWriter writer(report, text);
+    writer.begin(fields);
+    for (const QVariantList& values : rows)
+        writer.row(values);
+    writer.end();
+    return QString::fromUtf8(text);
+}
 
 void CsvWriter::begin(const QStringList& fields)
 {
     engine_ = std::make_unique<GroupEngine>(report_, fields, static_cast<GroupEvents&>(*this));
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail();
-    buffer_.appendBytes(QByteArray(kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark - 1));
-    QStringList labels = groupColumns_.labels();
-    for (const ReportColumn& column : report_.columns)
-        labels << column.label;
-    writeLine(labels);
+    if (!text_) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            fail();
+        buffer_.appendBytes(QByteArray(kUtf8ByteOrderMark, sizeof kUtf8ByteOrderMark - 1));
+        QStringList labels = groupColumns_.labels();
+        for (const ReportColumn& column : report_.columns)
+            labels << column.label;
+        writeLine(labels);
+    }
     columnFields_.clear();
     columnFormats_.clear();
     for (qsizetype column = 0; column < report_.columns.size(); ++column) {
@@ -61,7 +80,7 @@ void CsvWriter::end()
 {
     engine_->finish();
     flush(true);
-    if (!file_.commit())
+    if (!text_ && !file_.commit())
         fail();
 }
 
@@ -156,6 +175,11 @@ void CsvWriter::flush(bool all)
     constexpr qsizetype kPiece = 512 * 1024;
     if (buffer_.size() == 0 || (!all && buffer_.size() < kPiece))
         return;
+    if (text_) {
+        text_->append(buffer_.bytes());
+        buffer_.clear();
+        return;
+    }
     if (file_.write(buffer_.bytes()) != buffer_.size())
         fail();
     buffer_.clear();

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace qr {
 
@@ -32,11 +33,20 @@ public:
     CsvWriter(ReportDefinition report, QString targetPath);
     ~CsvWriter() override;
 
+    // The cells the file would hold for `rows` (values of `fields`), a line each, separated by
+    // tabs instead of ';' and with neither the byte-order mark nor the labels: rows copied for
+    // a spreadsheet's paste, their amounts and dates as the file writes them.
+    static QString rowsAsText(const ReportDefinition& report, const QStringList& fields,
+                              const std::vector<QVariantList>& rows);
+
     void begin(const QStringList& fields) override;
     void row(const QVariantList& values) override;
     void end() override;
 
 private:
+    // Into `text` in place of a file.
+    CsvWriter(ReportDefinition report, QByteArray& text);
+
     void detail(const QVariantList& values) override;
     void groupEnded(qsizetype, const QString&, const QList<Amount>&) override {}
     void noRows() override {}
@@ -58,6 +68,7 @@ private:
 
     ReportDefinition report_;
     QSaveFile file_;
+    QByteArray* text_ = nullptr; // the lines go here when there is no file
     GroupColumns groupColumns_;
     ValueFormatter formatter_;
     std::unique_ptr<GroupEngine> engine_;

@@ -55,6 +55,7 @@ void PageComposer::groupStarted(qsizetype level, const QString& shown)
 void PageComposer::detail(const QVariantList& values)
 {
     ensureRoom(layout_.lineHeight());
+    row_ = rowsOnPage_++;
     if (drawing()) {
         use(Face::Body);
         for (qsizetype column = 0; column < report_.columns.size(); ++column) {
@@ -69,6 +70,7 @@ void PageComposer::detail(const QVariantList& values)
                 drawElided(box, alignmentOf(definition.alignment), text);
         }
     }
+    row_ = -1;
     y_ += layout_.lineHeight();
 }
 
@@ -107,6 +109,7 @@ void PageComposer::openPage(int number)
 {
     page_ = number;
     y_ = 0.0;
+    rowsOnPage_ = 0;
     painter_ = target_.startPage(number);
     reading_ = !painter_ && target_.readsTexts(number);
     if (painter_)
@@ -294,7 +297,7 @@ bool PageComposer::told(const QRectF& box, Qt::Alignment alignment, const QStrin
 {
     if (!reading_)
         return false;
-    target_.text({box, text, alignment, face_});
+    target_.text({box, text, alignment, face_, row_});
     return true;
 }
 

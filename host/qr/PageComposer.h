@@ -92,6 +92,8 @@ private:
     const GroupEngine* engine_ = nullptr;
     QPainter* painter_ = nullptr; // of the page under way, when it is painted
     bool reading_ = false;        // the page under way's texts are told to the target
+    int rowsOnPage_ = 0;          // the rows of data the page under way holds so far
+    int row_ = -1;                // the row whose cells are drawn, -1 outside one
     const QFontMetricsF* metrics_ = nullptr;
     Face face_ = Face::Body; // the painter's
     ShapedTextCache shapes_;

@@ -64,6 +64,12 @@ void PreviewToolBar::addZoom()
     larger = addButton(QStringLiteral("btnMaisZoom"), QStringLiteral("+"),
                        QStringLiteral("Aumentar (Ctrl++)"));
     larger->setAccessibleName(QStringLiteral("Aumentar o zoom"));
+    fitWidth = addButton(QStringLiteral("btnAjustarLargura"), QStringLiteral("Ajustar à largura"),
+                         QStringLiteral("A página na largura da janela (Ctrl+0)"));
+    fitPage = addButton(QStringLiteral("btnPaginaInteira"), QStringLiteral("Página inteira"),
+                        QStringLiteral("A página inteira na janela (Ctrl+9)"));
+    fitWidth->setAccessibleName(fitWidth->text());
+    fitPage->setAccessibleName(fitPage->text());
 }
 
 void PreviewToolBar::addPages()

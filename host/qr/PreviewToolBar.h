@@ -39,6 +39,8 @@ public:
     QPushButton* smaller = nullptr;
     QLabel* zoomLabel = nullptr;
     QPushButton* larger = nullptr;
+    QPushButton* fitWidth = nullptr;
+    QPushButton* fitPage = nullptr;
     QSpinBox* pageBox = nullptr;
     QLabel* pageTotal = nullptr;
     QPushButton* cancel = nullptr;

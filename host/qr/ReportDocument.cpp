@@ -394,6 +394,34 @@ std::vector<PageText> ReportDocument::pageTexts(int number) const
     return target.take();
 }
 
+std::vector<QVariantList> ReportDocument::pageRows(int number) const
+{
+    if (number < 1 || number > pagesMade())
+        return {};
+    const Resumption state = resumption(number);
+    if (number > state.rowPages || state.start.finishing)
+        return {};
+    qint64 end = state.bytes;
+    if (number < state.rowPages) {
+        const PageIndex::Start next = pages_.at(number + 1);
+        if (!next.finishing)
+            end = next.offset;
+    }
+    std::vector<QVariantList> rows;
+    ReportSpool::Reader reader(spool_->path());
+    reader.seek(state.start.offset);
+    QVariantList values(keptFields_.size());
+    while (reader.next(values, end))
+        rows.push_back(values);
+    return rows;
+}
+
+QStringList ReportDocument::keptFields() const
+{
+    const QMutexLocker lock(&mutex_);
+    return keptFields_;
+}
+
 void ReportDocument::paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel,
                               PageProgress* progress) const
 {

@@ -74,6 +74,10 @@ public:
     // What page `number` draws, text by text, laid out as paintPage paints it (a chart's own
     // labels aside); empty when there is no such page.
     std::vector<PageText> pageTexts(int number) const;
+    // The rows of data page `number` shows, in order (PageText::row counts them), as the spool
+    // keeps them: values of keptFields(), the fields the report reads.
+    std::vector<QVariantList> pageRows(int number) const;
+    QStringList keptFields() const;
     // Every page made, onto a paged device set up as ReportRenderer::preparePage does.
     // A cancel request stops it between two pages (ReportError).
     void paintAll(QPagedPaintDevice& device, const std::atomic<bool>* cancel = nullptr,

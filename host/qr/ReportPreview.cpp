@@ -8,11 +8,15 @@
 #include "qr/FilterHeader.h"
 #include "qr/FreedMemory.h"
 #include "qr/PageFinder.h"
+#include "qr/PageLines.h"
+#include "qr/PageRowSelection.h"
 #include "qr/PdfFile.h"
 #include "qr/PreviewDrill.h"
 #include "qr/PreviewFindBar.h"
 #include "qr/PreviewOutline.h"
+#include "qr/PreviewPageView.h"
 #include "qr/PreviewToolBar.h"
+#include "qr/PreviewZoom.h"
 #include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
 #include "qr/ReportRenderer.h"
@@ -25,6 +29,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -51,9 +56,7 @@ namespace qr {
 namespace {
 
 constexpr int kPollMs = 100;
-constexpr qreal kZoomStep = 1.25;
-constexpr qreal kLeastZoom = 0.1;
-constexpr qreal kMostZoom = 8.0;
+constexpr qreal kZoomStep = PreviewZoom::kStep;
 constexpr qreal kMmPerInch = 25.4;
 constexpr int kPdfResolution = 300;
 
@@ -99,6 +102,20 @@ public:
     QString endingText() const;
     void renderPage();
     void paintHits(QPainter& painter);
+    void paintChosenRows(QPainter& painter);
+    // Zoom: a step or a fit, the choice kept for the operator.
+    void zoomBy(qreal factor);
+    void chooseFit(PreviewZoom::Fit fit);
+    void applyFit();
+    void keepZoomChoice() const;
+    void restoreZoomChoice();
+    // Rows chosen on the page for a copy, and the copy.
+    void rowsOfPage();
+    void pressOnPage(QPointF at, Qt::KeyboardModifiers modifiers);
+    void dragOnPage(QPointF at);
+    void chooseAllRows();
+    QString textToCopy();
+    const ReportPageLayout& layoutOfPages();
     void updateControls();
     // Find: the bar opened, a text sought, an occurrence shown.
     void openFind();
@@ -123,7 +140,7 @@ public:
     // The pages in the middle of the window; a side panel goes into this row beside them.
     QHBoxLayout* body = nullptr;
     QScrollArea* scroll = nullptr;
-    QLabel* pageView = nullptr;
+    PreviewPageView* pageView = nullptr;
     PreviewOutline* outline = nullptr;
     QPushButton* outlineButton = nullptr;
     PreviewDrill* drill = nullptr; // for a report with a drill
@@ -134,7 +151,7 @@ public:
     std::vector<QRectF> pageHits;                 // on the page shown, in reading order
     int hitPage = 0;                              // the occurrence shown: its page and place
     int hitIndex = -1;
-    int hitsSerial = 0; // changes whenever what is highlighted does
+    int hitsSerial = 0; // changes whenever what is highlighted (occurrences, rows) does
     int renderedHits = -1;
     QRectF hitOnImage; // the occurrence shown, on the page's image
     int pages = 0;
@@ -142,8 +159,10 @@ public:
     int renderedPage = 0;
     int renderedTotal = -1;
     qreal renderedZoom = 0.0;
-    qreal zoom = 1.0;
-    bool fitted = true;
+    PreviewZoom zoom;
+    QTransform pageTransform; // from the page's layout units to the image's pixels
+    PageRowSelection chosen;
+    int chosenPage = 0;  // the page whose rows `chosen` holds
     bool running = true; // until the run's end is heard
     qint64 rowsRead = 0;
     QString ending; // why the run is over, once it is
@@ -191,7 +210,7 @@ ReportPreview* ReportPreview::open(ReportRequest request, QWidget* screen)
         preview->setAttribute(Qt::WA_DeleteOnClose);
         preview->resize(900, 700);
         preview->show();
-        preview->fitToWidth();
+        preview->d->restoreZoomChoice();
         return preview;
     }
     QMdiSubWindow* window = area->addSubWindow(preview);
@@ -202,7 +221,7 @@ ReportPreview* ReportPreview::open(ReportRequest request, QWidget* screen)
     window->show();
     area->setActiveSubWindow(window);
     preview->d->scroll->setFocus(Qt::OtherFocusReason);
-    preview->fitToWidth();
+    preview->d->restoreZoomChoice();
     return preview;
 }
 
@@ -228,12 +247,12 @@ int ReportPreview::currentPage() const
 
 qreal ReportPreview::zoom() const
 {
-    return d->zoom;
+    return d->zoom.zoom();
 }
 
 QString ReportPreview::zoomText() const
 {
-    return brazil().toString(d->zoom * 100.0, 'f', 1) + QLatin1Char('%');
+    return brazil().toString(d->zoom.zoom() * 100.0, 'f', 1) + QLatin1Char('%');
 }
 
 QString ReportPreview::statusText() const
@@ -283,8 +302,7 @@ void ReportPreview::Private::buildPageArea()
     scroll->setAccessibleName(QStringLiteral("Página do relatório"));
     scroll->setBackgroundRole(QPalette::Dark);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    pageView = new QLabel;
-    pageView->setObjectName(QStringLiteral("lblPaginaVisualizada"));
+    pageView = new PreviewPageView;
     scroll->setWidget(pageView);
     body = new QHBoxLayout;
     body->addWidget(scroll, 1);
@@ -311,9 +329,15 @@ void ReportPreview::Private::connectTools()
 {
     ReportPreview* preview = &q;
     connect(tools->print, &QPushButton::clicked, preview, &ReportPreview::print);
-    connect(tools->smaller, &QPushButton::clicked, preview,
-            [this] { q.setZoom(zoom / kZoomStep); });
-    connect(tools->larger, &QPushButton::clicked, preview, [this] { q.setZoom(zoom * kZoomStep); });
+    connect(tools->smaller, &QPushButton::clicked, preview, [this] { zoomBy(1.0 / kZoomStep); });
+    connect(tools->larger, &QPushButton::clicked, preview, [this] { zoomBy(kZoomStep); });
+    connect(tools->fitWidth, &QPushButton::clicked, preview,
+            [this] { chooseFit(PreviewZoom::Fit::Width); });
+    connect(tools->fitPage, &QPushButton::clicked, preview,
+            [this] { chooseFit(PreviewZoom::Fit::Page); });
+    connect(pageView, &PreviewPageView::pressed, preview,
+            [this](QPointF at, Qt::KeyboardModifiers modifiers) { pressOnPage(at, modifiers); });
+    connect(pageView, &PreviewPageView::dragged, preview, [this](QPointF at) { dragOnPage(at); });
     connect(tools->pageBox, &QSpinBox::valueChanged, preview, [this](int number) {
         if (number != page)
             q.showPage(number);
@@ -352,9 +376,13 @@ void ReportPreview::Private::addShortcuts()
     key(QKeySequence(Qt::Key_PageUp), [this] { q.showPage(page - 1); });
     key(QKeySequence(Qt::Key_Home), [this] { q.showPage(1); });
     key(QKeySequence(Qt::Key_End), [this] { q.showPage(pages); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { q.setZoom(zoom * kZoomStep); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { q.setZoom(zoom * kZoomStep); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { q.setZoom(zoom / kZoomStep); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomBy(kZoomStep); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomBy(kZoomStep); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomBy(1.0 / kZoomStep); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { chooseFit(PreviewZoom::Fit::Width); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_9), [this] { chooseFit(PreviewZoom::Fit::Page); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { chooseAllRows(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { q.copy(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { q.print(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { openFind(); });
     key(QKeySequence(Qt::Key_F3), [this] { stepHit(true); });
@@ -401,7 +429,7 @@ void ReportPreview::showGroup(int number, double top)
     showPage(number);
     if (number != d->page)
         return;
-    const qreal dpi = d->screenDpi() * d->zoom;
+    const qreal dpi = d->screenDpi() * d->zoom.zoom();
     const qreal y =
         (ReportPageLayout::kMarginMm / kMmPerInch + top / ReportPageLayout::kDotsPerInch) * dpi;
     d->scroll->verticalScrollBar()->setValue(qRound(y));
@@ -442,31 +470,76 @@ void ReportPreview::setOutlineShown(bool shown)
         d->outline->setFocus(Qt::ShortcutFocusReason);
     else
         d->scroll->setFocus(Qt::ShortcutFocusReason);
-    if (d->fitted)
+    // The pages' room changed: a fit is made again once the layout has it.
+    if (d->zoom.fit() != PreviewZoom::Fit::None)
         QTimer::singleShot(0, this, [this] {
-            if (d->fitted)
-                fitToWidth();
+            if (d->zoom.fit() != PreviewZoom::Fit::None)
+                d->applyFit();
         });
 }
 
 void ReportPreview::setZoom(qreal zoom)
 {
-    d->fitted = false;
-    d->zoom = std::clamp(zoom, kLeastZoom, kMostZoom);
+    d->zoom.setZoom(zoom);
+    d->keepZoomChoice();
     d->updateControls();
     d->renderPage();
 }
 
 void ReportPreview::fitToWidth()
 {
-    const qreal across = d->scroll->viewport()->width() - 2 * d->scroll->frameWidth() - 8;
-    const qreal pageDots = d->pageSizeMm().width() / kMmPerInch * d->screenDpi();
-    if (across <= 0 || pageDots <= 0)
-        return;
-    d->zoom = std::clamp(across / pageDots, kLeastZoom, kMostZoom);
-    d->fitted = true;
-    d->updateControls();
-    d->renderPage();
+    d->chooseFit(PreviewZoom::Fit::Width);
+}
+
+void ReportPreview::fitWholePage()
+{
+    d->chooseFit(PreviewZoom::Fit::Page);
+}
+
+void ReportPreview::copy()
+{
+    const QString text = d->textToCopy();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void ReportPreview::Private::zoomBy(qreal factor)
+{
+    q.setZoom(zoom.zoom() * factor);
+}
+
+void ReportPreview::Private::chooseFit(PreviewZoom::Fit fit)
+{
+    zoom.setFit(fit);
+    keepZoomChoice();
+    applyFit();
+}
+
+// The fit chosen, for the room the view has now.
+void ReportPreview::Private::applyFit()
+{
+    const qreal dots = screenDpi() / kMmPerInch;
+    const QSizeF room(scroll->viewport()->width() - 2 * scroll->frameWidth() - 8,
+                      scroll->viewport()->height() - 2 * scroll->frameWidth() - 8);
+    if (zoom.fitInto(room, pageSizeMm() * dots))
+        updateControls();
+    renderPage();
+}
+
+// The operator's last choice (a fit to width when there is none).
+void ReportPreview::Private::restoreZoomChoice()
+{
+    if (vcl::TApplication* application = vcl::Application())
+        zoom.restore(application->PreviewZoom());
+    updateControls();
+    applyFit();
+}
+
+// The operator's choice, for the next preview (the application keeps it beyond this run).
+void ReportPreview::Private::keepZoomChoice() const
+{
+    if (vcl::TApplication* application = vcl::Application())
+        application->SetPreviewZoom(zoom.kept());
 }
 
 void ReportPreview::closeWindow()
@@ -590,8 +663,8 @@ void ReportPreview::closeEvent(QCloseEvent* event)
 void ReportPreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (d->fitted)
-        fitToWidth();
+    if (d->zoom.fit() != PreviewZoom::Fit::None)
+        d->applyFit();
 }
 
 void ReportPreview::Private::refresh()
@@ -647,10 +720,10 @@ void ReportPreview::Private::renderPage()
     if (page < 1)
         return;
     const int total = document->isWhole() ? pages : 0;
-    if (page == renderedPage && qFuzzyCompare(zoom, renderedZoom) && total == renderedTotal &&
-        hitsSerial == renderedHits)
+    if (page == renderedPage && qFuzzyCompare(zoom.zoom(), renderedZoom) &&
+        total == renderedTotal && hitsSerial == renderedHits)
         return;
-    const qreal dpi = screenDpi() * zoom;
+    const qreal dpi = screenDpi() * zoom.zoom();
     const QSizeF mm = pageSizeMm();
     QImage image(qRound(mm.width() / kMmPerInch * dpi), qRound(mm.height() / kMmPerInch * dpi),
                  QImage::Format_RGB32);
@@ -663,12 +736,14 @@ void ReportPreview::Private::renderPage()
         const qreal margin = ReportPageLayout::kMarginMm / kMmPerInch * dpi;
         painter.translate(margin, margin);
         document->paintPage(page, painter);
+        pageTransform = painter.transform();
+        paintChosenRows(painter);
         paintHits(painter);
     }
     pageView->setPixmap(QPixmap::fromImage(image));
     pageView->resize(image.size());
     renderedPage = page;
-    renderedZoom = zoom;
+    renderedZoom = zoom.zoom();
     renderedTotal = total;
     if (drill)
         drill->pageShown(page, dpi);
@@ -689,9 +764,7 @@ void ReportPreview::Private::paintHits(QPainter& painter)
     pageHits.clear();
     if (!finder->isActive())
         return;
-    if (!pageLayout)
-        pageLayout = std::make_unique<ReportPageLayout>(ReportPageLayout::shared(request.report));
-    pageHits = MatchBoxes(document->pageTexts(page), finder->folded(), *pageLayout);
+    pageHits = MatchBoxes(document->pageTexts(page), finder->folded(), layoutOfPages());
     if (hitPage == page)
         hitIndex = std::clamp(hitIndex, -1, static_cast<int>(pageHits.size()) - 1);
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -702,6 +775,77 @@ void ReportPreview::Private::paintHits(QPainter& painter)
         if (shown)
             hitOnImage = painter.transform().mapRect(pageHits[static_cast<std::size_t>(index)]);
     }
+}
+
+void ReportPreview::Private::paintChosenRows(QPainter& painter)
+{
+    if (chosenPage != page || chosen.isEmpty())
+        return;
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (const QRectF& row : chosen.chosenBoxes())
+        painter.fillRect(row, QColor(170, 200, 255));
+}
+
+// The rows of the page shown, where they are, once a choice of them begins there.
+void ReportPreview::Private::rowsOfPage()
+{
+    if (chosenPage == page)
+        return;
+    chosen.setPage(document->pageTexts(page));
+    chosenPage = page;
+}
+
+void ReportPreview::Private::pressOnPage(QPointF at, Qt::KeyboardModifiers modifiers)
+{
+    scroll->setFocus(Qt::MouseFocusReason);
+    rowsOfPage();
+    chosen.press(chosen.rowAt(pageTransform.inverted().map(at)),
+                 modifiers.testFlag(Qt::ShiftModifier));
+    ++hitsSerial;
+    renderPage();
+}
+
+void ReportPreview::Private::dragOnPage(QPointF at)
+{
+    rowsOfPage();
+    const int before = chosen.last() - chosen.first();
+    const int first = chosen.first();
+    chosen.dragTo(chosen.rowAt(pageTransform.inverted().map(at)));
+    if (chosen.first() == first && chosen.last() - chosen.first() == before)
+        return;
+    ++hitsSerial;
+    renderPage();
+}
+
+void ReportPreview::Private::chooseAllRows()
+{
+    rowsOfPage();
+    chosen.chooseAll();
+    ++hitsSerial;
+    renderPage();
+}
+
+// The rows chosen as the CSV's cells, tab-separated; with none chosen, the page's text, a line
+// for each of its lines, the texts of a line apart by tabs.
+QString ReportPreview::Private::textToCopy()
+{
+    if (page < 1)
+        return {};
+    if (chosenPage == page && !chosen.isEmpty()) {
+        std::vector<QVariantList> rows = document->pageRows(page);
+        const auto from = rows.begin() + std::min<qsizetype>(chosen.first(), rows.size());
+        const auto to = rows.begin() + std::min<qsizetype>(chosen.last() + 1, rows.size());
+        return CsvWriter::rowsAsText(request.report, document->keptFields(), {from, to});
+    }
+    return PageLines(document->pageTexts(page), layoutOfPages());
+}
+
+// Where a page's texts are drawn, measured once.
+const ReportPageLayout& ReportPreview::Private::layoutOfPages()
+{
+    if (!pageLayout)
+        pageLayout = std::make_unique<ReportPageLayout>(ReportPageLayout::shared(request.report));
+    return *pageLayout;
 }
 
 void ReportPreview::Private::openFind()

@@ -28,6 +28,9 @@ struct OutlineEntry;
 // highlights its occurrences; F3 and Shift+F3 go to the next and the previous one. In the
 // preview of a report with a drill (a summary), a double-click on one of the drill's groups, or
 // Down/Up to mark one and Enter, opens its detail in a new preview (PreviewDrill, DrillRequest).
+// Ctrl+0 and Ctrl+9 fit the page to the width or whole; the zoom chosen is kept for the
+// operator (vcl::TApplication::PreviewZoom). A press on a row of data chooses it, a drag or
+// Shift+press more, Ctrl+A every row of the page; Ctrl+C copies them (or the page's text).
 //
 // The preview owns its run and shares the run's document; the screen it was opened for is only
 // watched (it may go first).
@@ -65,7 +68,12 @@ public:
     // The drill's targets on the pages; null when the report has no drill.
     PreviewDrill* drillControl() const;
     void setZoom(qreal zoom);
+    // "Ajustar à largura", "Página inteira": the zoom follows the view's room from then on.
     void fitToWidth();
+    void fitWholePage();
+    // Ctrl+C: the rows chosen on the page shown as tab-separated lines, their cells as the CSV
+    // writes them; with no row chosen, the page's text.
+    void copy();
     void cancel();
     // Closes the preview's window (its MDI child in the frame), which cancels a run under way.
     void closeWindow();

@@ -40,29 +40,6 @@ QList<qsizetype> origins(const QString& text, const QString& foldedText)
     return from;
 }
 
-QRectF partOf(const PageText& drawn, qsizetype start, qsizetype length,
-              const ReportPageLayout& layout)
-{
-    const QFontMetricsF& metrics = layout.metrics(drawn.face);
-    const QRectF& box = drawn.box;
-    const qreal whole = metrics.horizontalAdvance(drawn.text);
-    // An amount too wide for its box is drawn smaller to fit it.
-    const qreal scale = whole > box.width() && whole > 0.0 ? box.width() / whole : 1.0;
-    const qreal shown = whole * scale;
-    qreal left = box.left();
-    if (drawn.alignment & Qt::AlignRight)
-        left = box.right() - shown;
-    else if (drawn.alignment & Qt::AlignHCenter)
-        left = box.center().x() - shown / 2.0;
-    const qreal from = left + metrics.horizontalAdvance(drawn.text.left(start)) * scale;
-    const qreal to = from + metrics.horizontalAdvance(drawn.text.mid(start, length)) * scale;
-    // A part cut off with the rest of a text too long for its box: where the box ends.
-    const qreal least = metrics.horizontalAdvance(QStringLiteral("…"));
-    const qreal right = std::min(to, box.right());
-    const qreal leftEdge = std::min(from, right - least);
-    return QRectF(QPointF(std::max(leftEdge, box.left()), box.top()), QPointF(right, box.bottom()));
-}
-
 } // namespace
 
 int CountMatches(const QString& text, const QString& folded)
@@ -98,13 +75,36 @@ QList<std::pair<qsizetype, qsizetype>> MatchRanges(const QString& text, const QS
     return ranges;
 }
 
+QRectF DrawnPart(const PageText& drawn, qsizetype start, qsizetype length,
+                 const ReportPageLayout& layout)
+{
+    const QFontMetricsF& metrics = layout.metrics(drawn.face);
+    const QRectF& box = drawn.box;
+    const qreal whole = metrics.horizontalAdvance(drawn.text);
+    // An amount too wide for its box is drawn smaller to fit it.
+    const qreal scale = whole > box.width() && whole > 0.0 ? box.width() / whole : 1.0;
+    const qreal shown = whole * scale;
+    qreal left = box.left();
+    if (drawn.alignment & Qt::AlignRight)
+        left = box.right() - shown;
+    else if (drawn.alignment & Qt::AlignHCenter)
+        left = box.center().x() - shown / 2.0;
+    const qreal from = left + metrics.horizontalAdvance(drawn.text.left(start)) * scale;
+    const qreal to = from + metrics.horizontalAdvance(drawn.text.mid(start, length)) * scale;
+    // A part cut off with the rest of a text too long for its box: where the box ends.
+    const qreal least = metrics.horizontalAdvance(QStringLiteral("…"));
+    const qreal right = std::min(to, box.right());
+    const qreal leftEdge = std::min(from, right - least);
+    return QRectF(QPointF(std::max(leftEdge, box.left()), box.top()), QPointF(right, box.bottom()));
+}
+
 std::vector<QRectF> MatchBoxes(const std::vector<PageText>& texts, const QString& folded,
                                const ReportPageLayout& layout)
 {
     std::vector<QRectF> boxes;
     for (const PageText& drawn : texts) {
         for (const auto& [start, length] : MatchRanges(drawn.text, folded))
-            boxes.push_back(partOf(drawn, start, length, layout));
+            boxes.push_back(DrawnPart(drawn, start, length, layout));
     }
     std::stable_sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) {
         return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();

@@ -21,6 +21,10 @@ int CountMatches(const std::vector<PageText>& texts, const QString& folded);
 // into more or fewer than the text's folding makes of it, each occurrence is the whole text.
 QList<std::pair<qsizetype, qsizetype>> MatchRanges(const QString& text, const QString& folded);
 
+// Where a text's characters from `start` (`length` of them) are drawn, within its box.
+QRectF DrawnPart(const PageText& drawn, qsizetype start, qsizetype length,
+                 const ReportPageLayout& layout);
+
 // The boxes of the occurrences on a page, in the shared layout's units, top to bottom and left
 // to right: each the part of its text's box the occurrence takes (measured in the text's face).
 std::vector<QRectF> MatchBoxes(const std::vector<PageText>& texts, const QString& folded,

@@ -230,6 +230,14 @@ void TApplication::SetExportFolder(const QString& folder)
     emit ExportFolderChosen(folder);
 }
 
+void TApplication::SetPreviewZoom(const QString& zoom)
+{
+    if (zoom == previewZoom_)
+        return;
+    previewZoom_ = zoom;
+    emit PreviewZoomChosen(zoom);
+}
+
 std::unique_ptr<MessagePresenter>
 TApplication::SetPresenter(std::unique_ptr<MessagePresenter> presenter)
 {

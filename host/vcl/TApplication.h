@@ -108,12 +108,18 @@ public:
     QString ExportFolder() const { return exportFolder_; }
     // Kept, and told to whoever keeps it beyond this run (ExportFolderChosen) when it changes.
     void SetExportFolder(const QString& folder);
+    // How the user last had a report's preview zoomed (qr::PreviewZoom's word: "largura",
+    // "pagina" or the zoom), for the next preview; empty until the host gives one or the user
+    // chooses. Kept, and told (PreviewZoomChosen) when it changes.
+    QString PreviewZoom() const { return previewZoom_; }
+    void SetPreviewZoom(const QString& zoom);
 
 signals:
     void FileWritten(const QString& path);
     void ExportCancelled();
     void RunStarted();
     void ExportFolderChosen(const QString& folder);
+    void PreviewZoomChosen(const QString& zoom);
 
 private:
     using FormConstructor = std::function<std::unique_ptr<TForm>()>;
@@ -143,6 +149,7 @@ private:
     bool showHint_ = true;
     rtl::AnsiString title_;
     QString exportFolder_;
+    QString previewZoom_;
     std::unique_ptr<MessagePresenter> presenter_;
     QPointer<QMdiArea> mdiArea_;
     QPointer<MdiActivationTracker> activation_;

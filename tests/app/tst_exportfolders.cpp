@@ -1,5 +1,7 @@
-// The folder each operator last saved an export in, kept from one run of the host to the next.
+// The folder each operator last saved an export in, and the zoom he last had a preview in, kept
+// from one run of the host to the next.
 #include "ExportFolderSettings.h"
+#include "OperatorSetting.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,6 +12,7 @@ class ExportFoldersTest : public QObject {
 private slots:
     void eachOperatorFindsHisOwnFolderAgain();
     void aFileThatCannotBeWrittenCostsOnlyTheMemory();
+    void theZoomIsKeptBesideTheFolder();
 };
 
 void ExportFoldersTest::eachOperatorFindsHisOwnFolderAgain()
@@ -39,6 +42,27 @@ void ExportFoldersTest::aFileThatCannotBeWrittenCostsOnlyTheMemory()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot keep")));
     settings.Remember(QStringLiteral("/tmp"));
     QCOMPARE(settings.Last(), QString());
+}
+
+void ExportFoldersTest::theZoomIsKeptBesideTheFolder()
+{
+    QTemporaryDir config;
+    const QString file = config.filePath(QStringLiteral("operadores.ini"));
+    {
+        ExportFolderSettings folder(QStringLiteral("ANA"), file);
+        folder.Remember(QStringLiteral("/srv"));
+        OperatorSetting zoom(QStringLiteral("ANA"), QStringLiteral("zoom-visualizacao"), file);
+        zoom.Remember(QStringLiteral("pagina"));
+        OperatorSetting other(QStringLiteral("JOÃO/1"), QStringLiteral("zoom-visualizacao"), file);
+        other.Remember(QStringLiteral("1.5625"));
+    }
+    QCOMPARE(ExportFolderSettings(QStringLiteral("ANA"), file).Last(), QStringLiteral("/srv"));
+    QCOMPARE(
+        OperatorSetting(QStringLiteral("ANA"), QStringLiteral("zoom-visualizacao"), file).Last(),
+        QStringLiteral("pagina"));
+    QCOMPARE(
+        OperatorSetting(QStringLiteral("JOÃO/1"), QStringLiteral("zoom-visualizacao"), file).Last(),
+        QStringLiteral("1.5625"));
 }
 
 QTEST_MAIN(ExportFoldersTest)
