@@ -82,6 +82,10 @@ CREATE TABLE TITULO (
 );
 
 CREATE INDEX TITULO_DTVENC ON TITULO (DTVENC);
+-- The summary by company reads every column it needs of the titles from this index, in company
+-- and status order and narrowed by the due dates within each, without a look into the table for
+-- each title (docs/report-definitions.md, "The first page on a large database").
+CREATE INDEX TITULO_CDEMPRESA ON TITULO (CDEMPRESA, STATUS, DTVENC, TPTITULO, VLLIQUIDO);
 
 -- How a title's net value is shared among branches and cost centres: one row per share, the
 -- percentage and the amount it comes to. The amounts of a title add up to its net value.

@@ -147,6 +147,22 @@ private slots:
         checkPlan(sql, filter, title == kByBranch);
     }
 
+#if !defined(KSV714_ON_FIREBIRD) && !defined(KSV714_ON_ODBC)
+    // The summary's first page is its whole run (its few rows fit on it): on SQLite the titles
+    // are read from one index that holds every column the summary needs, never row by row from
+    // the table in due-date order.
+    void summaryReadsTheTitlesFromOneIndex()
+    {
+        const qr::ReportDefinition* report =
+            catalog_.find(QStringLiteral("Resumo de Despesas/Receitas por Empresa"));
+        QVERIFY(report);
+        const QStringList plan = sqlitePlan(report->queryFor(dialect()), wideFilter());
+        QVERIFY2(plan.value(0).startsWith(QLatin1String("SEARCH T USING COVERING INDEX "
+                                                        "TITULO_CDEMPRESA")),
+                 qPrintable(plan.join('\n')));
+    }
+#endif
+
 private:
 #if defined(KSV714_ON_FIREBIRD)
     static QString dialect()
@@ -301,15 +317,7 @@ private:
     // group); "USE TEMP B-TREE FOR ORDER BY" would be the whole result.
     void checkPlan(const QString& sql, const ScreenFilter& filter, bool byBranch)
     {
-        QSqlQuery query(database_);
-        QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") +
-                              db::ToPositional(sql, db::FindPlaceholders(sql))));
-        for (const QVariant& value : boundValues(sql, filter, true))
-            query.addBindValue(value);
-        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-        QStringList plan;
-        while (query.next())
-            plan << query.value(3).toString();
+        const QStringList plan = sqlitePlan(sql, filter);
         const QString walk = byBranch ? QStringLiteral("SCAN R USING INDEX RATEIO_CDFILILANC")
                                       : QStringLiteral("SCAN R USING INDEX RATEIO_CDCENTCUST");
         QVERIFY2(plan.value(0) == walk, qPrintable(plan.join('\n')));
@@ -319,6 +327,23 @@ private:
                  qPrintable(plan.join('\n')));
         QVERIFY2(!plan.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")),
                  qPrintable(plan.join('\n')));
+    }
+
+    // The lines of EXPLAIN QUERY PLAN, or the error.
+    QStringList sqlitePlan(const QString& sql, const ScreenFilter& filter) const
+    {
+        QSqlQuery query(database_);
+        if (!query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                           db::ToPositional(sql, db::FindPlaceholders(sql))))
+            return {query.lastError().text()};
+        for (const QVariant& value : boundValues(sql, filter, true))
+            query.addBindValue(value);
+        if (!query.exec())
+            return {query.lastError().text()};
+        QStringList plan;
+        while (query.next())
+            plan << query.value(3).toString();
+        return plan;
     }
 #endif
 
