@@ -17,6 +17,8 @@
 #
 #   bench/first-page.sh   KSV_BUILD_DIR (build), KSV_BENCH_ROWS (1000000), KSV_BENCH_ROUNDS (5),
 #                         KSV_BENCH_DATABASES ("sqlite firebird postgresql"),
+#                         KSV_BENCH_REPORT_LIST (the reports by index, "0 1"; 2 is the summary,
+#                         whose first page is its whole run),
 #                         KSV_BENCH_REPORTS (a report folder, default reports/: another one
 #                         times other queries on the same data), KSV_BENCH_KEEP=1 keeps the data
 #                         and servers' folder (printed) for another run through KSV_BENCH_WORK.
@@ -172,7 +174,7 @@ printf '| database | report | server first row ms | kit first row ms | first pag
 printf '|---|---|---:|---:|---:|---:|:---:|%s\n' "$([[ "${KSV_BENCH_TOTALS:-0}" == 1 ]] && echo '---:|')"
 for db in $databases; do
     "prepare_$db"
-    for report in 0 1; do
+    for report in ${KSV_BENCH_REPORT_LIST:-0 1}; do
         script=$work/floor-$db-$report.sql
         floor_script "$db" "$report" "$script"
         : >"$work/floor" >"$work/first" >"$work/page" >"$work/pairs" >"$work/whole"
@@ -188,6 +190,9 @@ for db in $databases; do
                     line=$(kit "$report" preview)
                     title=$(sed -n 's/^report="\([^"]*\)".*/\1/p' <<<"$line")
                     p=$(field first_page_ms <<<"$line")
+                    # A run that ends before the preview's 5 ms sampler saw its first page: the
+                    # page was shown by the end at the latest.
+                    ((p >= 0)) || p=$(field last_page_ms <<<"$line")
                     echo "$p" >>"$work/page"
                     ;;
                 esac
