@@ -57,8 +57,12 @@ cleanup() {
         echo "Kept: KSV_BENCH_WORK=$work (servers still running)"
         return
     }
-    [[ -d "$work/firebird" ]] && "$root/tools/firebird/stop-server.sh" "$work/firebird" || true
-    [[ -d "$work/postgresql" ]] && "$root/tools/postgresql/stop-server.sh" "$work/postgresql" || true
+    if [[ -d "$work/firebird" ]]; then
+        "$root/tools/firebird/stop-server.sh" "$work/firebird" || true
+    fi
+    if [[ -d "$work/postgresql" ]]; then
+        "$root/tools/postgresql/stop-server.sh" "$work/postgresql" || true
+    fi
     rm -rf -- "$work"
 }
 trap cleanup EXIT
@@ -106,8 +110,8 @@ prepare_firebird() {
             --firebird "$(value "$run" host):$(value "$run" port)$(value "$run" database)" >/dev/null
         : >"$run/loaded"
     fi
-    export KSV_DB_PASSWORD=$(value "$run" password) ISC_USER=SYSDBA
-    export ISC_PASSWORD=$KSV_DB_PASSWORD
+    KSV_DB_PASSWORD=$(value "$run" password)
+    export KSV_DB_PASSWORD ISC_USER=SYSDBA ISC_PASSWORD=$KSV_DB_PASSWORD
     target=(--firebird "$(value "$run" host):$(value "$run" port)$(value "$run" database)")
     fb_dsn="$(value "$run" host)/$(value "$run" port):$(value "$run" database)"
 }
@@ -123,7 +127,8 @@ prepare_postgresql() {
             -U "$(value "$run" user)" -d "$(value "$run" database)" -c ANALYZE
         : >"$run/loaded"
     fi
-    export ODBCSYSINI=$run ODBCINI=$run/odbc.ini KSV_DB_PASSWORD=$(value "$run" password)
+    KSV_DB_PASSWORD=$(value "$run" password)
+    export ODBCSYSINI=$run ODBCINI=$run/odbc.ini KSV_DB_PASSWORD
     export PGPASSWORD=$KSV_DB_PASSWORD PGCLIENTENCODING=UTF8
     target=(--odbc "$(value "$run" dsn)" --user "$(value "$run" user)")
     pg_args=(-h 127.0.0.1 -p "$(value "$run" port)" -U "$(value "$run" user)"
@@ -177,7 +182,9 @@ for db in $databases; do
     for report in ${KSV_BENCH_REPORT_LIST:-0 1}; do
         script=$work/floor-$db-$report.sql
         floor_script "$db" "$report" "$script"
-        : >"$work/floor" >"$work/first" >"$work/page" >"$work/pairs" >"$work/whole"
+        for file in floor first page pairs whole; do
+            : >"$work/$file"
+        done
         title=""
         for ((round = 0; round < rounds; round++)); do
             steps=(floor first page)
