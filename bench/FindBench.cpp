@@ -131,6 +131,7 @@ int runFind(const qr::ReportRequest& request, const QStringList& texts, int roun
             const int from = std::max(1, preview->pageCount() / 2 - index * 7);
             last = findRound(*preview, text, from);
             count.push_back(last.countMs);
+            gap = std::max(gap, last.longestGapMs);
             if (last.findMs < 0) {
                 // No occurrence: only the count, which then read every page, is timed.
                 failed += last.counted != u"Nenhuma ocorrência";
@@ -139,7 +140,6 @@ int runFind(const qr::ReportRequest& request, const QStringList& texts, int roun
             find.push_back(last.findMs);
             floor.push_back(last.floorMs);
             ratio.push_back(last.findMs / last.floorMs);
-            gap = std::max(gap, last.longestGapMs);
         }
         out << "text=\"" << text << "\" rounds=" << count.size() << " from_page=" << last.from
             << " hit_page=" << last.page << " find_ms=" << median(find)

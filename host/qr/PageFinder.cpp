@@ -128,19 +128,30 @@ void PageFinder::startPass(std::vector<int> pages)
             sinceSent.restart();
         };
         QString failure;
+        const auto take = [&](int page, std::vector<PageText>&& texts) {
+            if (stopping->load())
+                return false;
+            const int hits = CountMatches(texts, folded);
+            batch.push_back({page, hits});
+            if ((hits > 0 && !found) || sinceSent.elapsed() >= kBatchMs)
+                send();
+            found = found || hits > 0;
+            return true;
+        };
         try {
-            for (const int page : pages) {
-                if (stopping->load())
-                    return;
-                const int hits = CountMatches(document->pageTexts(page), folded);
-                batch.push_back({page, hits});
-                if ((hits > 0 && !found) || sinceSent.elapsed() >= kBatchMs)
-                    send();
-                found = found || hits > 0;
+            // Each run of pages in a row in one pass of the spool.
+            for (std::size_t at = 0; at < pages.size() && !stopping->load();) {
+                std::size_t end = at + 1;
+                while (end < pages.size() && pages[end] == pages[end - 1] + 1)
+                    ++end;
+                document->readTexts(pages[at], pages[end - 1], take);
+                at = end;
             }
         } catch (const rtl::Exception& error) {
             failure = error.message();
         }
+        if (stopping->load())
+            return;
         send();
         QMetaObject::invokeMethod(
             this, [this, generation, failure] { passEnded(generation, failure); },

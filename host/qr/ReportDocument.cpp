@@ -294,23 +294,40 @@ private:
     bool done_ = false;
 };
 
-// The texts of one page, laid out and not painted.
-class OnePageTexts : public RenderTarget {
+// The texts of pages `first` to `last`, laid out and not painted, each page's given to `take`
+// once the next one starts (the last's when the painting ends); `take` returns false to stop.
+class PageRangeTexts : public RenderTarget {
 public:
-    explicit OnePageTexts(int number) : number_(number) {}
+    PageRangeTexts(int first, int last, const ReportDocument::PageTextsTaker& take)
+        : first_(first), last_(last), take_(take)
+    {
+    }
 
     QPainter* startPage(int number) override
     {
-        done_ = number > number_;
+        finish();
+        current_ = number;
+        done_ = done_ || number > last_;
         return nullptr;
     }
-    bool readsTexts(int number) const override { return number == number_; }
+    bool readsTexts(int number) const override { return number >= first_ && number <= last_; }
     void text(const PageText& drawn) override { texts_.push_back(drawn); }
     bool done() const override { return done_; }
-    std::vector<PageText> take() { return std::move(texts_); }
+
+    // The page under way is whole.
+    void finish()
+    {
+        if (!done_ && readsTexts(current_) && !take_(current_, std::move(texts_)))
+            done_ = true;
+        texts_.clear();
+        current_ = 0;
+    }
 
 private:
-    const int number_;
+    const int first_;
+    const int last_;
+    const ReportDocument::PageTextsTaker& take_;
+    int current_ = 0;
     bool done_ = false;
     std::vector<PageText> texts_;
 };
@@ -387,11 +404,22 @@ bool ReportDocument::paintPage(int number, QPainter& painter) const
 
 std::vector<PageText> ReportDocument::pageTexts(int number) const
 {
-    if (number < 1 || number > pagesMade())
-        return {};
-    OnePageTexts target(number);
-    render(number, target);
-    return target.take();
+    std::vector<PageText> texts;
+    readTexts(number, number, [&texts](int, std::vector<PageText>&& page) {
+        texts = std::move(page);
+        return true;
+    });
+    return texts;
+}
+
+void ReportDocument::readTexts(int first, int last, const PageTextsTaker& take) const
+{
+    last = std::min(last, pagesMade());
+    if (first < 1 || first > last)
+        return;
+    PageRangeTexts target(first, last, take);
+    render(first, target);
+    target.finish();
 }
 
 std::vector<QVariantList> ReportDocument::pageRows(int number) const

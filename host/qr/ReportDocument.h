@@ -74,6 +74,10 @@ public:
     // What page `number` draws, text by text, laid out as paintPage paints it (a chart's own
     // labels aside); empty when there is no such page.
     std::vector<PageText> pageTexts(int number) const;
+    // The same for pages `first` to `last` (of those made) in one pass, each page's texts to
+    // `take` in turn, until it returns false.
+    using PageTextsTaker = std::function<bool(int page, std::vector<PageText>&& texts)>;
+    void readTexts(int first, int last, const PageTextsTaker& take) const;
     // The rows of data page `number` shows, in order (PageText::row counts them), as the spool
     // keeps them: values of keptFields(), the fields the report reads.
     std::vector<QVariantList> pageRows(int number) const;
