@@ -91,6 +91,26 @@ int connectTimeoutIn(const QSettings& file, const QString& fileName)
     return seconds;
 }
 
+// How long a report run waits for a free connection, in whole seconds: the default when the file
+// gives none.
+int freeConnectionWaitIn(const QSettings& file, const QString& fileName)
+{
+    constexpr int kLongest = 3600;
+    const QString text =
+        file.value(QStringLiteral("database/free-connection-wait")).toString().trimmed();
+    if (text.isEmpty())
+        return db::SessionSlot::kDefaultFreeConnectionWaitSeconds;
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 0 || seconds > kLongest)
+        throw rtl::Exception(QStringLiteral("Configuração inválida em '%1': a espera por uma "
+                                            "conexão livre '%2' não é um número de segundos de 0 "
+                                            "a %3.")
+                                 .arg(fileName, text)
+                                 .arg(kLongest));
+    return seconds;
+}
+
 // The value of `section/name` as the file's line gives it, from the "=" to the line end.
 QString lineValue(const QString& fileName, const QString& key)
 {
@@ -210,6 +230,7 @@ HostSettings HostSettings::read(const QString& fileName)
     settings.database.port = portIn(file, fileName);
     settings.database.userName = textIn(file, fileName, QStringLiteral("database/user"));
     settings.database.connectTimeoutSeconds = connectTimeoutIn(file, fileName);
+    settings.database.freeConnectionWaitSeconds = freeConnectionWaitIn(file, fileName);
     // A file that names a server user, or whose connection string holds a password, is kept to
     // its owner, however it was made.
     if (db::HoldsPassword(settings.database.database))
@@ -273,6 +294,8 @@ QString HostSettings::valueOf(const QString& section, const QString& name) const
         return database.userName;
     if (key == u"database/connect-timeout")
         return QString::number(database.connectTimeoutSeconds);
+    if (key == u"database/free-connection-wait")
+        return QString::number(database.freeConnectionWaitSeconds);
     if (key == u"reports/directory")
         return reportDirectory;
     if (key == u"packages/directory")

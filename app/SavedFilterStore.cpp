@@ -1,6 +1,7 @@
 #include "SavedFilterStore.h"
 
 #include "db/AnswerDeadline.h"
+#include "db/SessionSlot.h"
 #include "gul/SqlDialect.h"
 #include "rtl/AnsiString.h"
 #include "rtl/Exception.h"
@@ -148,7 +149,7 @@ void SavedFilterStore::ensureTable() const
 {
     if (tableChecked_)
         return;
-    const QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
+    const QSqlDatabase database = db::SessionSlot::Reclaimed(connectionName_);
     const db::AnswerDeadline deadline(database);
     QSqlQuery probe(database);
     if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM FILTRO_OPERADOR WHERE 1 = 0"))) {
@@ -173,8 +174,8 @@ void SavedFilterStore::ensureTable() const
 QList<SavedFilterStore::Filter> SavedFilterStore::list(const QString& screen) const
 {
     ensureTable();
-    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
-    QSqlQuery query = run(QSqlDatabase::database(connectionName_, false),
+    const db::AnswerDeadline deadline(db::SessionSlot::Reclaimed(connectionName_));
+    QSqlQuery query = run(db::SessionSlot::Reclaimed(connectionName_),
                           QStringLiteral("SELECT NMFILTRO, DSFILTRO FROM FILTRO_OPERADOR WHERE "
                                          "CDOPERADOR = ? AND NMTELA = ? AND TPFILTRO = ?"),
                           {operatorCode_, screen, QString(kNamed)}, deadline);
@@ -194,9 +195,9 @@ std::optional<QByteArray> SavedFilterStore::document(const QString& screen, QCha
                                                      const QString& name) const
 {
     ensureTable();
-    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
+    const db::AnswerDeadline deadline(db::SessionSlot::Reclaimed(connectionName_));
     QSqlQuery query =
-        run(QSqlDatabase::database(connectionName_, false),
+        run(db::SessionSlot::Reclaimed(connectionName_),
             QStringLiteral("SELECT DSFILTRO FROM FILTRO_OPERADOR WHERE CDOPERADOR = ? "
                            "AND NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
             {operatorCode_, screen, QString(kind), name}, deadline);
@@ -222,7 +223,7 @@ void SavedFilterStore::upsert(const QString& screen, QChar kind, const QString& 
                            "dados guarda (listas de códigos longas demais).")
                 .arg(kMaxDocumentLength));
     ensureTable();
-    const QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
+    const QSqlDatabase database = db::SessionSlot::Reclaimed(connectionName_);
     const db::AnswerDeadline deadline(database);
     OwnTransaction transaction(database);
     // Never NULL: an empty document is the last filter's row before any filter was left.
@@ -259,8 +260,8 @@ void SavedFilterStore::save(const QString& screen, const QString& name,
 bool SavedFilterStore::remove(const QString& screen, const QString& name) const
 {
     ensureTable();
-    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
-    const QSqlQuery query = run(QSqlDatabase::database(connectionName_, false),
+    const db::AnswerDeadline deadline(db::SessionSlot::Reclaimed(connectionName_));
+    const QSqlQuery query = run(db::SessionSlot::Reclaimed(connectionName_),
                                 QStringLiteral("DELETE FROM FILTRO_OPERADOR WHERE CDOPERADOR = ? "
                                                "AND NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
                                 {operatorCode_, screen, QString(kNamed), name.trimmed()}, deadline);
@@ -275,9 +276,9 @@ void SavedFilterStore::rename(const QString& screen, const QString& from, const 
         return;
     if (find(screen, newName))
         throw rtl::Exception(QStringLiteral("Já há um filtro \"%1\".").arg(newName));
-    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
+    const db::AnswerDeadline deadline(db::SessionSlot::Reclaimed(connectionName_));
     const QSqlQuery query =
-        run(QSqlDatabase::database(connectionName_, false),
+        run(db::SessionSlot::Reclaimed(connectionName_),
             QStringLiteral("UPDATE FILTRO_OPERADOR SET NMFILTRO = ? WHERE CDOPERADOR = ? AND "
                            "NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
             {newName, operatorCode_, screen, QString(kNamed), from.trimmed()}, deadline);
@@ -301,8 +302,8 @@ void SavedFilterStore::saveLast(const QString& screen, const QByteArray& documen
 bool SavedFilterStore::opensWithLast(const QString& screen) const
 {
     ensureTable();
-    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName_, false));
-    QSqlQuery query = run(QSqlDatabase::database(connectionName_, false),
+    const db::AnswerDeadline deadline(db::SessionSlot::Reclaimed(connectionName_));
+    QSqlQuery query = run(db::SessionSlot::Reclaimed(connectionName_),
                           QStringLiteral("SELECT FLABRIR FROM FILTRO_OPERADOR WHERE CDOPERADOR = ? "
                                          "AND NMTELA = ? AND TPFILTRO = ? AND NMFILTRO = ?"),
                           {operatorCode_, screen, QString(kLast), kNoName}, deadline);

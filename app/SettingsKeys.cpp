@@ -54,6 +54,9 @@ const QList<SettingsKeys::Key>& SettingsKeys::all()
          QStringLiteral("o usuário do servidor; a senha nunca vai aqui: vem de KSV_DB_PASSWORD")},
         {QStringLiteral("database"), QStringLiteral("connect-timeout"),
          QStringLiteral("quantos segundos, de 1 a 600, uma conexão espera o servidor responder")},
+        {QStringLiteral("database"), QStringLiteral("free-connection-wait"),
+         QStringLiteral("quantos segundos, de 0 a 3600, um relatório espera por uma conexão livre "
+                        "quando o servidor não aceita mais conexões")},
         {QStringLiteral("reports"), QStringLiteral("directory"),
          QStringLiteral("a pasta das definições de relatórios (KSV714.json)")},
         {QStringLiteral("packages"), QStringLiteral("directory"),

@@ -1,6 +1,7 @@
 #include "UnheldCodes.h"
 
 #include "db/AnswerDeadline.h"
+#include "db/SessionSlot.h"
 #include "rtl/AnsiString.h"
 
 #include <QSqlDatabase>
@@ -14,8 +15,11 @@ QStringList unheldCodes(const QString& connectionName, const QString& statement,
 {
     // A server that does not answer within the connect timeout leaves the codes unknown; the
     // screen's first read then tells the operator.
-    const db::AnswerDeadline deadline(QSqlDatabase::database(connectionName, false));
-    QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    QSqlDatabase connection = QSqlDatabase::database(connectionName, false);
+    if (!db::SessionSlot::Reclaim(connection).isEmpty())
+        return {};
+    const db::AnswerDeadline deadline(connection);
+    QSqlQuery query(connection);
     query.setForwardOnly(true);
     if (!query.prepare(statement))
         return {};

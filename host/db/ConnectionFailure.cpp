@@ -33,7 +33,36 @@ const std::array<KnownFailure, 10> kKnownFailures{{
      "o servidor não encontrou ou não pôde abrir o arquivo do banco de dados."},
 }};
 
+// A server that refused for want of a free connection: PostgreSQL's SQLSTATE 53300 (its limit,
+// a role's or a database's, or the slots kept for superusers), which psqlODBC reports as 08001
+// with the server's words; Firebird's isc_max_att_exceeded.
+const std::array<const char*, 4> kNoFreeConnection{{
+    "too many clients already",
+    "too many connections for",
+    "remaining connection slots are reserved",
+    "Maximum user count exceeded",
+}};
+
 } // namespace
+
+bool NoFreeConnection(const QSqlError& error)
+{
+    const QString driverText = error.databaseText();
+    for (const char* words : kNoFreeConnection) {
+        if (driverText.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    }
+    return error.nativeErrorCode().contains(QLatin1String("53300"));
+}
+
+QString NoFreeConnectionReason(const QString& driverText)
+{
+    return QStringLiteral("o servidor recusou a conexão porque todas as conexões que ele aceita "
+                          "estão em uso. Tente de novo em instantes; se continuar, peça ao "
+                          "administrador do banco de dados que aumente o limite de conexões do "
+                          "servidor ou encerre as conexões esquecidas abertas. (%1)")
+        .arg(driverText.trimmed());
+}
 
 QString WithoutPasswords(const QString& text)
 {
@@ -63,6 +92,8 @@ QString ConnectionFailureMessage(const QString& databaseName, const QSqlError& e
 {
     const QString driverText = error.databaseText().trimmed();
     QString reason = error.text();
+    if (NoFreeConnection(error))
+        return ConnectionFailureMessage(databaseName, NoFreeConnectionReason(driverText));
     for (const KnownFailure& known : kKnownFailures) {
         if (driverText.contains(QLatin1String(known.driverSays), Qt::CaseInsensitive)) {
             reason = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(known.reason), driverText);

@@ -14,6 +14,13 @@ QString ConnectionFailureMessage(const QString& databaseName, const QSqlError& e
 // The same with a reason of the caller's own.
 QString ConnectionFailureMessage(const QString& databaseName, const QString& reason);
 
+// Whether the server refused the connection because every connection it takes is in use
+// (PostgreSQL's "sorry, too many clients already" and the other answers of its SQLSTATE 53300,
+// Firebird's "Maximum user count exceeded"): a wait may get one. ConnectionFailureMessage then
+// says so, and what to do, with NoFreeConnectionReason.
+bool NoFreeConnection(const QSqlError& error);
+QString NoFreeConnectionReason(const QString& driverText);
+
 // A server that did not answer within the connect timeout: "o servidor do banco de dados não
 // respondeu em N s", the driver's words after it as the detail.
 QString ConnectTimeoutReason(int seconds, const QString& driverText);

@@ -4,6 +4,7 @@
 #include "db/ConnectionName.h"
 #include "db/DatabaseLock.h"
 #include "db/EServerSilent.h"
+#include "db/SessionSlot.h"
 #include "db/SqlPlaceholders.h"
 #include "rtl/Exception.h"
 
@@ -330,6 +331,9 @@ QSqlDatabase TSqlQuery::OpenConnection() const
     QSqlDatabase connection = QSqlDatabase::database(name, false);
     if (!connection.isValid())
         DatabaseError(QStringLiteral("A conexão com o banco de dados '%1' não existe").arg(name));
+    // A session's connection that a report run took the place of opens again at its next use.
+    if (const QString failure = SessionSlot::Reclaim(connection); !failure.isEmpty())
+        throw EDatabaseError(failure);
     if (!connection.isOpen() && !connection.open())
         DriverError(QStringLiteral("abrir a conexão com o banco de dados '%1'").arg(name),
                     connection.lastError());

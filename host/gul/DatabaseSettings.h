@@ -3,6 +3,7 @@
 #include "gul/SqlDialect.h"
 
 #include "db/ConnectTimeout.h"
+#include "db/SessionSlot.h"
 
 #include <QString>
 
@@ -22,6 +23,9 @@ struct DatabaseSettings {
     // How long opening a connection may wait for a server (Firebird, ODBC), in seconds; the
     // connection carries it in its connect options, so a report run's own connection has it too.
     int connectTimeoutSeconds = db::kDefaultConnectTimeoutSeconds;
+    // How long a report run waits for a free connection on a server that has none (all of its
+    // connections in use), in seconds; 0 fails at once.
+    int freeConnectionWaitSeconds = db::SessionSlot::kDefaultFreeConnectionWaitSeconds;
 };
 
 } // namespace gul

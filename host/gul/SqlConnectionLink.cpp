@@ -6,6 +6,7 @@
 #include "db/ConnectionFailure.h"
 #include "db/DatabaseLock.h"
 #include "db/EDatabaseError.h"
+#include "db/SessionSlot.h"
 #include "db/StatementCanceller.h"
 
 #include <QFileInfo>
@@ -109,8 +110,13 @@ void SqlConnectionLink::Open(const DatabaseSettings& settings, const QString& pa
         }
         configure(database, settings, password);
         const QString failure = db::OpenWithinConnectTimeout(database);
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
+            // Opened from the settings, so it can be opened again: a report run may take its
+            // place on the server while it reads.
+            db::SessionSlot::MarkYieldable(database);
+            db::SessionSlot::SetFreeConnectionWait(database, settings.freeConnectionWaitSeconds);
             return;
+        }
         database = QSqlDatabase();
         Release();
         throw db::EDatabaseError(failure);
@@ -167,9 +173,12 @@ QString SqlConnectionLink::LostMessage() const
 
 void SqlConnectionLink::Reconnect()
 {
-    if (!lost_)
-        return;
     QSqlDatabase database = Database();
+    if (!lost_) {
+        if (const QString failure = db::SessionSlot::Reclaim(database); !failure.isEmpty())
+            throw db::EDatabaseError(failure);
+        return;
+    }
     if (const QString failure = db::OpenWithinConnectTimeout(database); !failure.isEmpty())
         throw db::EDatabaseError(failure);
     lost_ = false;
@@ -190,7 +199,10 @@ bool SqlConnectionLink::ReconnectAfterLoss()
 
 bool SqlConnectionLink::Connected() const
 {
-    return !connectionName_.isEmpty() && (lost_ || Database().isOpen());
+    if (connectionName_.isEmpty())
+        return false;
+    const QSqlDatabase database = Database();
+    return lost_ || database.isOpen() || db::SessionSlot::Yielded(database);
 }
 
 QSqlDatabase SqlConnectionLink::Database() const

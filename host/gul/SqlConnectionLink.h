@@ -33,7 +33,8 @@ public:
     bool CloseIfLost();
     // What to tell the user once CloseIfLost found the connection lost, in Portuguese.
     QString LostMessage() const;
-    // Opens a connection that CloseIfLost closed; nothing for any other. Raises
+    // Opens a connection that CloseIfLost closed, or that a report run took the place of
+    // (db::SessionSlot); nothing for any other. Raises
     // db::EDatabaseError, with the driver's reason, while the database cannot be reached.
     void Reconnect();
     // At once after CloseIfLost found the connection gone (a server restarted, the network back):

@@ -3,6 +3,8 @@
 #include "qr/ReportError.h"
 
 #include "db/ConnectTimeout.h"
+#include "db/ConnectionFailure.h"
+#include "db/SessionSlot.h"
 #include "db/SqliteReadOnly.h"
 
 #include <QSqlDriver>
@@ -19,6 +21,8 @@ ConnectionSettings ConnectionSettings::of(const QSqlDatabase& database)
     settings.userName_ = database.userName();
     settings.password_ = database.password();
     settings.connectOptions_ = database.connectOptions();
+    settings.sessionName_ = database.connectionName();
+    settings.freeConnectionWaitSeconds_ = db::SessionSlot::FreeConnectionWaitOf(database);
     // Qt's ODBC driver learns the server's system when it connects.
     if (database.isOpen() && database.driver())
         settings.server_ = database.driver()->dbmsType();
@@ -43,8 +47,8 @@ QString ConnectionSettings::dialect() const
     }
 }
 
-QSqlDatabase ConnectionSettings::open(const QString& connectionName,
-                                      db::OpenCanceller* canceller) const
+QSqlDatabase ConnectionSettings::open(const QString& connectionName, db::OpenCanceller* canceller,
+                                      bool* noFreeConnection) const
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(driverName_, connectionName);
     database.setDatabaseName(databaseName_);
@@ -62,8 +66,11 @@ QSqlDatabase ConnectionSettings::open(const QString& connectionName,
                               .arg(driverName_));
     // The host's connection carries its connect timeout in its options, and so this one.
     if (const QString failure = db::OpenWithinConnectTimeout(database, canceller);
-        !failure.isEmpty())
+        !failure.isEmpty()) {
+        if (noFreeConnection)
+            *noFreeConnection = db::NoFreeConnection(database.lastError());
         throw ReportError(failure);
+    }
     return database;
 }
 

@@ -25,10 +25,18 @@ public:
     // "default".
     QString dialect() const;
 
+    // The Qt connection these settings were taken from (the host's session), whose place on the
+    // server a run may take while it reads (db::SessionSlot).
+    const QString& sessionName() const { return sessionName_; }
+    // How long a run waits for a free connection on a server that has none, in seconds.
+    int freeConnectionWaitSeconds() const { return freeConnectionWaitSeconds_; }
+
     // Adds and opens a connection of that name on the calling thread, within the host
     // connection's connect timeout; throws ReportError with the driver's reason when it cannot be
-    // opened. `canceller` may stop the open from another thread.
-    QSqlDatabase open(const QString& connectionName, db::OpenCanceller* canceller = nullptr) const;
+    // opened, `noFreeConnection` (when given) telling whether the server had no free connection
+    // (db::NoFreeConnection). `canceller` may stop the open from another thread.
+    QSqlDatabase open(const QString& connectionName, db::OpenCanceller* canceller = nullptr,
+                      bool* noFreeConnection = nullptr) const;
 
 private:
     QString driverName_;
@@ -39,6 +47,8 @@ private:
     QString password_;
     QString connectOptions_;
     QSqlDriver::DbmsType server_ = QSqlDriver::UnknownDbms;
+    QString sessionName_;
+    int freeConnectionWaitSeconds_ = 0;
 };
 
 } // namespace qr

@@ -944,7 +944,11 @@ void ReportPreview::Private::updateControls()
     for (QPushButton* output : {tools->print, tools->pdf, tools->csv, tools->xlsx})
         output->setEnabled(!running && pages > 0);
     tools->cancel->setEnabled(running);
-    if (running && !status->text().startsWith(QStringLiteral("Cancelando")))
+    const bool cancelling = status->text().startsWith(QStringLiteral("Cancelando"));
+    if (running && !cancelling && run && run->waitingForConnection())
+        status->setText(QStringLiteral("Aguardando conexão livre no servidor do banco de dados "
+                                       "(todas estão em uso)…"));
+    else if (running && !cancelling)
         status->setText(
             QStringLiteral("Gerando o relatório... %1, %2.")
                 .arg(CountText(rowsRead, QStringLiteral("registro lido"),

@@ -2,13 +2,18 @@
 
 #include "qr/ReportError.h"
 
+#include "db/SessionSlot.h"
 #include "db/SqliteSortThreads.h"
 #include "db/TSqlQuery.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QThread>
+
+#include <algorithm>
+#include <functional>
 
 namespace qr {
 
@@ -16,6 +21,10 @@ namespace {
 
 // How often, in rows, the window hears how far a run has come.
 constexpr qint64 kProgressEvery = 1000;
+// How often a server with no free connection is asked again, and how often the wait looks at a
+// cancel meanwhile.
+constexpr int kNextTryMs = 1000;
+constexpr int kCancelLookMs = 50;
 
 rtl::AnsiStringList sqlLines(const QString& sql)
 {
@@ -28,11 +37,11 @@ rtl::AnsiStringList sqlLines(const QString& sql)
 // The run's own connection, opened on the run's thread and removed when the run is done.
 class ScopedConnection {
 public:
-    ScopedConnection(const ConnectionSettings& settings, QString name, db::OpenCanceller& canceller)
+    ScopedConnection(QString name, const std::function<void(const QString&)>& open)
         : name_(std::move(name))
     {
         try {
-            settings.open(name_, &canceller);
+            open(name_);
         } catch (...) {
             QSqlDatabase::removeDatabase(name_);
             throw;
@@ -83,6 +92,10 @@ void ReportRun::start()
         const QMutexLocker lock(&mutex_);
         outcome_ = Outcome::Running;
     }
+    // The session's place on the server is the run's while it reads; the session opens again at
+    // its next use.
+    if (!connection_.sessionName().isEmpty())
+        db::SessionSlot::Yield(connection_.sessionName());
     thread_.reset(QThread::create([this] { execute(); }));
     // Named, so that a run's thread can be told from others (its name as the kernel keeps it).
     thread_->setObjectName(QStringLiteral("ksv-report-run"));
@@ -140,9 +153,8 @@ ReportRun::Outcome ReportRun::stream()
 {
     const QString sql = report_.queryFor(dialect_);
     const ScopedConnection connection(
-        connection_,
         QStringLiteral("qr-report-run-%1").arg(reinterpret_cast<quintptr>(this), 0, 16),
-        openCanceller_);
+        [this](const QString& name) { openConnection(name); });
     const QSqlDatabase database = QSqlDatabase::database(connection.name(), false);
     // The report's ORDER BY sorts every row before the first comes: on SQLite, on helpers too.
     db::UseSortThreads(database);
@@ -180,6 +192,44 @@ ReportRun::Outcome ReportRun::stream()
         sink->end();
     reportProgress();
     return Outcome::Succeeded;
+}
+
+void ReportRun::openConnection(const QString& name)
+{
+    const int seconds = std::max(connection_.freeConnectionWaitSeconds(), 0);
+    const QDeadlineTimer deadline(seconds * 1000LL);
+    const auto notWaiting = qScopeGuard([this] { waitingForConnection_ = false; });
+    for (bool waited = false;; waited = true) {
+        bool noFreeConnection = false;
+        try {
+            connection_.open(name, &openCanceller_, &noFreeConnection);
+            return;
+        } catch (const ReportError& failure) {
+            if (!noFreeConnection || cancelRequested_)
+                throw;
+            QSqlDatabase::removeDatabase(name);
+            if (deadline.hasExpired())
+                throw ReportError(
+                    waited ? QStringLiteral("%1 O relatório esperou %2 s por uma conexão livre.")
+                                 .arg(failure.message())
+                                 .arg(seconds)
+                           : failure.message());
+        }
+        waitingForConnection_ = true;
+        reportProgress();
+        if (!pauseBeforeNextTry(deadline))
+            throw rtl::EAbort();
+    }
+}
+
+// False when the run was cancelled meanwhile.
+bool ReportRun::pauseBeforeNextTry(const QDeadlineTimer& deadline)
+{
+    const QDeadlineTimer nextTry(std::min<qint64>(kNextTryMs, deadline.remainingTime()));
+    while (!cancelRequested_ && !nextTry.hasExpired())
+        QThread::msleep(static_cast<unsigned long>(
+            std::min<qint64>(kCancelLookMs, std::max<qint64>(nextTry.remainingTime(), 1))));
+    return !cancelRequested_;
 }
 
 void ReportRun::finish(Outcome outcome, const QString& error)

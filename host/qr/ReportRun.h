@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QDeadlineTimer;
 class QThread;
 
 namespace qr {
@@ -27,7 +28,10 @@ namespace qr {
 //
 // The run owns its sinks and its thread, and opens and closes a connection of its own; it keeps
 // copies of the definition, the connection settings and the parameters, so the caller keeps
-// nothing alive for it.
+// nothing alive for it. As it starts, the host's session connection it was made from gives its
+// place on the server over to it (db::SessionSlot), so that a host holds one connection while it
+// runs a report. A server with no free connection is asked again for a while
+// (ConnectionSettings::freeConnectionWaitSeconds), the run telling it waits meanwhile.
 class ReportRun : public QObject {
     Q_OBJECT
 
@@ -57,6 +61,8 @@ public:
     // Whether the run still waits for rows from its server: from its start until its query has
     // given its last row (then its sinks finish: pages painted, a file written) or it ends.
     bool readingRows() const { return readingRows_.load(); }
+    // Whether the run waits for its server to have a free connection for it.
+    bool waitingForConnection() const { return waitingForConnection_.load(); }
     // How far the pages of a sink that makes them are (a PDF, a print).
     const PageProgress& pages() const { return pages_; }
 
@@ -67,6 +73,8 @@ signals:
 private:
     void execute();
     Outcome stream();
+    void openConnection(const QString& name);
+    bool pauseBeforeNextTry(const QDeadlineTimer& deadline);
     void finish(Outcome outcome, const QString& error);
     void reportProgress();
 
@@ -82,6 +90,7 @@ private:
     db::StatementCanceller canceller_;
     std::atomic<qint64> rows_ = 0;
     std::atomic<bool> readingRows_ = true;
+    std::atomic<bool> waitingForConnection_ = false;
     PageProgress pages_;
     mutable QMutex mutex_; // guards outcome_ and error_
     Outcome outcome_ = Outcome::NotStarted;

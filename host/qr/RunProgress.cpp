@@ -81,6 +81,14 @@ QString waitingLine(qint64 quietMs)
         .arg(elapsedText(quietMs));
 }
 
+// The longest line the dialog may show, which it is sized for.
+QString noFreeConnectionLine(qint64 waitedMs)
+{
+    return QStringLiteral("Aguardando conexão livre no servidor do banco de dados (todas estão em "
+                          "uso) há %1…")
+        .arg(elapsedText(waitedMs));
+}
+
 // The bar: busy while the rows come, the share of the pages painted once they are painted.
 void showShare(QProgressBar& bar, const Figures& figures)
 {
@@ -100,7 +108,7 @@ ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidge
                          kWidestPages, kWidestMs,    kWidestRate};
 
     QProgressDialog dialog(progressLines(reading, widest, pagesLine(widest)) + u'\n' +
-                               waitingLine(kWidestMs),
+                               noFreeConnectionLine(kWidestMs),
                            QStringLiteral("Cancelar"), 0, 0, parent);
     auto* bar = new QProgressBar(&dialog);
     bar->setObjectName(QStringLiteral("barProgresso"));
@@ -120,6 +128,8 @@ ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidge
     // Rows as the run counts them, each one, to see whether any came since the last tick.
     QElapsedTimer sinceRow;
     qint64 rowsSeen = 0;
+    // Since the run began to wait for a free connection on its server; invalid while it does not.
+    QElapsedTimer waitingForConnection;
     const auto tell = [&] {
         const PageProgress& pages = run.pages();
         const qint64 ms = sinceStart.elapsed();
@@ -137,7 +147,13 @@ ReportRun::Outcome RunProgress::run(ReportRun& run, const QString& title, QWidge
             sinceRow.restart();
         }
         QString text = progressLines(reading, figures, pagesText);
-        if (run.readingRows() && sinceRow.elapsed() >= kQuietMs)
+        if (!run.waitingForConnection())
+            waitingForConnection.invalidate();
+        else if (!waitingForConnection.isValid())
+            waitingForConnection.start();
+        if (waitingForConnection.isValid())
+            text += u'\n' + noFreeConnectionLine(waitingForConnection.elapsed());
+        else if (run.readingRows() && sinceRow.elapsed() >= kQuietMs)
             text += u'\n' + waitingLine(sinceRow.elapsed());
         dialog.setLabelText(text);
         showShare(*bar, figures);

@@ -88,7 +88,8 @@ void tst_HostSettings::aFileIsReadStrictly_data()
     QTest::newRow("directory= under [database]")
         << QByteArray("[database]\ndirectory=/r\n")
         << file + "tem na linha 2 a chave directory em [database], que não existe (as chaves de "
-                  "[database] são kind, path, host, port, user e connect-timeout).";
+                  "[database] são kind, path, host, port, user, connect-timeout e "
+                  "free-connection-wait).";
     QTest::newRow("path= under [reports]")
         << QByteArray("[reports]\npath=/r\n")
         << file + "tem na linha 2 a chave path em [reports], que não existe: quis dizer path em "
@@ -96,8 +97,8 @@ void tst_HostSettings::aFileIsReadStrictly_data()
     QTest::newRow("password=")
         << QByteArray("[database]\npassword=segredo\n")
         << file + "tem na linha 2 a chave password em [database], que não existe "
-                  "(as chaves de [database] são kind, path, host, port, user e "
-                  "connect-timeout).";
+                  "(as chaves de [database] são kind, path, host, port, user, "
+                  "connect-timeout e free-connection-wait).";
     QTest::newRow("keys before any section")
         << QByteArray("kind=sqlite\npath=/x.sqlite\n[reports]\ndirectory=/r\n")
         << file +
