@@ -1,8 +1,10 @@
 #include "db/AsideRead.h"
 
 #include "db/ConnectTimeout.h"
+#include "db/ConnectionFailure.h"
 #include "db/DatabaseLock.h"
 #include "db/EServerSilent.h"
+#include "db/SessionSlot.h"
 #include "db/SqliteReadOnly.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +14,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+
+#include <algorithm>
 
 namespace db {
 
@@ -35,6 +39,8 @@ AsideRead::AsideRead(Key, QString connectionName, Reader reader)
 std::shared_ptr<AsideRead> AsideRead::Start(const QString& connectionName, Reader reader)
 {
     auto read = std::make_shared<AsideRead>(Key{}, connectionName, std::move(reader));
+    read->freeConnectionWaitSeconds_ =
+        SessionSlot::FreeConnectionWaitOf(QSqlDatabase::database(connectionName, false));
     // A thread of its own, not one of the pool's: the application waits for those as it ends,
     // and a read on a server that answers nothing must not keep the host from ending. The
     // thread holds the read and lets go of itself once done.
@@ -167,9 +173,7 @@ void AsideRead::readOn(const QString& connectionName)
         // Within the connect timeout, and cut at once by a cancel: a thread left waiting in the
         // Firebird client would hold the host's end.
         bool unanswered = false;
-        if (const QString failure =
-                OpenWithinConnectTimeout(connection, &openCanceller_, &unanswered);
-            !failure.isEmpty()) {
+        if (const QString failure = open(connection, unanswered); !failure.isEmpty()) {
             if (unanswered)
                 throw EServerSilent(failure);
             throw EDatabaseError(failure);
@@ -179,6 +183,23 @@ void AsideRead::readOn(const QString& connectionName)
         Rows read = reader_(connectionName, [this] { return outcome() != Outcome::Running; });
         fieldDefs_ = std::move(read.fieldDefs);
         rows_ = std::move(read.rows);
+    }
+}
+
+// Within the connect timeout; a server with no free connection is asked again every second for
+// the wait the settings give, while the read is not cancelled.
+QString AsideRead::open(QSqlDatabase& connection, bool& unanswered)
+{
+    const QDeadlineTimer deadline(std::max(freeConnectionWaitSeconds_, 0) * 1000LL);
+    for (;;) {
+        QString failure = OpenWithinConnectTimeout(connection, &openCanceller_, &unanswered);
+        if (failure.isEmpty() || !NoFreeConnection(connection.lastError()) || deadline.hasExpired())
+            return failure;
+        QMutexLocker lock(&mutex_);
+        if (outcome_ == Outcome::Running)
+            ended_.wait(&mutex_, QDeadlineTimer(std::min<qint64>(1000, deadline.remainingTime())));
+        if (outcome_ != Outcome::Running)
+            return failure;
     }
 }
 

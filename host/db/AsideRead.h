@@ -21,7 +21,8 @@ namespace db {
 // that the thread that asked stays free while the server answers. Whoever starts it hands in the
 // reading itself (TSqlQuery its own statement), run on that thread and connection. Cancel stops the
 // statement on the server too (StatementCanceller); whoever asked need not wait for the reading
-// thread, which ends on its own and frees its connection.
+// thread, which ends on its own and frees its connection. A server with no free
+// connection is asked again for as long as the runs made from that connection wait for one.
 class AsideRead {
 public:
     enum class Outcome { Running, Read, Failed, Cancelled };
@@ -79,10 +80,13 @@ public:
 private:
     void read();
     void readOn(const QString& connectionName);
+    QString open(QSqlDatabase& connection, bool& unanswered);
     void finish(Outcome outcome, const QString& error = {}, Failure failure = Failure::Other);
 
     const QString model_;
     const Reader reader_;
+    // How long a server with no free connection is asked again (SessionSlot).
+    int freeConnectionWaitSeconds_ = 0;
     OpenCanceller openCanceller_;
     StatementCanceller canceller_;
     QList<TFieldDef> fieldDefs_;     // written by the reading thread before the outcome

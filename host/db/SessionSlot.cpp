@@ -49,11 +49,12 @@ bool SessionSlot::Yielded(const QSqlDatabase& connection)
     return flag(connection, kYielded) && !connection.isOpen();
 }
 
-QString SessionSlot::Reclaim(QSqlDatabase& connection)
+QString SessionSlot::Reclaim(QSqlDatabase& connection, bool* unanswered)
 {
     if (!Yielded(connection))
         return {};
-    if (QString failure = OpenWithinConnectTimeout(connection); !failure.isEmpty())
+    if (QString failure = OpenWithinConnectTimeout(connection, nullptr, unanswered);
+        !failure.isEmpty())
         return failure;
     connection.driver()->setProperty(kYielded, false);
     return {};

@@ -31,7 +31,8 @@ public:
     // Opens a connection that Yield closed, within its connect timeout; nothing for any other.
     // Empty when it is open (or was not given over); else what the user reads, as
     // OpenWithinConnectTimeout tells it, and the connection waits for its next use again.
-    static QString Reclaim(QSqlDatabase& connection);
+    // `unanswered`, when given, tells whether the failure was the connect timeout.
+    static QString Reclaim(QSqlDatabase& connection, bool* unanswered = nullptr);
     // The connection of that name on this thread, opened again first when Yield closed it;
     // raises EDatabaseError when it cannot be.
     static QSqlDatabase Reclaimed(const QString& connectionName);

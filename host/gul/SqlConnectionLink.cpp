@@ -9,11 +9,15 @@
 #include "db/SessionSlot.h"
 #include "db/StatementCanceller.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -40,6 +44,9 @@ bool serverIsGone(const QSqlDatabase& database)
     const bool oracle = database.driver()->dbmsType() == QSqlDriver::Oracle;
     return !probe.exec(oracle ? QStringLiteral("SELECT 1 FROM DUAL") : QStringLiteral("SELECT 1"));
 }
+
+// How often a server with no free connection is asked again.
+constexpr qint64 kNextTryMs = 1000;
 
 // How long closing a connection found lost may wait for its server.
 constexpr int kCloseBoundMs = 1000;
@@ -80,6 +87,21 @@ void configure(QSqlDatabase& database, const DatabaseSettings& settings, const Q
     database.setPort(settings.port);
 }
 
+// Within the connect timeout; a server with no free connection (all of its connections in use)
+// is asked again every second for the settings' wait, the thread waiting meanwhile.
+QString openWaitingForAFreeConnection(QSqlDatabase& database, const DatabaseSettings& settings)
+{
+    const QDeadlineTimer deadline(std::max(settings.freeConnectionWaitSeconds, 0) * 1000LL);
+    for (;;) {
+        QString failure = db::OpenWithinConnectTimeout(database);
+        if (failure.isEmpty() || !db::NoFreeConnection(database.lastError()) ||
+            deadline.hasExpired())
+            return failure;
+        QThread::msleep(static_cast<unsigned long>(
+            std::clamp<qint64>(deadline.remainingTime(), 1, kNextTryMs)));
+    }
+}
+
 } // namespace
 
 SqlConnectionLink::SqlConnectionLink(QString ownName) : ownName_(std::move(ownName))
@@ -109,7 +131,7 @@ void SqlConnectionLink::Open(const DatabaseSettings& settings, const QString& pa
                           QStringLiteral("o driver %1 não está disponível.").arg(driver));
         }
         configure(database, settings, password);
-        const QString failure = db::OpenWithinConnectTimeout(database);
+        const QString failure = openWaitingForAFreeConnection(database, settings);
         if (failure.isEmpty()) {
             // Opened from the settings, so it can be opened again: a report run may take its
             // place on the server while it reads.
@@ -175,14 +197,27 @@ void SqlConnectionLink::Reconnect()
 {
     QSqlDatabase database = Database();
     if (!lost_) {
-        if (const QString failure = db::SessionSlot::Reclaim(database); !failure.isEmpty())
-            throw db::EDatabaseError(failure);
+        reclaim(database);
         return;
     }
     if (const QString failure = db::OpenWithinConnectTimeout(database); !failure.isEmpty())
         throw db::EDatabaseError(failure);
     lost_ = false;
     unansweredSeconds_ = 0;
+}
+
+// A place given over to a run that cannot be had again is a connection lost, opened again at the
+// next use: a server that did not answer in time is told with the connect timeout's words, one
+// gone as a lost connection.
+void SqlConnectionLink::reclaim(QSqlDatabase& database)
+{
+    bool unanswered = false;
+    const QString failure = db::SessionSlot::Reclaim(database, &unanswered);
+    if (failure.isEmpty())
+        return;
+    lost_ = true;
+    unansweredSeconds_ = 0;
+    throw db::EDatabaseError(unanswered ? failure : LostMessage());
 }
 
 bool SqlConnectionLink::ReconnectAfterLoss()

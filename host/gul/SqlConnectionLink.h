@@ -50,6 +50,8 @@ public:
     QSqlDatabase Database() const;
 
 private:
+    void reclaim(QSqlDatabase& database);
+
     QString ownName_;
     QString connectionName_;
     bool owned_ = false;

@@ -410,8 +410,12 @@ void ServerRestartTest::anActivationOnAServerThatAnswersNothingEndsInTime()
     QVERIFY2(activation >= kTimeoutSeconds * 1000 - 100 && activation < kBoundMs,
              qPrintable(QString::number(activation)));
     QCOMPARE(toldOnActivation.size(), 1);
-    QVERIFY2(toldOnActivation.first().startsWith(
-                 QStringLiteral("Não foi possível ler as empresas do operador ")) &&
+    // The session's connection gave its place to the run before, so the activation connects
+    // again first: told as that connection, not as the read.
+    QVERIFY2((toldOnActivation.first().startsWith(
+                  QStringLiteral("Não foi possível ler as empresas do operador ")) ||
+              toldOnActivation.first().startsWith(
+                  QStringLiteral("Não foi possível conectar ao banco de dados "))) &&
                  toldOnActivation.first().contains(QStringLiteral(
                      ": o servidor do banco de dados não respondeu em 2 s. Detalhe: ")),
              qPrintable(toldOnActivation.first()));

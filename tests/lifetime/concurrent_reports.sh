@@ -4,6 +4,8 @@
 # filters (companies chosen in the lookup, due dates typed), on one database of the test's own:
 #
 #   concurrent_reports.sh firebird   on the server of the `firebird` fixture (KSV_FB_RUN_DIR)
+#   concurrent_reports.sh postgresql on the server of the `odbc` fixture (KSV_PG_RUN_DIR), through
+#                                    ODBC; the most sessions the server held at once is told
 #   concurrent_reports.sh sqlite     on one SQLite file as ksv-sampledata makes it (WAL mode);
 #                                    KSV_CONCURRENT_JOURNAL=delete puts it in rollback-journal mode
 #
@@ -15,7 +17,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 backend=${1:?firebird or sqlite}
 hosts=${KSV_CONCURRENT_HOSTS:-10}
-[[ "$hosts" =~ ^[1-9][0-9]?$ ]] || { echo "KSV_CONCURRENT_HOSTS: 1 to 99 hosts" >&2; exit 2; }
+[[ "$hosts" =~ ^[1-9][0-9]{0,2}$ && "$hosts" -le 200 ]] ||
+    { echo "KSV_CONCURRENT_HOSTS: 1 to 200 hosts" >&2; exit 2; }
 
 skip() {
     echo "concurrent reports ($backend): $*, skipped" >&2
@@ -29,6 +32,7 @@ fail() {
 work=$(mktemp -d)
 pids=()
 writer=
+sampler=
 created=
 # The writer's loop ends once this file is there (killing the loop would leave its client).
 stop_writer() {
@@ -43,8 +47,9 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
+    [[ -z "$sampler" ]] || kill "$sampler" 2>/dev/null || true
     if [[ -n "$created" ]]; then
-        isql_server "$dsn" <<<'DROP DATABASE;' >/dev/null 2>&1 || true
+        drop_database >/dev/null 2>&1 || true
     fi
     rm -rf -- "$work"
 }
@@ -85,6 +90,7 @@ firebird)
     isql_server() {
         FIREBIRD=$run/root ISC_USER=$fb_user ISC_PASSWORD=$fb_password "$isql" -q -b "$@"
     }
+    drop_database() { isql_server "$dsn" <<<'DROP DATABASE;'; }
     isql_server <<<"CREATE DATABASE '$dsn' DEFAULT CHARACTER SET WIN1252;" >/dev/null ||
         fail "could not create $database"
     created=yes
@@ -114,6 +120,61 @@ INI
             echo 'INSERT INTO CARGA VALUES (1); COMMIT;'
             sleep 0.004
         done | isql_server "$dsn"
+    }
+    ;;
+postgresql)
+    run=${KSV_PG_RUN_DIR:-}
+    [[ -n "$run" && -r "$run/connection" ]] || skip "no PostgreSQL test server (no connection file)"
+    command -v psql >/dev/null || skip "no psql"
+    connection_value() { sed -n "s/^$1=//p" "$run/connection" | head -n 1; }
+    pg_port=$(connection_value port)
+    pg_user=$(connection_value user)
+    pg_password=$(connection_value password)
+    [[ -n "$pg_password" ]] || pg_password=${KSV_PG_PASSWORD:-}
+    pg_driver=$(connection_value driver)
+    [[ "$pg_port" =~ ^[0-9]+$ && -n "$pg_user" && -n "$pg_password" && -n "$pg_driver" ]] ||
+        skip "the connection file names no usable server"
+    database=concurrent_$$
+    # psql as the server's user; the password travels in its environment.
+    psql_server() {
+        PGPASSWORD=$pg_password PGOPTIONS="-c client_min_messages=warning" psql -X -q -tA \
+            -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U "$pg_user" "$@"
+    }
+    drop_database() { psql_server -d postgres -c "DROP DATABASE IF EXISTS $database WITH (FORCE)"; }
+    psql_server -d postgres -c "CREATE DATABASE $database" >/dev/null || fail "could not create $database"
+    created=yes
+    source_string="DRIVER={$pg_driver};SERVER=127.0.0.1;PORT=$pg_port;DATABASE=$database;SSLmode=disable;UseDeclareFetch=1"
+    KSV_DB_PASSWORD=$pg_password "$KSV_BIN/ksv-sampledata" --rows 2000 --seed 7 \
+        --odbc "$source_string" --schema --user "$pg_user" >/dev/null ||
+        fail "ksv-sampledata could not fill the database"
+    psql_server -d "$database" -c 'CREATE TABLE CARGA (N INTEGER)' >/dev/null ||
+        fail "the writer's table could not be made"
+    cat >"$work/ksv-host.ini" <<INI
+[database]
+kind=odbc
+path="$source_string"
+user=$pg_user
+[reports]
+directory=$KSV_REPORTS
+INI
+    export KSV_DB_PASSWORD=$pg_password
+    count() { count_sql "$1" | psql_server -d "$database"; }
+    written() { psql_server -d "$database" -c 'SELECT COUNT(*) FROM CARGA'; }
+    write_forever() {
+        while [[ ! -e "$work/stop-writer" ]]; do
+            echo 'INSERT INTO CARGA VALUES (1);'
+            sleep 0.004
+        done | psql_server -d "$database"
+    }
+    # The most sessions of the hosts' database the server held at any one look, every 50 ms.
+    sample_sessions() {
+        local most=0 now
+        while [[ ! -e "$work/stop-writer" ]]; do
+            now=$(psql_server -d postgres -c "SELECT COUNT(*) FROM pg_stat_activity WHERE
+                datname = '$database' AND application_name <> 'psql'" 2>/dev/null) || now=0
+            ((now > most)) && most=$now && echo "$most" >"$work/most-sessions"
+            sleep 0.05
+        done
     }
     ;;
 sqlite)
@@ -215,6 +276,10 @@ single_ms=$((($(now_ms) - started) / ${#filters[@]}))
 # All at once, with the writer committing.
 write_forever </dev/null >/dev/null 2>&1 &
 writer=$!
+if declare -F sample_sessions >/dev/null; then
+    sample_sessions </dev/null >/dev/null 2>&1 &
+    sampler=$!
+fi
 sleep 1
 before=$(written)
 started=$(now_ms)
@@ -228,6 +293,9 @@ wait_hosts || failures=$?
 together_ms=$(($(now_ms) - started))
 after=$(written)
 stop_writer
+[[ -z "$sampler" ]] || wait "$sampler" 2>/dev/null || true
+sampler=
+most=$(cat "$work/most-sessions" 2>/dev/null || echo 0)
 rate=$(((after - before) * 1000 / (together_ms > 0 ? together_ms : 1)))
 ((failures == 0)) || fail "$failures of $hosts hosts failed (writer at $rate tx/s)"
 for number in $(seq 1 "$hosts"); do
@@ -238,3 +306,4 @@ done
 echo "PASS ($backend${journal:+, journal $journal}): $hosts hosts at once in $together_ms ms" \
     "(a single run: $single_ms ms), the writer at $rate tx/s, 0 failures, each CSV identical" \
     "to the single run's of its filter"
+[[ "$backend" != postgresql ]] || echo "most sessions of the hosts on the server at once: $most"
