@@ -4,7 +4,6 @@
 #include "db/ConnectionFailure.h"
 #include "db/DatabaseLock.h"
 #include "db/EServerSilent.h"
-#include "db/SessionSlot.h"
 #include "db/SqliteReadOnly.h"
 
 #include <QDeadlineTimer>
@@ -36,11 +35,11 @@ AsideRead::AsideRead(Key, QString connectionName, Reader reader)
 {
 }
 
-std::shared_ptr<AsideRead> AsideRead::Start(const QString& connectionName, Reader reader)
+std::shared_ptr<AsideRead> AsideRead::Start(const QString& connectionName, Reader reader,
+                                            int freeConnectionWaitSeconds)
 {
     auto read = std::make_shared<AsideRead>(Key{}, connectionName, std::move(reader));
-    read->freeConnectionWaitSeconds_ =
-        SessionSlot::FreeConnectionWaitOf(QSqlDatabase::database(connectionName, false));
+    read->freeConnectionWaitSeconds_ = freeConnectionWaitSeconds;
     // A thread of its own, not one of the pool's: the application waits for those as it ends,
     // and a read on a server that answers nothing must not keep the host from ending. The
     // thread holds the read and lets go of itself once done.

@@ -22,7 +22,7 @@ namespace db {
 // reading itself (TSqlQuery its own statement), run on that thread and connection. Cancel stops the
 // statement on the server too (StatementCanceller); whoever asked need not wait for the reading
 // thread, which ends on its own and frees its connection. A server with no free
-// connection is asked again for as long as the runs made from that connection wait for one.
+// connection is asked again for a while.
 class AsideRead {
 public:
     enum class Outcome { Running, Read, Failed, Cancelled };
@@ -38,8 +38,10 @@ public:
     using Reader =
         std::function<Rows(const QString& connectionName, const std::function<bool()>& stopped)>;
 
-    // `reader` runs on the read's own thread and connection.
-    static std::shared_ptr<AsideRead> Start(const QString& connectionName, Reader reader);
+    // `reader` runs on the read's own thread and connection. A server with no free connection is
+    // asked again every second for `freeConnectionWaitSeconds` (SessionSlot).
+    static std::shared_ptr<AsideRead> Start(const QString& connectionName, Reader reader,
+                                            int freeConnectionWaitSeconds = 0);
     // Whether another connection opened like this one reaches the same data: not for an SQLite
     // database in memory, which each connection has of its own, nor while the connection holds
     // changes of its own not yet committed (MarkUncommittedWork), which only it sees.

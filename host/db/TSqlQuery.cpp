@@ -176,23 +176,25 @@ bool TSqlQuery::ReadsAside() const
 
 QList<TFieldDef> TSqlQuery::OpenAside()
 {
-    const std::shared_ptr<AsideRead> read =
-        AsideRead::Start(ConnectionNameOrDefault(connectionName_),
-                         [sql = sql_, params = params_, name = objectName()](
-                             const QString& connection, const std::function<bool()>& stopped) {
-                             // The same statement and values on the read's own connection, named as
-                             // this query is in its messages.
-                             TSqlQuery query;
-                             query.setObjectName(name);
-                             query.SetConnectionName(connection);
-                             query.SetSQL(sql);
-                             query.Params().AssignValues(params);
-                             query.StopRetryingWhen(stopped);
-                             query.Open();
-                             AsideRead::Rows rows{query.FieldDefs(), {}};
-                             rows.rows = query.TakeRecords();
-                             return rows;
-                         });
+    const QString model = ConnectionNameOrDefault(connectionName_);
+    const std::shared_ptr<AsideRead> read = AsideRead::Start(
+        model,
+        [sql = sql_, params = params_, name = objectName()](const QString& connection,
+                                                            const std::function<bool()>& stopped) {
+            // The same statement and values on the read's own connection, named as
+            // this query is in its messages.
+            TSqlQuery query;
+            query.setObjectName(name);
+            query.SetConnectionName(connection);
+            query.SetSQL(sql);
+            query.Params().AssignValues(params);
+            query.StopRetryingWhen(stopped);
+            query.Open();
+            AsideRead::Rows rows{query.FieldDefs(), {}};
+            rows.rows = query.TakeRecords();
+            return rows;
+        },
+        SessionSlot::FreeConnectionWaitOf(QSqlDatabase::database(model, false)));
     asideWait_(*read);
     switch (read->outcome()) {
     case AsideRead::Outcome::Read:
