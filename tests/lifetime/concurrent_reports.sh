@@ -160,10 +160,14 @@ INI
     export KSV_DB_PASSWORD=$pg_password
     count() { count_sql "$1" | psql_server -d "$database"; }
     written() { psql_server -d "$database" -c 'SELECT COUNT(*) FROM CARGA'; }
+    # Its commits return at once (synchronous_commit off): paced by a wait of the shell's own,
+    # with no process started per commit, which a loaded machine would slow down.
     write_forever() {
+        local never
+        exec {never}<> <(:)
         while [[ ! -e "$work/stop-writer" ]]; do
             echo 'INSERT INTO CARGA VALUES (1);'
-            sleep 0.004
+            read -r -t 0.009 -u "$never" || true
         done | psql_server -d "$database"
     }
     # The most sessions of the hosts' database the server held at any one look, every 50 ms.
