@@ -4,6 +4,8 @@
 //
 //   ksv-report-bench --database FILE --report N --mode query     rows read, nothing drawn
 //   ksv-report-bench --database FILE --report N --mode pdf --out FILE.pdf [--paint-threads N]
+//                    (outline_ms: then an outline of one bookmark a page appended to the file,
+//                    on its own)
 //   ksv-report-bench --database FILE --report N --mode csv --out FILE.csv    (or xlsx, FILE.xlsx)
 //   ksv-report-bench --database FILE --report N --mode floor     the script with which the
 //                                                                plainest program runs the same
@@ -44,6 +46,7 @@
 #include "qr/CsvWriter.h"
 #include "qr/FilterHeader.h"
 #include "qr/PdfExport.h"
+#include "qr/PdfOutlineUpdate.h"
 #include "qr/ReportDefinitionFile.h"
 #include "qr/ReportDocument.h"
 #include "qr/ReportPreview.h"
@@ -261,6 +264,23 @@ int runPdfFloor(const qr::ReportDefinition& report, QSqlDatabase& database, cons
 
 } // namespace
 
+// The bookmarks' share of a PDF export, on their own: the file's tables read and an outline of
+// one bookmark a page appended to it (a second update), timed.
+qint64 outlineMs(const QString& path, int pages)
+{
+    QList<qr::PdfOutlineUpdate::Bookmark> bookmarks;
+    for (int page = 1; page <= pages; ++page)
+        bookmarks.append({0, QStringLiteral("Página %1").arg(page), page, 0.0});
+    QFile file(path);
+    QElapsedTimer clock;
+    clock.start();
+    if (!file.open(QIODevice::ReadWrite))
+        return -1;
+    qr::PdfOutlineUpdate::append(file, bookmarks);
+    file.close();
+    return clock.elapsed();
+}
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -437,9 +457,11 @@ int main(int argc, char* argv[])
             (void)qr::XlsxPackageCheck(parser.value(outOption), {}).fault();
             out << " readback_ms=" << again.elapsed();
         }
-        if (mode == u"pdf")
+        if (mode == u"pdf") {
             out << " pages=" << pages.load() << " pages_per_s="
                 << QString::number(pages.load() * 1000.0 / qMax<qint64>(elapsed, 1), 'f', 1);
+            out << " outline_ms=" << outlineMs(parser.value(outOption), pages.load());
+        }
         out << '\n';
     } catch (const rtl::Exception& failure) {
         err << failure.message() << '\n';

@@ -76,6 +76,7 @@ for rows in "${size_list[@]}"; do
     # The page count the floor prints, and a first run of each to warm the page cache.
     "$bench" "${common[@]}" --mode pdf --out "$work/kit.pdf" >"$work/out.txt" 2>/dev/null
     pages=$(field pages <"$work/out.txt")
+    outline=$(field outline_ms <"$work/out.txt")
     "$bench" "${common[@]}" --mode pdf-floor --pages "$pages" --out "$work/floor.pdf" \
         >"$work/out.txt" 2>/dev/null || {
         echo "The floor made $(field pages <"$work/out.txt") pages, the kit $pages" >&2
@@ -118,6 +119,8 @@ for rows in "${size_list[@]}"; do
     query=$(run all "${common[@]}" --mode query | cut -d' ' -f1)
     layout=$(run all "${common[@]}" --mode layout | cut -d' ' -f1)
     reread=$(field reread_ms <"$work/out.txt")
+    echo "  bookmarks at $rows rows: an outline of one a page ($pages) appended to the file on its own" \
+        "$outline ms"
     echo "  \"de Y\" at $rows rows: query alone $query ms, query with the rows kept and laid out" \
         "$layout ms, the kept rows read again $reread ms (load $(load))"
     rm -f -- "$file" "$work/kit.pdf" "$work/floor.pdf"

@@ -14,6 +14,7 @@ namespace {
 
 constexpr qint64 kTailBytes = 2048;
 constexpr qint64 kChunkBytes = 64 * 1024;
+constexpr qint64 kFirstRead = 512;
 // The longest object dictionary read (a page tree node of many thousand pages fits).
 constexpr qint64 kLongestObject = 64 * 1024 * 1024;
 constexpr int kDeepestPageTree = 64;
@@ -31,6 +32,21 @@ int referenceIn(const QByteArray& text, const char* name)
         QStringLiteral("/%1\\s+(\\d+)\\s+\\d+\\s+R").arg(QLatin1String(name)));
     const QRegularExpressionMatch match = reference.match(QString::fromLatin1(text));
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// The height of a dictionary's media box, or the one it inherits.
+double mediaBoxHeight(const QByteArray& text, double inherited)
+{
+    const QRegularExpression mediaBox(QStringLiteral(
+        "/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
+    const QRegularExpressionMatch box = mediaBox.match(QString::fromLatin1(text));
+    return box.hasMatch() ? box.captured(4).toDouble() - box.captured(2).toDouble() : inherited;
+}
+
+bool isPageTree(const QByteArray& text)
+{
+    const QRegularExpression pagesType(QStringLiteral("/Type\\s*/Pages(?![A-Za-z])"));
+    return pagesType.match(QString::fromLatin1(text)).hasMatch();
 }
 
 // A number an entry of a dictionary holds ("/Size 28"), -1 when it has none.
@@ -161,12 +177,15 @@ QByteArray PdfObjectIndex::dictionary(int number) const
         fail(QStringLiteral("o objeto %1 não está nas tabelas").arg(number));
     if (!file_.seek(where))
         fail(QStringLiteral("o objeto %1 está fora do arquivo").arg(number));
+    // Most objects are short (a page's few hundred bytes): read a little, more when needed.
     QByteArray text;
+    qint64 chunk = kFirstRead;
     while (!text.contains("endobj")) {
-        const QByteArray chunk = file_.read(kChunkBytes);
-        if (chunk.isEmpty() || text.size() > kLongestObject)
+        const QByteArray read = file_.read(chunk);
+        if (read.isEmpty() || text.size() > kLongestObject)
             fail(QStringLiteral("o objeto %1 não termina").arg(number));
-        text += chunk;
+        text += read;
+        chunk = std::min(chunk * 2, kChunkBytes);
     }
     text.truncate(text.indexOf("endobj"));
     const QByteArray head = QByteArray::number(number) + ' ';
@@ -190,21 +209,29 @@ QList<PdfObjectIndex::Page> PdfObjectIndex::pages() const
     return pages;
 }
 
+double PdfObjectIndex::heightOf(const Page& page) const
+{
+    if (page.read)
+        return page.height;
+    const QByteArray text = dictionary(page.object);
+    if (isPageTree(text))
+        fail(QStringLiteral("o nó de páginas que tem o objeto %1 conta mais páginas do que diz")
+                 .arg(page.object));
+    return mediaBoxHeight(text, page.height);
+}
+
+// A node of the page tree: its pages in order. A node that counts as many pages as it has
+// children has only pages under it, which are not read here (a file of many thousand pages
+// has them all under its root); their media boxes are read when asked for (heightOf).
 void PdfObjectIndex::collectPages(int node, double inheritedHeight, int depth,
                                   QList<Page>& pages) const
 {
     if (depth > kDeepestPageTree)
         fail(QStringLiteral("a árvore de páginas é funda demais"));
     const QByteArray text = dictionary(node);
-    double height = inheritedHeight;
-    static const QRegularExpression mediaBox(QStringLiteral(
-        "/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
-    const QRegularExpressionMatch box = mediaBox.match(QString::fromLatin1(text));
-    if (box.hasMatch())
-        height = box.captured(4).toDouble() - box.captured(2).toDouble();
-    static const QRegularExpression pagesType(QStringLiteral("/Type\\s*/Pages(?![A-Za-z])"));
-    if (!pagesType.match(QString::fromLatin1(text)).hasMatch()) {
-        pages.append({node, height});
+    const double height = mediaBoxHeight(text, inheritedHeight);
+    if (!isPageTree(text)) {
+        pages.append({node, height, true});
         return;
     }
     const qsizetype kids = text.indexOf("/Kids");
@@ -216,10 +243,14 @@ void PdfObjectIndex::collectPages(int node, double inheritedHeight, int depth,
     const QList<QByteArray> words = list.isEmpty() ? QList<QByteArray>() : list.split(' ');
     if (words.size() % 3 != 0)
         fail(QStringLiteral("o nó de páginas %1 tem um filho malformado").arg(node));
+    const bool onlyPages = numberIn(text, "Count") == words.size() / 3;
     for (qsizetype i = 0; i < words.size(); i += 3) {
         if (words[i + 2] != "R")
             fail(QStringLiteral("o nó de páginas %1 tem um filho malformado").arg(node));
-        collectPages(words[i].toInt(), height, depth + 1, pages);
+        if (onlyPages)
+            pages.append({words[i].toInt(), height, false});
+        else
+            collectPages(words[i].toInt(), height, depth + 1, pages);
     }
 }
 

@@ -18,7 +18,8 @@ class PdfObjectIndex {
 public:
     struct Page {
         int object = 0;
-        double height = 0.0; // of its media box, in points
+        double height = 0.0; // of its media box (points), or the one it inherits until read
+        bool read = false;   // its own dictionary read
     };
 
     explicit PdfObjectIndex(QIODevice& file);
@@ -34,6 +35,8 @@ public:
     QByteArray dictionary(int number) const;
     // Every page, in order.
     QList<Page> pages() const;
+    // The height of a page's media box, in points.
+    double heightOf(const Page& page) const;
 
 private:
     [[noreturn]] static void fail(const QString& what);

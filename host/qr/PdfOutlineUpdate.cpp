@@ -4,6 +4,7 @@
 #include "qr/ReportError.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -128,6 +129,7 @@ void PdfOutlineUpdate::append(QFile& file, const QList<Bookmark>& bookmarks)
         return ref(firstItem + i);
     };
 
+    QHash<int, double> heights; // of the pages read, by object
     UpdateWriter writer(file);
     writer.raw("\n");
     writer.object(root, "<<\n/Type /Outlines\n/First " + item(topFirst) + "\n/Last " +
@@ -138,7 +140,10 @@ void PdfOutlineUpdate::append(QFile& file, const QList<Bookmark>& bookmarks)
         const Bookmark& bookmark = bookmarks[i];
         const PdfObjectIndex::Page& page =
             pages[std::clamp<qsizetype>(bookmark.page, 1, pages.size()) - 1];
-        const double top = std::max(0.0, page.height - std::max(0.0, bookmark.top));
+        auto height = heights.constFind(page.object);
+        if (height == heights.cend())
+            height = heights.insert(page.object, index.heightOf(page));
+        const double top = std::max(0.0, *height - std::max(0.0, bookmark.top));
         QByteArray body = "<<\n/Title " + textString(bookmark.title) + "\n/Parent " +
                           (node.parent < 0 ? ref(root) : item(node.parent)) + "\n/Dest [" +
                           ref(page.object) + " /XYZ null " + QByteArray::number(top, 'f', 2) +
