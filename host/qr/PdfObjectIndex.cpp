@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cctype>
 
 namespace qr {
 
@@ -37,16 +38,32 @@ int referenceIn(const QByteArray& text, const char* name)
 // The height of a dictionary's media box, or the one it inherits.
 double mediaBoxHeight(const QByteArray& text, double inherited)
 {
-    const QRegularExpression mediaBox(QStringLiteral(
-        "/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
-    const QRegularExpressionMatch box = mediaBox.match(QString::fromLatin1(text));
-    return box.hasMatch() ? box.captured(4).toDouble() - box.captured(2).toDouble() : inherited;
+    const qsizetype key = text.indexOf("/MediaBox");
+    const qsizetype open = key < 0 ? -1 : text.indexOf('[', key);
+    const qsizetype close = open < 0 ? -1 : text.indexOf(']', open);
+    if (close < 0)
+        return inherited;
+    const QList<QByteArray> corners = text.mid(open + 1, close - open - 1).simplified().split(' ');
+    bool bottomRead = false;
+    bool topRead = false;
+    const double bottom = corners.value(1).toDouble(&bottomRead);
+    const double top = corners.value(3).toDouble(&topRead);
+    return corners.size() == 4 && bottomRead && topRead ? top - bottom : inherited;
 }
 
+// "/Type /Pages", a node of the page tree (not "/Type /Page", a page).
 bool isPageTree(const QByteArray& text)
 {
-    const QRegularExpression pagesType(QStringLiteral("/Type\\s*/Pages(?![A-Za-z])"));
-    return pagesType.match(QString::fromLatin1(text)).hasMatch();
+    const qsizetype key = text.indexOf("/Type");
+    if (key < 0)
+        return false;
+    qsizetype at = key + 5;
+    while (at < text.size() && QByteArrayView(" \t\r\n").contains(text[at]))
+        ++at;
+    if (!text.mid(at, 6).startsWith("/Pages"))
+        return false;
+    const qsizetype after = at + 6;
+    return after >= text.size() || !std::isalpha(static_cast<unsigned char>(text[after]));
 }
 
 // A number an entry of a dictionary holds ("/Size 28"), -1 when it has none.
