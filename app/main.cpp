@@ -19,6 +19,7 @@
 #include "QtTranslations.h"
 #include "ScriptRunner.h"
 #include "ScriptedSignIn.h"
+#include "SharedIconStyle.h"
 #include "SignInDialog.h"
 #include "TerminalPasswordReader.h"
 #include "TerminationSignals.h"
@@ -29,6 +30,7 @@
 #include "frm/ReportDirectory.h"
 #include "gul/Gulvira.h"
 #include "gul/TdtmDBGeral.h"
+#include "qr/FreedMemory.h"
 #include "rtl/Exception.h"
 #include "rtl/PackageLoader.h"
 #include "vcl/DialogWindow.h"
@@ -407,9 +409,8 @@ int run(const HostOptions& options, EnvironmentSecrets& secrets, TerminationSign
     return runWithPackage(settings, options, secrets, termination);
 }
 
-// Qt keeps the pixmaps of every icon it has painted in one cache of 10 MB by default, and each
-// file dialog's icons are new ones, so a host that exports many times grows by some 17 KiB an
-// export until the cache is full. A host of a few windows paints well from far less.
+// Qt keeps the pixmaps of every icon it has painted in one cache of 10 MB by default. A host of a
+// few windows paints well from far less.
 void BoundPixmapCache()
 {
     constexpr int kPixmapCacheKiB = 2048;
@@ -418,6 +419,7 @@ void BoundPixmapCache()
 
 int runApplication(int& argc, char* argv[])
 {
+    qr::KeepFreedMemoryReturnable();
     // Not dumpable until the passwords are done with; they leave the environment before anything
     // else runs.
     CoreDumps::refuse();
@@ -431,8 +433,10 @@ int runApplication(int& argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("ksv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
     InstallQtTranslations(*app);
-    if (hasWindow())
+    if (hasWindow()) {
         BoundPixmapCache();
+        SharedIconStyle::install();
+    }
     // From the start, whatever runs on the window's thread: the host then ends as its quit does
     // (windows closed, modules unloaded), or, when it cannot within the grace, at once.
     TerminationSignals termination(kTerminationGrace);
