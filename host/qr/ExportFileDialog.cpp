@@ -1,5 +1,7 @@
 #include "qr/ExportFileDialog.h"
 
+#include "qr/FolderViewModel.h"
+
 #include "vcl/MessagePresenter.h"
 #include "vcl/TApplication.h"
 
@@ -32,6 +34,7 @@ ExportFileDialog::ExportFileDialog(QWidget* parent, const QString& caption, cons
     setObjectName(QStringLiteral("dlgExportar"));
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    setProxyModel(new FolderViewModel(this));
 }
 
 QString ExportFileDialog::nameProblem(const QString& path)
