@@ -2,6 +2,7 @@
 
 #include "db/TParam.h"
 #include "frm/HostReportDatabase.h"
+#include "qr/ReportPreview.h"
 #include "qr/TReportDesignerDialog.h"
 #include "rtl/Exception.h"
 #include "rtl/PackageLoader.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -29,6 +32,9 @@
 using Cli_ksv71400::TfrmRatDespesa;
 
 namespace {
+
+// A run of the test report takes milliseconds; under the sanitizers on two slow cores, longer.
+constexpr int kPreviewRunLimitMs = 60000;
 
 const QStringList kParameters{"DATVENIN",   "DATVENFIN", "CDEMPRESA",
                               "CDFILILANC", "CENTCUST",  "STATUS"};
@@ -67,11 +73,16 @@ QSet<QByteArray> definitionClassNames()
 
 QString ModuleCycle::run(Ending ending)
 {
+    return run(ending, Runs{});
+}
+
+QString ModuleCycle::run(Ending ending, const Runs& runs)
+{
     parameters_.clear();
     exported_.clear();
     QString fault;
     try {
-        fault = openAndUse(ending);
+        fault = openAndUse(ending, runs);
     } catch (const std::exception& failure) {
         // A load that failed, or a failure the screen let through to its caller.
         fault = QString::fromUtf8(failure.what());
@@ -82,7 +93,7 @@ QString ModuleCycle::run(Ending ending)
     return fault;
 }
 
-QString ModuleCycle::openAndUse(Ending ending)
+QString ModuleCycle::openAndUse(Ending ending, const Runs& runs)
 {
     if (QString fault = environment_.start(); !fault.isEmpty())
         return fault;
@@ -95,8 +106,15 @@ QString ModuleCycle::openAndUse(Ending ending)
         return fault;
     if (QString fault = runChecks(*screen); !fault.isEmpty())
         return fault;
-    if (QString fault = exportCsv(*screen); !fault.isEmpty())
-        return fault;
+    if (runs.after)
+        runs.after(0);
+    for (int number = 1; number <= runs.count; ++number) {
+        QString fault = runs.output == Output::Csv ? exportCsv(*screen) : previewAndClose(*screen);
+        if (!fault.isEmpty())
+            return QStringLiteral("output %1: ").arg(number) + fault;
+        if (runs.after)
+            runs.after(number);
+    }
     if (ending == Ending::UnloadWithTheScreenOpen)
         return {};
     QTest::mouseClick(screen->btnFechar, Qt::LeftButton);
@@ -165,6 +183,8 @@ QString ModuleCycle::exportCsv(TfrmRatDespesa& screen)
             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
+        // Painted as it shows to a person: its icons drawn, and kept by Qt's pixmap cache.
+        dialog->grab();
         const QPointer<QLineEdit> name =
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (name && QTest::qWaitFor([&name] { return !name || !name->text().isEmpty(); }) && name) {
@@ -185,6 +205,33 @@ QString ModuleCycle::exportCsv(TfrmRatDespesa& screen)
         return QStringLiteral("the export wrote no file: ") +
                environment_.messages().texts().join(u'|');
     exported_ = file.readAll();
+    return {};
+}
+
+QString ModuleCycle::previewAndClose(TfrmRatDespesa& screen)
+{
+    QMdiArea* area = vcl::Application() ? vcl::Application()->MdiArea() : nullptr;
+    if (!area)
+        return QStringLiteral("no frame for the preview");
+    QTest::mouseClick(screen.btnVisualizar, Qt::LeftButton);
+    QMdiSubWindow* window = area->activeSubWindow();
+    const QPointer<qr::ReportPreview> preview =
+        window ? qobject_cast<qr::ReportPreview*>(window->widget()) : nullptr;
+    if (!preview)
+        return QStringLiteral("no preview in front: ") + environment_.messages().texts().join(u'|');
+    if (!QTest::qWaitFor([&preview] { return !preview || !preview->isRunning(); },
+                         kPreviewRunLimitMs))
+        return QStringLiteral("the preview's run did not end");
+    if (!preview)
+        return QStringLiteral("the preview went before its run ended");
+    if (!preview->statusText().startsWith(QStringLiteral("Concluído")))
+        return QStringLiteral("the preview's run ended with: ") + preview->statusText();
+    preview->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What the preview left to do once gone.
+    QCoreApplication::processEvents();
+    if (preview)
+        return QStringLiteral("the preview outlived its window");
     return {};
 }
 
