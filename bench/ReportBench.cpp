@@ -45,6 +45,7 @@
 
 #include "qr/CsvWriter.h"
 #include "qr/FilterHeader.h"
+#include "qr/FreedMemory.h"
 #include "qr/PdfExport.h"
 #include "qr/PdfOutlineUpdate.h"
 #include "qr/ReportDefinitionFile.h"
@@ -162,10 +163,13 @@ qint64 statusKiB(const char* key)
 }
 
 // The preview as the screen opens it: the time to the first page shown and to the last page
-// made, the peak memory meanwhile, and the memory before it opened and after it closed.
+// made, the peak memory meanwhile, and the memory before it opened and after it closed: the
+// resident set and its private part (RssAnon, without the libraries' code and the fonts' files
+// that the process's first window brings in).
 int runPreview(const qr::ReportRequest& request, QTextStream& out)
 {
     const qint64 before = statusKiB("VmRSS:");
+    const qint64 privateBefore = statusKiB("RssAnon:");
     QElapsedTimer clock;
     clock.start();
     qint64 firstPageMs = -1;
@@ -191,10 +195,12 @@ int runPreview(const qr::ReportRequest& request, QTextStream& out)
     delete preview;
     QCoreApplication::processEvents();
     const qint64 after = statusKiB("VmRSS:");
+    const qint64 privateAfter = statusKiB("RssAnon:");
     out << "report=\"" << request.report.title << "\" whole=" << whole << " pages=" << pages
         << " first_page_ms=" << firstPageMs << " last_page_ms=" << lastPageMs
         << " rss_before_kib=" << before << " rss_peak_kib=" << peak
-        << " rss_after_close_kib=" << after << '\n';
+        << " rss_after_close_kib=" << after << " anon_before_kib=" << privateBefore
+        << " anon_after_close_kib=" << privateAfter << '\n';
     return whole ? 0 : 1;
 }
 
@@ -394,6 +400,8 @@ int main(int argc, char* argv[])
         if (mode == u"pdf-floor")
             return runPdfFloor(report, database, sql, params, parser.value(pagesOption).toInt(),
                                parser.value(outOption), out, err);
+        // As ksv-host sets it, for the modes that stand for the host (not for the floors).
+        qr::KeepFreedMemoryReturnable();
         if (mode == u"preview")
             return runPreview({report, settings.dialect(), settings, params}, out);
         if (mode == u"find")

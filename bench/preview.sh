@@ -6,7 +6,8 @@
 #     thread, statement prepared and bound, the ORDER BY's sort, the first row);
 #   - the preview (--mode preview, offscreen): Visualizar to the first page shown, to the last page
 #     made, the peak resident memory during the preview and the resident memory after it closed
-#     against before it opened;
+#     against before it opened, with its private part (RssAnon: not the libraries' code and the
+#     fonts' files that the process's first window brings in);
 #   - the PDF export's peak resident memory (--mode pdf under /usr/bin/time -v) and time, and the
 #     first pass that learns "de Y" (--mode layout: rows kept and laid out, then read again).
 #
@@ -34,12 +35,13 @@ field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p"; }
 # Best and median of the numbers on standard input.
 best_median() { sort -n | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%d / %d", v[1], m}'; }
 
-printf '| rows | first row (floor) ms | first page ms | last page ms | pages | preview peak MiB | PDF peak MiB | before MiB | after close MiB | PDF ms | layout pass ms | reread ms |\n'
-printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| rows | first row (floor) ms | first page ms | last page ms | pages | preview peak MiB | PDF peak MiB | before MiB | after close MiB | private before MiB | private after close MiB | PDF ms | layout pass ms | reread ms |\n'
+printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for rows in $sizes; do
     db=$work/sample-$rows.sqlite
     "$build/bin/ksv-sampledata" --rows "$rows" --seed 1 --sqlite "$db" >/dev/null
     : >"$work/floor" >"$work/first" >"$work/last" >"$work/ppeak" >"$work/before" >"$work/after" \
+        >"$work/abefore" >"$work/aafter" \
         >"$work/pdf" >"$work/pdfpeak" >"$work/layout" >"$work/reread"
     pages=0
     for _ in $(seq "$repeats"); do
@@ -50,6 +52,8 @@ for rows in $sizes; do
         echo $(($(echo "$line" | field rss_peak_kib) / 1024)) >>"$work/ppeak"
         echo $(($(echo "$line" | field rss_before_kib) / 1024)) >>"$work/before"
         echo $(($(echo "$line" | field rss_after_close_kib) / 1024)) >>"$work/after"
+        echo $(($(echo "$line" | field anon_before_kib) / 1024)) >>"$work/abefore"
+        echo $(($(echo "$line" | field anon_after_close_kib) / 1024)) >>"$work/aafter"
         pages=$(echo "$line" | field pages)
         /usr/bin/time -v "$bench" --database "$db" --report 0 --mode pdf --out "$work/out.pdf" \
             >"$work/pdf.out" 2>"$work/pdf.time"
@@ -59,10 +63,11 @@ for rows in $sizes; do
         echo "$line" | field ms >>"$work/layout"
         echo "$line" | field reread_ms >>"$work/reread"
     done
-    printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$rows" \
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$rows" \
         "$(best_median <"$work/floor")" "$(best_median <"$work/first")" \
         "$(best_median <"$work/last")" "$pages" "$(best_median <"$work/ppeak")" \
         "$(best_median <"$work/pdfpeak")" "$(best_median <"$work/before")" \
-        "$(best_median <"$work/after")" "$(best_median <"$work/pdf")" \
+        "$(best_median <"$work/after")" "$(best_median <"$work/abefore")" \
+        "$(best_median <"$work/aafter")" "$(best_median <"$work/pdf")" \
         "$(best_median <"$work/layout")" "$(best_median <"$work/reread")"
 done
