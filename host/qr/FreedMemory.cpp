@@ -12,7 +12,7 @@ namespace {
 constexpr int kMappedFrom = 128 * 1024;
 // The most an arena keeps free at its top. At the library's own start of 128 KiB, each page of a
 // PDF gave memory back and took it again (a PDF of 2,501 pages took 5% more time).
-constexpr int kKeptAtTop = 1024 * 1024;
+constexpr int kKeptAtTop = 512 * 1024;
 #endif
 
 } // namespace

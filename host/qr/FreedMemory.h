@@ -6,7 +6,7 @@ namespace qr {
 // on. By its default, each large block freed raises the size from which it trims an arena's free
 // top (up to 64 MiB): from then on the free top of every thread's arena stays with the process,
 // and malloc_trim takes back only the main arena's. Each run's thread left 1 to 2 MiB that way.
-// With the sizes fixed (which also stops the library raising them), an arena keeps at most 1 MiB
+// With the sizes fixed (which also stops the library raising them), an arena keeps at most 512 KiB
 // free at its top. Called once, first thing.
 void KeepFreedMemoryReturnable();
 
