@@ -25,6 +25,9 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "texts are read as UTF-16");
 
+// Why a cancelled statement calls its driver no more.
+const QString kCancelled = QStringLiteral("a leitura foi cancelada");
+
 // The characters bound for a text column at most: a longer value is read on its own.
 constexpr SQLULEN kTextBufferChars = 512;
 // The bytes bound for a binary column at most, the same way.
@@ -420,8 +423,14 @@ bool OdbcCursor::prepare(const QString& sql)
                                       reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
                                       SQL_IS_UINTEGER)))
         return fail();
-    QVarLengthArray<SQLWCHAR> text = toWide(sql);
-    if (!SQL_SUCCEEDED(SQLPrepareW(statement, text.data(), SQLINTEGER(sql.size()))))
+    QString text = sql;
+    if (serverCursor_->used()) {
+        if (!serverCursor_->begin())
+            return fail();
+        text = serverCursor_->declaration(sql);
+    }
+    QVarLengthArray<SQLWCHAR> wide = toWide(text);
+    if (!SQL_SUCCEEDED(SQLPrepareW(statement, wide.data(), SQLINTEGER(text.size()))))
         return fail();
     return true;
 }
@@ -445,12 +454,37 @@ bool OdbcCursor::bind(const QVariantList& values)
 
 bool OdbcCursor::execute()
 {
+    if (cancel_ && !cancel_->beginExecute())
+        return failWith(kCancelled);
     const SQLRETURN r = SQLExecute(statement_);
+    if (cancel_ && !cancel_->endExecute())
+        return SQL_SUCCEEDED(r) ? failWith(kCancelled) : fail();
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         return fail();
+    if (serverCursor_->used()) {
+        // The cursor is declared; its rows come a block at a time, each by a statement of its own.
+        SQLFreeStmt(statement_, SQL_RESET_PARAMS);
+        if (!executeFetch())
+            return false;
+    }
     if (!describe() || !bindColumns())
         return false;
     atEnd_ = columns_.empty();
+    return true;
+}
+
+bool OdbcCursor::executeFetch()
+{
+    rowsInResult_ = 0;
+    const QString text = serverCursor_->fetch();
+    QVarLengthArray<SQLWCHAR> wide = toWide(text);
+    if (cancel_ && !cancel_->beginExecute())
+        return failWith(kCancelled);
+    const SQLRETURN r = SQLExecDirectW(statement_, wide.data(), SQLINTEGER(text.size()));
+    if (cancel_ && !cancel_->endExecute())
+        return SQL_SUCCEEDED(r) ? failWith(kCancelled) : fail();
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+        return fail();
     return true;
 }
 
@@ -533,6 +567,8 @@ bool OdbcCursor::next(QVariantList& values)
             continue;
         }
         // Longer than its buffer: the whole value, from the driver, in parts.
+        if (cancel_ && !cancel_->mayCall())
+            return failWith(kCancelled);
         if (rowsFetched_ > 1 && !SQL_SUCCEEDED(SQLSetPos(statement_, SQLSETPOSIROW(row + 1),
                                                          SQL_POSITION, SQL_LOCK_NO_CHANGE)))
             return fail();
@@ -572,7 +608,17 @@ bool OdbcCursor::fetchBlock()
 {
     row_ = 0;
     rowsFetched_ = 0;
-    const SQLRETURN r = SQLFetchScroll(statement_, SQL_FETCH_NEXT, 0);
+    if (cancel_ && !cancel_->mayCall())
+        return failWith(kCancelled);
+    SQLRETURN r = SQLFetchScroll(statement_, SQL_FETCH_NEXT, 0);
+    if (r == SQL_NO_DATA && serverCursor_->used() &&
+        rowsInResult_ >= static_cast<unsigned long>(serverCursor_->rows())) {
+        // A whole block came: the server may have more.
+        SQLCloseCursor(statement_);
+        if (!executeFetch())
+            return false;
+        r = SQLFetchScroll(statement_, SQL_FETCH_NEXT, 0);
+    }
     if (r == SQL_NO_DATA) {
         atEnd_ = true;
         return false;
@@ -585,6 +631,7 @@ bool OdbcCursor::fetchBlock()
         atEnd_ = true;
         return false;
     }
+    rowsInResult_ += rowsFetched_;
     return true;
 }
 

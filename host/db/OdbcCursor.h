@@ -27,9 +27,9 @@ class OdbcStatementCancel;
 //
 // Its rows come from a cursor on the server, a block at a time, whatever the data source says
 // (OdbcServerCursor), so a result of any length takes the same memory. The statement is
-// reachable by a cancel from another thread (OdbcStatementCancel) while it
-// lives. The cursor holds the connection, as a QSqlQuery does, so its driver stays while the
-// cursor lives.
+// reachable by a cancel from another thread (OdbcStatementCancel) while it executes; once
+// cancelled it calls its driver no more. The cursor holds the connection, as a QSqlQuery does, so
+// its driver stays while the cursor lives.
 class OdbcCursor {
 public:
     // The ODBC connection handle (SQLHDBC) of an open connection of Qt's ODBC driver; null for
@@ -69,6 +69,8 @@ private:
     class Column;
     class Parameters;
 
+    // The next block of rows from the server cursor (OdbcServerCursor), as a statement of its own.
+    bool executeFetch();
     bool describe();
     bool bindColumns();
     bool fetchBlock();
@@ -85,8 +87,9 @@ private:
     std::unique_ptr<Parameters> parameters_;
     std::vector<std::unique_ptr<Column>> columns_;
     QSqlRecord record_;
-    unsigned long rowsFetched_ = 0; // in the block now held
-    unsigned long row_ = 0;         // the next of them to give
+    unsigned long rowsFetched_ = 0;  // in the block now held
+    unsigned long row_ = 0;          // the next of them to give
+    unsigned long rowsInResult_ = 0; // fetched from the last block the server cursor gave
     bool atEnd_ = true;
     QSqlError error_;
 };

@@ -1,29 +1,47 @@
 #pragma once
 
+#include <QString>
+
 namespace db {
 
-// While it lives, the statements made on an ODBC connection read their rows from a cursor on the
-// server, `rows` at a time, whatever its data source says, where the driver needs to be told:
-// psqlODBC, by default, reads the whole result into the client's memory before it gives the
-// first row. It is told through its own connection attributes (UseDeclareFetch and Fetch of a
-// data source), and given back what it had at the end. Other drivers stream a forward-only
-// result already and are left as they are.
+// The rows of a statement on psqlODBC, read from a cursor of its own on the server, `rows` at a
+// time, whatever the data source says: the statement is declared as a cursor (DECLARE ... NO
+// SCROLL CURSOR FOR) in a transaction of its own, and each block of rows is one statement
+// (FETCH FORWARD), whose result the driver reads whole. So a result of any length takes the same
+// memory, and the driver meets its server only inside the execution of a statement. The
+// driver's own cursor reading (its data source's UseDeclareFetch) is off meanwhile: it meets the
+// server from inside a fetch, and a connection lost there (a cut network, a server stopped and
+// its connection cut by a cancel) makes psqlODBC crash the process. Other drivers stream a
+// forward-only result already and are left as they are.
 class OdbcServerCursor {
 public:
     // `connection` is an open connection handle (SQLHDBC).
     OdbcServerCursor(void* connection, int rows);
+    // The transaction ends (rolled back: the cursor only read) and the connection is given back
+    // what it had.
     ~OdbcServerCursor();
     OdbcServerCursor(const OdbcServerCursor&) = delete;
     OdbcServerCursor& operator=(const OdbcServerCursor&) = delete;
 
-    // Whether the driver was told (psqlODBC).
-    bool told() const { return told_; }
+    // Whether the statement must be read this way (psqlODBC).
+    bool used() const { return used_; }
+    // The connection put in a transaction of the cursor's own, with the driver's own cursor
+    // reading off; false when the driver refused.
+    bool begin();
+    // The statement that declares the cursor over `query`.
+    QString declaration(const QString& query) const;
+    // The statement that reads the next block of rows.
+    QString fetch() const;
+    int rows() const { return rows_; }
 
 private:
     void* connection_;
-    bool told_ = false;
+    int rows_;
+    QString name_;
+    bool used_ = false;
+    bool begun_ = false;
     long declareFetch_ = 0; // what the connection had
-    long fetch_ = 0;
+    bool autocommit_ = true;
 };
 
 } // namespace db

@@ -42,25 +42,57 @@ void OdbcStatementCancel::enter(void* statement)
 {
     const std::lock_guard lock(mutex_);
     statement_ = statement;
+    executing_ = false;
+    cancelled_ = false;
+}
+
+bool OdbcStatementCancel::beginExecute()
+{
+    const std::lock_guard lock(mutex_);
+    if (cancelled_)
+        return false;
+    executing_ = true;
+    return true;
+}
+
+bool OdbcStatementCancel::endExecute()
+{
+    std::unique_lock lock(mutex_);
+    executing_ = false;
+    return waitForCancel(lock) && !cancelled_;
+}
+
+bool OdbcStatementCancel::mayCall()
+{
+    const std::lock_guard lock(mutex_);
+    return !cancelled_;
 }
 
 bool OdbcStatementCancel::leave()
 {
     std::unique_lock lock(mutex_);
     statement_ = nullptr;
-    if (!ended_.wait_for(lock, kCancelAnswerWait, [this] { return !cancelling_; })) {
-        if (sockets_)
-            NewServerSockets::shutDown(sockets_->opened());
-        // One left behind still holds the statement, which must stay unfreed.
-        return ended_.wait_for(lock, kCancelEndWait, [this] { return !cancelling_; });
-    }
-    return true;
+    executing_ = false;
+    return waitForCancel(lock);
+}
+
+bool OdbcStatementCancel::waitForCancel(std::unique_lock<std::mutex>& lock)
+{
+    if (ended_.wait_for(lock, kCancelAnswerWait, [this] { return !cancelling_; }))
+        return true;
+    if (sockets_)
+        NewServerSockets::shutDown(sockets_->opened());
+    // One left behind still holds the statement, which must stay unfreed.
+    return ended_.wait_for(lock, kCancelEndWait, [this] { return !cancelling_; });
 }
 
 void OdbcStatementCancel::cancel()
 {
     const std::lock_guard lock(mutex_);
-    if (!statement_ || cancelling_)
+    if (!statement_ || cancelled_)
+        return;
+    cancelled_ = true;
+    if (!executing_)
         return;
     cancelling_ = true;
     sockets_ = std::make_unique<NewServerSockets>();
