@@ -12,7 +12,9 @@
 #
 #   bench/csv.sh     KSV_BUILD_DIR (default build), KSV_BENCH_ROWS ("10000 1000000": the first
 #                    the fixed-cost size, the last the measured one), KSV_BENCH_REPEATS (3),
-#                    KSV_BENCH_REPORTS ("0 1 2"), KSV_BENCH_CPUS ("0-3 0,1")
+#                    KSV_BENCH_REPORTS ("0 1 2"), KSV_BENCH_CPUS ("0-3 0,1"),
+#                    KSV_BENCH_COMPARE_BUILD (another build folder, already built, whose
+#                    ksv-report-bench joins every round after the kit: its net and ratio too)
 #
 # The kit's files at every size are summed (sha256) so that two builds can be shown to write the
 # same bytes. The data (ksv-sampledata --seed 1) and the files go to a temporary folder, removed
@@ -25,6 +27,9 @@ read -ra sizes <<<"${KSV_BENCH_ROWS:-10000 1000000}"
 repeats=${KSV_BENCH_REPEATS:-3}
 read -ra reports <<<"${KSV_BENCH_REPORTS:-0 1 2}"
 read -ra cpu_sets <<<"${KSV_BENCH_CPUS:-0-3 0,1}"
+compare=${KSV_BENCH_COMPARE_BUILD:-}
+programs=(kit floor)
+[[ -z "$compare" ]] || programs=(kit compared floor)
 
 for tool in sqlite3 taskset sha256sum; do
     command -v "$tool" >/dev/null || {
@@ -70,7 +75,8 @@ echo "Qt $(dpkg-query -W -f '${Version}' libqt6core6 2>/dev/null | cut -d+ -f1 |
     "SQLite $(sqlite3 --version | cut -d' ' -f1)," \
     "build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")"
 echo "Wall time of the whole program, ms (min/median/max of $repeats runs, kit and floor in turn);"
-echo "net = median at ${sizes[1]} rows less median at ${sizes[0]} rows; ratio = kit net / floor net."
+echo "net = median at ${sizes[1]} rows less median at ${sizes[0]} rows; ratio = kit net / floor net;"
+echo "rounds: each round's kit / floor at ${sizes[1]} rows, both net of the ${sizes[0]}-row medians."
 
 for size in "${sizes[@]}"; do
     "$build/bin/ksv-sampledata" --rows "$size" --seed 1 --sqlite "$work/sample-$size.sqlite" >/dev/null
@@ -80,8 +86,8 @@ sums=
 declare -A net=()
 for cpus in "${cpu_sets[@]}"; do
     printf '\ntaskset -c %s (load %s)\n' "$cpus" "$(load)"
-    printf '%-48s %-12s %20s %20s %8s %8s %6s\n' report program "${sizes[0]} rows" "${sizes[1]} rows" \
-        net_ms "MiB out" ratio
+    printf '%-48s %-12s %20s %20s %8s %8s %6s %16s\n' report program "${sizes[0]} rows" \
+        "${sizes[1]} rows" net_ms "MiB out" ratio "rounds min/med/max"
     for report in "${reports[@]}"; do
         declare -A median=()
         declare -A shown=()
@@ -93,17 +99,22 @@ for cpus in "${cpu_sets[@]}"; do
             "$bench" --database "$database" --report "$report" --mode csv-floor \
                 --out "$floor_csv" 2>/dev/null >"$work/floor.sql"
             sqlite3 -batch "$database" "SELECT count(*) FROM RATEIO" >/dev/null # warms the cache
-            : >"$work/kit.ms"
-            : >"$work/floor.ms"
+            for program in "${programs[@]}"; do : >"$work/$program.ms"; done
             for ((i = 0; i < repeats; i++)); do
                 rm -f -- "$kit_csv" "$floor_csv"
                 timed "$bench" --database "$database" --report "$report" --mode csv \
                     --out "$kit_csv" >>"$work/kit.ms"
                 title=$(sed -n 's/^report="\([^"]*\)".*/\1/p' "$work/out.txt")
+                if [[ -n "$compare" ]]; then
+                    timed "$compare/bin/ksv-report-bench" --database "$database" --report "$report" \
+                        --mode csv --out "$work/compared.csv" >>"$work/compared.ms"
+                    cmp -s "$kit_csv" "$work/compared.csv" ||
+                        { echo "The compared build's file differs ($title, $size rows)" >&2; exit 1; }
+                fi
                 timed sqlite3 -csv -batch "$database" <"$work/floor.sql" >>"$work/floor.ms"
             done
             sums="$sums$size rows, $title: $(sha256sum "$kit_csv" | cut -c1-16)"$'\n'
-            for program in kit floor; do
+            for program in "${programs[@]}"; do
                 read -r low middle high < <(spread <"$work/$program.ms")
                 median[$program$size]=$middle
                 shown[$program$size]="$low/$middle/$high"
@@ -111,18 +122,34 @@ for cpus in "${cpu_sets[@]}"; do
             bytes[kit]=$(stat -c %s "$kit_csv")
             bytes[floor]=$(stat -c %s "$floor_csv")
         done
-        for program in kit floor; do
+        bytes[compared]=${bytes[kit]}
+        # Each round's own ratio at the larger size, net of the smaller size's medians.
+        declare -A rounds=()
+        for program in "${programs[@]}"; do
+            [[ $program == floor ]] && continue
+            rounds[$program]=$(paste -d' ' "$work/$program.ms" "$work/floor.ms" | awk \
+                -v a="${median[$program${sizes[0]}]}" -v b="${median[floor${sizes[0]}]}" \
+                '{ print ($2 - b > 0 ? ($1 - a) / ($2 - b) : 0) }' | sort -g |
+                awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                       printf "%.2f/%.2f/%.2f", v[1], m, v[NR] }')
+        done
+        for program in "${programs[@]}"; do
             net[$program]=$((median[$program${sizes[1]}] - median[$program${sizes[0]}]))
         done
-        for program in kit floor; do
+        for program in "${programs[@]}"; do
             label=$([[ $program == kit ]] && echo "$title" || echo "")
-            name=$([[ $program == kit ]] && echo kit || echo "sqlite3 -csv")
-            ratio=$([[ $program == kit ]] &&
-                awk -v a="${net[kit]}" -v b="${net[floor]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }' ||
+            case $program in
+            kit) name=kit ;;
+            compared) name=compared ;;
+            *) name="sqlite3 -csv" ;;
+            esac
+            ratio=$([[ $program != floor ]] &&
+                awk -v a="${net[$program]}" -v b="${net[floor]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }' ||
                 echo "")
-            printf '%-48s %-12s %20s %20s %8s %8.1f %6s\n' "$label" "$name" \
+            printf '%-48s %-12s %20s %20s %8s %8.1f %6s %16s\n' "$label" "$name" \
                 "${shown[$program${sizes[0]}]}" "${shown[$program${sizes[1]}]}" "${net[$program]}" \
-                "$(awk -v b="${bytes[$program]}" 'BEGIN { print b / 1048576 }')" "$ratio"
+                "$(awk -v b="${bytes[$program]}" 'BEGIN { print b / 1048576 }')" "$ratio" \
+                "${rounds[$program]:-}"
         done
     done
 done
