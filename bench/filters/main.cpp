@@ -111,18 +111,20 @@ int main(int argc, char* argv[])
 
     Samples floor, listing, menuOpening, applying;
     for (int round = 0; round < repetitions; ++round) {
+        qsizetype stored = 0;
         floor.add(timed([&] {
             QSqlQuery query(host.database());
             query.exec(QStringLiteral("SELECT NMFILTRO, DSFILTRO FROM FILTRO_OPERADOR WHERE "
                                       "CDOPERADOR = 'ANA' AND NMTELA = '%1' AND TPFILTRO = 'N'")
                            .arg(screenKey));
-            while (query.next()) {
-            }
+            while (query.next())
+                ++stored;
         }));
         QList<SavedFilterStore::Filter> listed;
         listing.add(timed([&] { listed = store.list(screenKey); }));
-        if (listed.size() != kFilters + 1) {
-            out << "listed " << listed.size() << " filters" << Qt::endl;
+        // The bench's filters and those the sample database already holds for ANA.
+        if (listed.size() != stored || stored < kFilters + 1) {
+            out << "listed " << listed.size() << " filters of " << stored << Qt::endl;
             return 1;
         }
         menuOpening.add(timed([&] { emit menu.aboutToShow(); }));
@@ -141,7 +143,7 @@ int main(int argc, char* argv[])
         ScreenFilter::apply(*screen, R"({"values":{"rbtTodasEmp":true,"depDtVenIni":"01012020"}})",
                             QDate(2027, 2, 15), QString());
     }
-    out << "Filters saved: " << kFilters + 1 << ", rounds: " << repetitions
+    out << "Filters saved: " << kFilters + 1 << " (and the sample's own), rounds: " << repetitions
         << " (min / median / p95, ms)" << Qt::endl;
     out << "  plain query of the list (floor) " << floor.summary() << Qt::endl;
     out << "  list (SavedFilterStore::list)   " << listing.summary() << Qt::endl;
