@@ -49,6 +49,25 @@ int referenceAfter(const QByteArray& text, const char* key)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+// The words of a text between white space, one after the other; empty after the last.
+class Words {
+public:
+    explicit Words(QByteArrayView text) : text_(text) {}
+    QByteArrayView next()
+    {
+        while (at_ < text_.size() && isWhite(text_[at_]))
+            ++at_;
+        const qsizetype start = at_;
+        while (at_ < text_.size() && !isWhite(text_[at_]))
+            ++at_;
+        return text_.sliced(start, at_ - start);
+    }
+
+private:
+    QByteArrayView text_;
+    qsizetype at_ = 0;
+};
+
 // Where a string literal that opens at `at` ends (one past its closing parenthesis).
 qsizetype stringEnd(const QByteArray& text, qsizetype at)
 {
@@ -163,17 +182,23 @@ void PdfJoin::read(Part& part) const
     const qsizetype trailerAt = table.indexOf("trailer");
     if (!table.startsWith("xref") || trailerAt < 0)
         failReading(part.path, QStringLiteral("sem tabela de referências"));
-    const QList<QByteArray> words = table.left(trailerAt).mid(4).simplified().split(' ');
-    for (qsizetype i = 0; i + 1 < words.size();) {
-        const int start = words[i].toInt();
-        const int count = words[i + 1].toInt();
-        i += 2;
-        if (start < 0 || count < 0 || i + 3 * qsizetype(count) > words.size())
+    // Read in place, word by word: a table holds five entries a page.
+    Words words(QByteArrayView(table).first(trailerAt).sliced(4));
+    for (QByteArrayView first = words.next(); !first.isEmpty(); first = words.next()) {
+        const int start = first.toInt();
+        const int count = words.next().toInt();
+        if (start < 0 || count <= 0)
             failReading(part.path, QStringLiteral("tabela de referências incompleta"));
         if (part.offsets.size() < start + count)
             part.offsets.resize(start + count, -1);
-        for (int n = 0; n < count; ++n, i += 3)
-            part.offsets[start + n] = words[i + 2] == "n" ? words[i].toLongLong() : -1;
+        for (int n = 0; n < count; ++n) {
+            const QByteArrayView offset = words.next();
+            words.next(); // the generation
+            const QByteArrayView kind = words.next();
+            if (kind.isEmpty())
+                failReading(part.path, QStringLiteral("tabela de referências incompleta"));
+            part.offsets[start + n] = kind == "n" ? offset.toLongLong() : -1;
+        }
     }
     const QByteArray trailer = table.mid(trailerAt);
     part.root = referenceAfter(trailer, "/Root");
