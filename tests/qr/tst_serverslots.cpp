@@ -10,6 +10,7 @@
 #include "qr/ReportRun.h"
 #include "qr/RunProgress.h"
 
+#include "db/AsideRead.h"
 #include "db/ConnectTimeout.h"
 #include "db/SessionSlot.h"
 #include "db/TSqlQuery.h"
@@ -21,6 +22,7 @@
 #endif
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QSemaphore>
@@ -252,6 +254,36 @@ private slots:
                  qPrintable(error));
         QVERIFY(!ended);
         QCOMPARE(run.rowCount(), 0);
+    }
+
+    // A lookup's read on a connection of its own waits for a free one as a run does, and fails
+    // saying why once its wait is over; a cancel is told at once.
+    void anAsideReadWaitsThenFailsClearly()
+    {
+        QSqlDatabase holder = holdTheOnlySlot();
+        QVERIFY(holder.isOpen());
+        userConnection(QStringLiteral("session"));
+        const auto reader = [](const QString& connection, const std::function<bool()>&) {
+            db::TSqlQuery query;
+            query.SetConnectionName(connection);
+            query.SetSQL({rtl::AnsiString(kOneRow)});
+            query.Open();
+            return db::AsideRead::Rows{query.FieldDefs(), query.TakeRecords()};
+        };
+        QElapsedTimer clock;
+        clock.start();
+        const auto failed = db::AsideRead::Start(QStringLiteral("session"), reader, 2);
+        QVERIFY(failed->WaitFor(60'000));
+        QCOMPARE(failed->outcome(), db::AsideRead::Outcome::Failed);
+        QVERIFY(clock.elapsed() >= 2'000);
+        QVERIFY2(failed->ErrorMessage().contains(
+                     QStringLiteral("todas as conexões que ele aceita estão em uso")),
+                 qPrintable(failed->ErrorMessage()));
+
+        const auto cancelled = db::AsideRead::Start(QStringLiteral("session"), reader, 600);
+        cancelled->Cancel();
+        QVERIFY(cancelled->WaitFor(5'000));
+        QCOMPARE(cancelled->outcome(), db::AsideRead::Outcome::Cancelled);
     }
 
 private:
