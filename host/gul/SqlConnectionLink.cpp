@@ -9,6 +9,7 @@
 #include "db/SessionSlot.h"
 #include "db/StatementCanceller.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -16,6 +17,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -87,11 +89,22 @@ void configure(QSqlDatabase& database, const DatabaseSettings& settings, const Q
     database.setPort(settings.port);
 }
 
-// Within the connect timeout; a server with no free connection (all of its connections in use)
-// is asked again every second for the settings' wait, the thread waiting meanwhile.
+// True while a window of the host shows: an operator is there to read a refusal and try again.
+bool anOperatorWatches()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [](const QWidget* window) { return window->isVisible(); });
+}
+
+// Within the connect timeout. A server with no free connection (all of its connections in use)
+// is asked again every second for the settings' wait, the thread waiting meanwhile, only where
+// nobody watches (an unattended run); with a window on screen the thread is the window's, which
+// must not freeze for a minute, and the refusal is told at once with what to do.
 QString openWaitingForAFreeConnection(QSqlDatabase& database, const DatabaseSettings& settings)
 {
-    const QDeadlineTimer deadline(std::max(settings.freeConnectionWaitSeconds, 0) * 1000LL);
+    const int seconds = anOperatorWatches() ? 0 : std::max(settings.freeConnectionWaitSeconds, 0);
+    const QDeadlineTimer deadline(seconds * 1000LL);
     for (;;) {
         QString failure = db::OpenWithinConnectTimeout(database);
         if (failure.isEmpty() || !db::NoFreeConnection(database.lastError()) ||
