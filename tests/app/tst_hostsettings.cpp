@@ -129,6 +129,10 @@ void tst_HostSettings::aFileIsReadStrictly_data()
     QTest::newRow("a section given twice") << QByteArray("[database]\nkind=sqlite\n[reports]\n"
                                                          "directory=/r\n[database]\npath=/x\n")
                                            << QString();
+    QTest::newRow("kind=odbc2, a kind that only starts as one")
+        << QByteArray("[database]\nkind=odbc2\n")
+        << QStringLiteral("Configuração inválida em '%1': banco de dados 'odbc2' desconhecido "
+                          "(use sqlite, firebird, mssql, oracle ou odbc).");
     QTest::newRow("port=-1")
         << QByteArray("[database]\nkind=firebird\nport=-1\n")
         << QStringLiteral("Configuração inválida em '%1': a porta '-1' do banco de dados "

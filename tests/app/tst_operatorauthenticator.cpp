@@ -70,6 +70,8 @@ private slots:
     void anUnknownOperatorCostsTheSameHashingWork();
     void wrongPasswordsInARowSlowTheNextAnswer();
     void theTurnHoldsForTriesMadeAtOnce();
+    void aTurnAtTheEdgesOfTheWait_data();
+    void aTurnAtTheEdgesOfTheWait();
     void aDatabaseWithoutTheTurnsColumnGetsIt();
     void theDelayGrowsUpToThirtySeconds_data();
     void theDelayGrowsUpToThirtySeconds();
@@ -317,6 +319,45 @@ void tst_OperatorAuthenticator::theTurnHoldsForTriesMadeAtOnce()
     QVERIFY(!afterTheClock.decided());
     QCOMPARE(afterTheClock.waitBeforeCheck(), 0ms);
     QCOMPARE(turnOf(QStringLiteral("ANA")), now + 2000);
+}
+
+void tst_OperatorAuthenticator::aTurnAtTheEdgesOfTheWait_data()
+{
+    QTest::addColumn<qint64>("turnIn"); // ms from now
+    QTest::addColumn<qint64>("waited"); // ms; -1: not checked
+    QTest::addColumn<QString>("told");  // the seconds a try not checked is told to wait
+
+    QTest::newRow("30 s away, the longest wait: waited for")
+        << qint64(30000) << qint64(30000) << QString();
+    QTest::newRow("31.5 s away: not checked, 2 s told")
+        << qint64(31500) << qint64(-1) << QStringLiteral("2");
+    QTest::newRow("61 s away, further than any turn can be: taken as now")
+        << qint64(61000) << qint64(0) << QString();
+}
+
+void tst_OperatorAuthenticator::aTurnAtTheEdgesOfTheWait()
+{
+    QFETCH(qint64, turnIn);
+    QFETCH(qint64, waited);
+    QFETCH(QString, told);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const OperatorAuthenticator authenticator(
+        sqlite_.connectionName(), [](std::chrono::milliseconds) {}, [now] { return now; });
+    QVERIFY(testpasswords::run(sqlite_.database(),
+                               QStringLiteral("UPDATE OPERADOR SET NRFALHASENHA = 2, "
+                                              "NRLIBERASENHA = %1 WHERE CDOPERADOR = 'ANA'")
+                                   .arg(now + turnIn)));
+    const OperatorAuthenticator::Attempt attempt = authenticator.begin(QStringLiteral("ANA"));
+    if (waited < 0) {
+        QVERIFY(attempt.decided());
+        QCOMPARE(attempt.decided()->status, OperatorAuthenticator::Status::TooManyTries);
+        QVERIFY2(
+            attempt.decided()->message.endsWith(QStringLiteral("Tente de novo em %1 s.").arg(told)),
+            qPrintable(attempt.decided()->message));
+        return;
+    }
+    QVERIFY(!attempt.decided());
+    QCOMPARE(attempt.waitBeforeCheck(), std::chrono::milliseconds(waited));
 }
 
 // A database made before the turns were kept gets their column at the first sign-in; one that

@@ -131,6 +131,8 @@ private Q_SLOTS:
     void cleanup();
 
     void savesUnderAName();
+    void asksBeforeReplacingOne();
+    void numbersTheFirstNine();
     void refusesANameTheSystemCannotKeep();
     void appliesOneByItsNumber();
     void renamesOne();
@@ -223,6 +225,39 @@ void FiltersMenuTest::savesUnderAName()
         store().find(kScreen, QStringLiteral("Fechamento de março"));
     QVERIFY(saved);
     QCOMPARE(ScreenFilter::periodCaption(*saved), QStringLiteral("Mês passado"));
+}
+
+void FiltersMenuTest::asksBeforeReplacingOne()
+{
+    typeDates(QStringLiteral("05012027"), QStringLiteral("20012027"));
+    const QByteArray kept = ScreenFilter::capture(*screen_, QDate(2027, 2, 10));
+    store().save(kScreen, QStringLiteral("Mensal"), kept);
+    typeDates(QStringLiteral("01012027"), QStringLiteral("31012027"));
+    const QList<KeyStep> saveAsMensal{{"frame", "Alt+T"},
+                                      {"menu", "S"},
+                                      {"dlgSalvarFiltro", "type:Mensal"},
+                                      {"dlgSalvarFiltro", "Return"}};
+    press(saveAsMensal + QList<KeyStep>{{"dlgConfirmarFiltro", "Alt+N"}});
+    QCOMPARE(store().find(kScreen, QStringLiteral("Mensal")), kept);
+    press(saveAsMensal + QList<KeyStep>{{"dlgConfirmarFiltro", "Alt+S"}});
+    const std::optional<QByteArray> replaced = store().find(kScreen, QStringLiteral("Mensal"));
+    QVERIFY(replaced && *replaced != kept);
+    QCOMPARE(ScreenFilter::periodCaption(*replaced), QStringLiteral("Mês passado"));
+}
+
+// The first nine filters are reached by their digit; a tenth has none.
+void FiltersMenuTest::numbersTheFirstNine()
+{
+    for (int i = 1; i <= 10; ++i)
+        store().save(kScreen, QStringLiteral("Filtro %1").arg(i, 2, 10, QLatin1Char('0')),
+                     ScreenFilter::capture(*screen_, {}));
+    press({{"frame", "Alt+T"}, {"menu", "Escape"}});
+    auto* menu = frame_->findChild<FiltersMenu*>();
+    const QAction* ninth = menu->findChild<QAction*>(QStringLiteral("actFiltro9"));
+    const QAction* tenth = menu->findChild<QAction*>(QStringLiteral("actFiltro10"));
+    QVERIFY(ninth && tenth);
+    QCOMPARE(ninth->text(), QStringLiteral("&9 Filtro 09"));
+    QCOMPARE(tenth->text(), QStringLiteral("Filtro 10"));
 }
 
 void FiltersMenuTest::refusesANameTheSystemCannotKeep()

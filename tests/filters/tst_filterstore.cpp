@@ -127,8 +127,14 @@ void tst_FilterStore::keepsFiltersAcrossRestarts()
     const SavedFilterStore after = restartedStore(QStringLiteral("ANA"));
     QVERIFY(!after.find(kScreen, QStringLiteral("Fechamento")));
     QCOMPARE(after.find(kScreen, QStringLiteral("Fechamento do mês")), changed);
-    QVERIFY_THROWS_EXCEPTION(rtl::Exception, after.rename(kScreen, QStringLiteral("Ano"),
-                                                          QStringLiteral("Fechamento do mês")));
+    // Onto another filter's name: refused as such, both kept.
+    try {
+        after.rename(kScreen, QStringLiteral("Ano"), QStringLiteral("Fechamento do mês"));
+        QFAIL("renamed onto another filter");
+    } catch (const rtl::Exception& e) {
+        QCOMPARE(e.message(), QStringLiteral("Já há um filtro \"Fechamento do mês\"."));
+    }
+    QCOMPARE(after.find(kScreen, QStringLiteral("Ano")), kDocument);
     QVERIFY_THROWS_EXCEPTION(
         rtl::Exception, after.rename(kScreen, QStringLiteral("Nenhum"), QStringLiteral("Outro")));
 
@@ -216,6 +222,11 @@ void tst_FilterStore::keepsTheLastFilterAndTheChoiceToOpenWithIt()
     store.setOpensWithLast(kScreen, false);
     QVERIFY(!restartedStore(QStringLiteral("ANA")).opensWithLast(kScreen));
     QCOMPARE(restartedStore(QStringLiteral("ANA")).last(kScreen), later);
+
+    // A last filter kept before any choice was made opens nothing by itself.
+    restartedStore(QStringLiteral("JOAO")).saveLast(kScreen, kDocument);
+    QCOMPARE(restartedStore(QStringLiteral("JOAO")).last(kScreen), kDocument);
+    QVERIFY(!restartedStore(QStringLiteral("JOAO")).opensWithLast(kScreen));
 }
 
 void tst_FilterStore::tableMadeWhenAnOlderDatabaseLacksIt()

@@ -11,6 +11,8 @@
 #include "gul/Pesqlista.h"
 #include "rtl/Exception.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void cleanup();
 
     void comesBackOnANewScreen();
+    void aListNotInUseIsNotKept();
     void companiesTakenFromTheOperatorAreLeftOut_data();
     void companiesTakenFromTheOperatorAreLeftOut();
     void restrictedOperatorKeepsTheBranchLock();
@@ -157,6 +160,22 @@ void ScreenFilterTest::comesBackOnANewScreen()
         QCOMPARE((*applied)[i].Name(), (*typed)[i].Name());
         QCOMPARE((*applied)[i].AsString(), (*typed)[i].AsString());
     }
+}
+
+// Codes picked for a list and then left for "all" are no part of the filter: what decides is the
+// list's radio button.
+void ScreenFilterTest::aListNotInUseIsNotKept()
+{
+    QVERIFY(open());
+    pick(screen_->rbtListaEmp, screen_->btnEmpresa, {"02", "04"});
+    QTest::mouseClick(screen_->rbtTodasEmp, Qt::LeftButton, {},
+                      QPoint(6, screen_->rbtTodasEmp->height() / 2));
+    QVERIFY(screen_->rbtTodasEmp->Checked());
+    // Whether or not a screen greys the button of a list it does not use.
+    screen_->btnEmpresa->setEnabled(true);
+    const QByteArray document = ScreenFilter::capture(*screen_, QDate(2026, 3, 20));
+    const QJsonObject lists = QJsonDocument::fromJson(document).object().value("lists").toObject();
+    QVERIFY2(!lists.contains(QStringLiteral("btnEmpresa")), document.constData());
 }
 
 void ScreenFilterTest::companiesTakenFromTheOperatorAreLeftOut_data()

@@ -141,6 +141,34 @@ private slots:
         QTRY_VERIFY(!preview);
     }
 
+    // Begun on a later page, a find counts every page, those before it too; from the page's first
+    // occurrence, Shift+F3 goes back to the page before that has one.
+    void findFromALaterPageCountsEveryPageAndGoesBack()
+    {
+        QVERIFY2(database_->insertMany(300), qPrintable(database_->errorString()));
+        const QStringList pdf = exportedPages();
+        QMap<int, int> expected; // by page: "Lançamento 1", 10 to 19 and 100 to 199
+        for (int page = 0; page < pdf.size(); ++page) {
+            const int count = static_cast<int>(pdf[page].count(QStringLiteral("Lançamento 1")));
+            if (count > 0)
+                expected[page + 1] = count;
+        }
+        QVERIFY(expected.size() >= 3);
+        const int total = std::accumulate(expected.begin(), expected.end(), 0);
+        QPointer<qr::ReportPreview> preview = open(request());
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        const QList<int> withHits = expected.keys();
+        preview->showPage(withHits.at(2));
+
+        QLineEdit* edit = openFind(preview);
+        type(edit, QStringLiteral("lancamento 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(countText(preview), QStringLiteral("%1 ocorrências").arg(total),
+                                  10000);
+        QTRY_COMPARE(preview->currentPage(), withHits.at(2)); // its first occurrence
+        QTest::keyClick(view(preview), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(preview->currentPage(), withHits.at(1)); // the last one of the page before
+    }
+
     // Accents, case and text Windows-1252 cannot hold, on every page's heading and rows.
     void findFoldsAccentsAndCase_data()
     {

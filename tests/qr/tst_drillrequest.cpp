@@ -81,6 +81,11 @@ private slots:
             << "03" << 0
             << "Empresa 03 não está no filtro deste relatório: o detalhe só pode restringir o "
                "filtro, nunca ampliá-lo.";
+        QTest::newRow("a code that a listed code holds")
+            << "_01__02_"
+            << "1" << 0
+            << "Empresa 1 não está no filtro deste relatório: o detalhe só pode restringir o "
+               "filtro, nunca ampliá-lo.";
         QTest::newRow("a code that holds the lists' mark")
             << "_01__02_"
             << "01__02" << 0 << "O código \"01__02\" não pode restringir o filtro.";
@@ -112,6 +117,14 @@ private slots:
         } catch (const qr::ReportError& error) {
             QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
         }
+    }
+
+    // A detail that drills itself opens no further drill from a drill.
+    void aDrilledReportOpensNoFurtherDrill()
+    {
+        qr::ReportRequest summary = summaryRequest("_01_");
+        summary.drillReport.drill = {"CDEMPRESA", "Outro", "CDEMPRESA"};
+        QVERIFY(qr::DrillRequest::make(summary, company("01")).report.drill.isEmpty());
     }
 
     void aSummaryWithoutADrillOpensNone()
