@@ -89,44 +89,14 @@ bool ControlCommon::Windowed() const
     return d_->traits.windowed;
 }
 
-int ControlCommon::Left() const
+ControlGeometry& ControlCommon::Geometry()
 {
-    return d_->geometry.Left();
+    return d_->geometry;
 }
 
-void ControlCommon::SetLeft(int left)
+const ControlGeometry& ControlCommon::Geometry() const
 {
-    d_->geometry.SetLeft(left);
-}
-
-int ControlCommon::Top() const
-{
-    return d_->geometry.Top();
-}
-
-void ControlCommon::SetTop(int top)
-{
-    d_->geometry.SetTop(top);
-}
-
-int ControlCommon::Width() const
-{
-    return d_->geometry.Width();
-}
-
-void ControlCommon::SetWidth(int width)
-{
-    d_->geometry.SetWidth(width);
-}
-
-int ControlCommon::Height() const
-{
-    return d_->geometry.Height();
-}
-
-void ControlCommon::SetHeight(int height)
-{
-    d_->geometry.SetHeight(height);
+    return d_->geometry;
 }
 
 bool ControlCommon::Enabled() const

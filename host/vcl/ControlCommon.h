@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "vcl/ControlGeometry.h"
 #include "vcl/ControlTraits.h"
 #include "vcl/TFont.h"
 #include "vcl/TMethod.h"
@@ -18,8 +19,8 @@ namespace vcl {
 // The settings and events every control shares, for controls that derive from different Qt
 // widgets: each holds one, and VCL_CONTROL (ControlProperties.h) publishes it. It watches the
 // control's Qt events and raises OnClick, OnEnter, OnExit and OnKeyPress from them. Each concern
-// has a part of its own: the place and size (ControlGeometry), the hint (ControlHint), the font and
-// colour (ControlAppearance) and the events (ControlEventBridge).
+// has a part of its own: the place and size (ControlGeometry, which Geometry gives), the hint
+// (ControlHint), the font and colour (ControlAppearance) and the events (ControlEventBridge).
 class ControlCommon : public QObject {
     Q_OBJECT
 
@@ -36,14 +37,9 @@ public:
     QWidget* Control() const;
     bool Windowed() const;
 
-    int Left() const;
-    void SetLeft(int left);
-    int Top() const;
-    void SetTop(int top);
-    int Width() const;
-    void SetWidth(int width);
-    int Height() const;
-    void SetHeight(int height);
+    // The place and size in the parent.
+    ControlGeometry& Geometry();
+    const ControlGeometry& Geometry() const;
     bool Enabled() const;
     void SetEnabled(bool enabled);
     bool Visible() const;

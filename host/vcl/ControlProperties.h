@@ -27,14 +27,14 @@
     Q_PROPERTY(vcl::TMethod OnClick READ OnClick WRITE SetOnClick)                                 \
                                                                                                    \
 public:                                                                                            \
-    int Left() const { return common_.Left(); }                                                    \
-    void SetLeft(int value) { common_.SetLeft(value); }                                            \
-    int Top() const { return common_.Top(); }                                                      \
-    void SetTop(int value) { common_.SetTop(value); }                                              \
-    int Width() const { return common_.Width(); }                                                  \
-    void SetWidth(int value) { common_.SetWidth(value); }                                          \
-    int Height() const { return common_.Height(); }                                                \
-    void SetHeight(int value) { common_.SetHeight(value); }                                        \
+    int Left() const { return common_.Geometry().Left(); }                                         \
+    void SetLeft(int value) { common_.Geometry().SetLeft(value); }                                 \
+    int Top() const { return common_.Geometry().Top(); }                                           \
+    void SetTop(int value) { common_.Geometry().SetTop(value); }                                   \
+    int Width() const { return common_.Geometry().Width(); }                                       \
+    void SetWidth(int value) { common_.Geometry().SetWidth(value); }                               \
+    int Height() const { return common_.Geometry().Height(); }                                     \
+    void SetHeight(int value) { common_.Geometry().SetHeight(value); }                             \
     bool Enabled() const { return common_.Enabled(); }                                             \
     void SetEnabled(bool value) { common_.SetEnabled(value); }                                     \
     bool Visible() const { return common_.Visible(); }                                             \
