@@ -35,7 +35,7 @@ field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p"; }
 # Best and median of the numbers on standard input.
 best_median() { sort -n | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%d / %d", v[1], m}'; }
 
-printf '| rows | first row (floor) ms | first page ms | last page ms | pages | preview peak MiB | PDF peak MiB | before MiB | after close MiB | private before MiB | private after close MiB | PDF ms | layout pass ms | reread ms |\n'
+printf '| rows | first row (floor) ms | first page ms | last page ms | pages | preview peak MiB | PDF peak MiB | before MiB | after close MiB | private before KiB | private after close KiB | PDF ms | layout pass ms | reread ms |\n'
 printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for rows in $sizes; do
     db=$work/sample-$rows.sqlite
@@ -52,8 +52,8 @@ for rows in $sizes; do
         echo $(($(echo "$line" | field rss_peak_kib) / 1024)) >>"$work/ppeak"
         echo $(($(echo "$line" | field rss_before_kib) / 1024)) >>"$work/before"
         echo $(($(echo "$line" | field rss_after_close_kib) / 1024)) >>"$work/after"
-        echo $(($(echo "$line" | field anon_before_kib) / 1024)) >>"$work/abefore"
-        echo $(($(echo "$line" | field anon_after_close_kib) / 1024)) >>"$work/aafter"
+        echo "$line" | field anon_before_kib >>"$work/abefore"
+        echo "$line" | field anon_after_close_kib >>"$work/aafter"
         pages=$(echo "$line" | field pages)
         /usr/bin/time -v "$bench" --database "$db" --report 0 --mode pdf --out "$work/out.pdf" \
             >"$work/pdf.out" 2>"$work/pdf.time"
