@@ -134,16 +134,19 @@ void PageComposer::ensureRoom(qreal height)
         startPage(page_ + 1);
 }
 
+QString PageComposer::pageNumberText(int page, int total)
+{
+    return QStringLiteral("Página %1 de %2")
+        .arg(GroupedNumber(page), total > 0 ? GroupedNumber(total) : QStringLiteral("…"));
+}
+
 void PageComposer::drawPageHeader()
 {
     const qreal width = layout_.width();
     if (drawing()) {
         const QRectF titleLine(0.0, y_, width, layout_.titleLineHeight());
         use(Face::Body);
-        const QString page =
-            QStringLiteral("Página %1 de %2")
-                .arg(GroupedNumber(page_),
-                     pageTotal_ > 0 ? GroupedNumber(pageTotal_) : QStringLiteral("…"));
+        const QString page = pageNumberText(page_, pageTotal_);
         drawPlain(titleLine, Qt::AlignRight | Qt::AlignVCenter, page);
         const qreal pageWidth = metrics_->horizontalAdvance(page);
         use(Face::Title);

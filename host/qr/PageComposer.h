@@ -43,6 +43,9 @@ public:
     void setEngine(const GroupEngine& engine) { engine_ = &engine; }
     // 0 while the count is not known.
     void setPageTotal(int total) { pageTotal_ = total; }
+    // The text a page's header numbers it with: "Página 3 de 25.001", "de …" for a total of 0.
+    // Every page tells it first, before its other texts.
+    static QString pageNumberText(int page, int total);
     // Starts page `number` (1, or where a page index takes up the report again).
     void begin(int number = 1);
     int page() const { return page_; }

@@ -1,11 +1,13 @@
 #include "qr/PageFinder.h"
 
+#include "qr/PageTextIndex.h"
 #include "qr/ReportDocument.h"
 #include "qr/TextMatches.h"
 
 #include "rtl/Exception.h"
 #include "rtl/TextFolding.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -17,6 +19,8 @@ namespace {
 
 // How long counts gather on the pass's thread before they go to the finder.
 constexpr qint64 kBatchMs = 50;
+// How many pages the index does not hold yet are laid out before it is asked again.
+constexpr int kUnheldRun = 64;
 
 std::vector<int> pageRange(int first, int last)
 {
@@ -29,7 +33,14 @@ std::vector<int> pageRange(int first, int last)
 } // namespace
 
 PageFinder::PageFinder(std::shared_ptr<const ReportDocument> document, QObject* parent)
-    : QObject(parent), document_(std::move(document))
+    : PageFinder(std::move(document), QDir::tempPath(), parent)
+{
+}
+
+PageFinder::PageFinder(std::shared_ptr<const ReportDocument> document, const QString& indexFolder,
+                       QObject* parent)
+    : QObject(parent), document_(std::move(document)),
+      index_(std::make_unique<PageTextIndex>(document_, indexFolder))
 {
 }
 
@@ -43,6 +54,7 @@ void PageFinder::find(const QString& text, int from, int pagesMade)
     stop();
     folded_ = rtl::FoldedForComparison(text);
     made_ = pagesMade;
+    index_->pagesMade(pagesMade);
     if (folded_.isEmpty() || made_ < 1) {
         emit counted();
         return;
@@ -71,6 +83,7 @@ void PageFinder::stop()
 
 void PageFinder::pagesMade(int pages)
 {
+    index_->pagesMade(pages);
     if (pages <= made_)
         return;
     made_ = pages;
@@ -87,6 +100,11 @@ bool PageFinder::isCounting() const
 {
     return isActive() && failure_.isEmpty() &&
            std::find(hits_.begin(), hits_.end(), -1) != hits_.end();
+}
+
+int PageFinder::pagesIndexed() const
+{
+    return index_->indexed();
 }
 
 int PageFinder::hitsOn(int page) const
@@ -109,13 +127,15 @@ int PageFinder::nextPageWithHits(int page, bool forward) const
 }
 
 // The pass reads its pages in turn and sends their counts back every kBatchMs, and at once for
-// the first page with an occurrence; a stop is seen between two pages.
+// the first page with an occurrence; a stop is seen between two pages. Each run of pages in a
+// row is read from the index as far as it holds them, the rest laid out from the spool in one
+// pass a few pages at a time, the index asked again in between.
 void PageFinder::startPass(std::vector<int> pages)
 {
     const quint64 generation = generation_;
     auto stopping = std::make_shared<std::atomic<bool>>(false);
     stopping_ = stopping;
-    pass_.reset(QThread::create([this, document = document_, folded = folded_,
+    pass_.reset(QThread::create([this, document = document_, index = index_.get(), folded = folded_,
                                  pages = std::move(pages), stopping, generation] {
         std::vector<Count> batch;
         QElapsedTimer sinceSent;
@@ -127,24 +147,48 @@ void PageFinder::startPass(std::vector<int> pages)
             batch.clear();
             sinceSent.restart();
         };
-        QString failure;
-        const auto take = [&](int page, std::vector<PageText>&& texts) {
-            if (stopping->load())
-                return false;
-            const int hits = CountMatches(texts, folded);
+        const auto note = [&](int page, int hits) {
             batch.push_back({page, hits});
             if ((hits > 0 && !found) || sinceSent.elapsed() >= kBatchMs)
                 send();
             found = found || hits > 0;
+        };
+        const auto take = [&](int page, std::vector<PageText>&& texts) {
+            if (stopping->load())
+                return false;
+            note(page, CountMatches(texts, folded));
             return true;
         };
+        QByteArray sought = PageTextIndex::searchable(folded);
+        const auto fromIndex = [&](int page, int hits) {
+            if (stopping->load())
+                return false;
+            if (hits < 0)
+                document->readTexts(page, page, take);
+            else
+                note(page, hits);
+            return true;
+        };
+        QString failure;
         try {
-            // Each run of pages in a row in one pass of the spool.
             for (std::size_t at = 0; at < pages.size() && !stopping->load();) {
                 std::size_t end = at + 1;
                 while (end < pages.size() && pages[end] == pages[end - 1] + 1)
                     ++end;
-                document->readTexts(pages[at], pages[end - 1], take);
+                for (int first = pages[at]; first <= pages[end - 1] && !stopping->load();) {
+                    const int held =
+                        sought.isEmpty() ? 0 : std::min(index->indexed(), pages[end - 1]);
+                    if (first <= held) {
+                        const int told = index->count(first, held, sought, fromIndex);
+                        if (told < held)
+                            sought.clear(); // the index could not be read: the spool from here
+                        first = told + 1;
+                        continue;
+                    }
+                    const int last = std::min(pages[end - 1], first + kUnheldRun - 1);
+                    document->readTexts(first, last, take);
+                    first = last + 1;
+                }
                 at = end;
             }
         } catch (const rtl::Exception& error) {

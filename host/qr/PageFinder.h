@@ -11,6 +11,7 @@ class QThread;
 
 namespace qr {
 
+class PageTextIndex;
 class ReportDocument;
 
 // Counts a text's occurrences on every page of a document, on a thread of its own, while the
@@ -19,13 +20,20 @@ class ReportDocument;
 // the finder's thread; the first page with an occurrence is told at once (firstHit). The pages'
 // texts are what they draw (ReportDocument::pageTexts), compared as the lookups compare.
 //
-// The finder shares the document with its thread, which it stops and waits for when a new text
+// From the start the finder keeps the pages' texts folded in an index on disk (PageTextIndex,
+// in `indexFolder`), as the pages are made: a find reads the pages the index holds from it, and
+// lays out again from the spool only those it does not hold yet (or cannot: a text sought with a
+// line break in it), so an occurrence thousands of pages away is found in milliseconds.
+//
+// The finder shares the document with its threads, which it stops and waits for when a new text
 // is sought, when it stops, and when it goes.
 class PageFinder : public QObject {
     Q_OBJECT
 
 public:
     explicit PageFinder(std::shared_ptr<const ReportDocument> document, QObject* parent = nullptr);
+    PageFinder(std::shared_ptr<const ReportDocument> document, const QString& indexFolder,
+               QObject* parent = nullptr);
     ~PageFinder() override;
 
     // Seeks `text` over the pages made, from page `from` on; an empty text seeks nothing.
@@ -46,6 +54,8 @@ public:
     // The nearest counted page with an occurrence after `page` (before it, when not `forward`),
     // going round past the last page to the first; 0 when there is none.
     int nextPageWithHits(int page, bool forward) const;
+    // The pages the index holds so far (1 to this), of those made.
+    int pagesIndexed() const;
     // Why counting stopped before the end, when it did.
     const QString& failure() const { return failure_; }
 
@@ -65,6 +75,7 @@ private:
     void passEnded(quint64 generation, const QString& failure);
 
     std::shared_ptr<const ReportDocument> document_;
+    std::unique_ptr<PageTextIndex> index_;
     QString folded_;
     std::vector<int> hits_; // by page, -1 while not counted
     int made_ = 0;

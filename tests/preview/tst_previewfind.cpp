@@ -7,6 +7,8 @@
 #include "PdfText.h"
 #include "PreviewRequests.h"
 
+#include "qr/CountText.h"
+#include "qr/ReportDocument.h"
 #include "qr/ReportOutput.h"
 #include "qr/ReportPreview.h"
 #include "qr/TextMatches.h"
@@ -14,6 +16,7 @@
 #include "rtl/TextFolding.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,13 @@ class TestPreviewFind : public QObject {
     Q_OBJECT
 
 private slots:
+    // The preview's files (its spool, its index of the pages' texts) in a folder of the test's.
+    void initTestCase()
+    {
+        QVERIFY(temporary_.isValid());
+        qputenv("TMPDIR", QFile::encodeName(temporary_.path()));
+    }
+
     void init()
     {
         database_.emplace();
@@ -264,6 +274,45 @@ private slots:
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // Closing the preview while its pages are being indexed (a run without end, the index file
+    // seen growing): the index stops and its file goes with the preview.
+    void closingWhileThePagesAreIndexed()
+    {
+        QPointer<qr::ReportPreview> preview = open(qrtest::endless(request()));
+        QTRY_VERIFY_WITH_TIMEOUT(preview->pageCount() > 3, 10000);
+        qint64 seen = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((seen = indexBytes()) > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(indexBytes() > seen, 10000);
+        preview->closeWindow();
+        QTRY_VERIFY(!preview);
+        QTRY_COMPARE(indexBytes(), -1);
+    }
+
+    // A run cancelled while the pages are indexed: the find counts the pages made, as the PDF
+    // of the same rows has them.
+    void aFindAfterTheRunIsCancelled()
+    {
+        QPointer<qr::ReportPreview> preview = open(qrtest::endless(request()));
+        QTRY_VERIFY_WITH_TIMEOUT(preview->pageCount() > 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(indexBytes() > 0, 10000);
+        preview->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRunning(), 10000);
+        qsizetype expected = 0;
+        preview->document().readTexts(
+            1, preview->pageCount(), [&expected](int, std::vector<qr::PageText>&& texts) {
+                for (const qr::PageText& drawn : texts)
+                    expected += drawn.text.count(QStringLiteral("Lançamento 1"));
+                return true;
+            });
+        QVERIFY(expected > 1);
+        QLineEdit* edit = openFind(preview);
+        type(edit, QStringLiteral("LANCAMENTO 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            countText(preview),
+            qr::CountText(expected, QStringLiteral("ocorrência"), QStringLiteral("ocorrências")),
+            20000);
+    }
+
 private:
     qr::ReportRequest request() const { return qrtest::companyRequest(database_->database()); }
 
@@ -334,8 +383,17 @@ private:
         return text;
     }
 
+    // The size of the preview's index file; -1 when there is none.
+    qint64 indexBytes() const
+    {
+        const QFileInfoList files =
+            QDir(temporary_.path()).entryInfoList({QStringLiteral("ksv-procura-*")}, QDir::Files);
+        return files.isEmpty() ? -1 : files.first().size();
+    }
+
     std::optional<qrtest::ExpenseDatabase> database_;
     QTemporaryDir folder_;
+    QTemporaryDir temporary_;
 };
 
 QTEST_MAIN(TestPreviewFind)
