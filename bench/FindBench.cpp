@@ -142,7 +142,11 @@ int runFind(const qr::ReportRequest& request, const QStringList& texts, int roun
             ratio.push_back(last.findMs / last.floorMs);
         }
         out << "text=\"" << text << "\" rounds=" << count.size() << " from_page=" << last.from
-            << " hit_page=" << last.page << " find_ms=" << median(find)
+            << " hit_page=" << last.page << " find_ms=" << median(find) << " find_min_ms="
+            << (find.empty() ? -1.0 : *std::min_element(find.begin(), find.end()))
+            << " find_max_ms="
+            << (find.empty() ? -1.0 : *std::max_element(find.begin(), find.end()))
+            << " first_round_find_ms=" << (find.empty() ? -1.0 : find.front())
             << " floor_ms=" << median(floor) << " ratio_pairs=" << median(ratio)
             << " count_all_ms=" << median(count) << " longest_loop_gap_ms=" << gap << " counted=\""
             << last.counted << "\"\n";

@@ -154,7 +154,8 @@ void PageTextIndex::index()
         } catch (const rtl::Exception&) {
             written = false;
         }
-        if (!written || !publish()) {
+        // No page read where some were made: the document cannot give them (none would come).
+        if (!written || next == first || !publish()) {
             stopped_.store(true);
             return;
         }
