@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -35,6 +36,15 @@ PreviewOutline::PreviewOutline(const ReportOutline& outline, QWidget* parent)
             [this](QTreeWidgetItem* item) { activate(item); });
     connect(this, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { activate(item); });
+}
+
+QSize PreviewOutline::sizeHint() const
+{
+    const int glimpse = fontMetrics().horizontalAdvance(QStringLiteral("Despesas: 000.000,00"));
+    const int wanted = columnWidth(kGroup) + columnWidth(kPage) + glimpse +
+                       verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    const int least = fontMetrics().horizontalAdvance(u'0') * 30;
+    return {std::clamp(wanted, least, least * 2), QTreeWidget::sizeHint().height()};
 }
 
 qsizetype PreviewOutline::indexOf(const QTreeWidgetItem* item)
@@ -85,6 +95,7 @@ void PreviewOutline::addEntries(int pagesMade, bool over)
         setCurrentItem(topLevelItem(0));
         resizeColumnToContents(kGroup);
         resizeColumnToContents(kPage);
+        updateGeometry();
     }
 }
 

@@ -25,6 +25,9 @@ public:
     void refresh(int pagesMade, bool over);
     // The outline's index of a group's row, -1 for none.
     static qsizetype indexOf(const QTreeWidgetItem* item);
+    // Wide enough for the groups' codes and names and their pages, with a glimpse of the
+    // subtotals (which scroll), within bounds that leave the page most of the window.
+    QSize sizeHint() const override;
 
 signals:
     // The group's header is on `page`, `top` down its body (in the shared layout's units).
