@@ -6,8 +6,10 @@
 #   - find: the text typed key by key into the find bar (Ctrl+F), from the last key to the first
 #     occurrence shown highlighted;
 #   - floor: that page drawn without find, coming from another page;
-#   - the medians of both and of the pairs' ratios, the time until every page is counted and
-#     the longest the window's event loop went without a turn meanwhile.
+#   - the medians of both and of the pairs' ratios, the finds' least and most and the first
+#     round's own (the pages' text index may still be behind right after the run), the time
+#     until every page is counted and the longest the window's event loop went without a turn
+#     meanwhile.
 #
 #   bench/find.sh    KSV_BUILD_DIR (default build), KSV_BENCH_ROWS (1000000), KSV_BENCH_ROUNDS (9)
 # Nothing here runs under ctest.
