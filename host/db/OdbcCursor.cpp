@@ -1,5 +1,6 @@
 #include "db/OdbcCursor.h"
 
+#include "db/BoundNull.h"
 #include "db/OdbcServerCursor.h"
 #include "db/OdbcStatementCancel.h"
 
@@ -279,7 +280,7 @@ public:
         QByteArray& bytes = storage_.back();
         lengths_.push_back(0);
         SQLLEN* length = &lengths_.back();
-        const bool null = isNull(value);
+        const bool null = BindsAsNull(value);
         if (null)
             *length = SQL_NULL_DATA;
         const auto put = [&](SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size,
@@ -353,21 +354,6 @@ public:
     }
 
 private:
-    // What Qt's driver binds as NULL: a null variant, and a null text, date or time.
-    static bool isNull(const QVariant& value)
-    {
-        if (value.isNull())
-            return true;
-        switch (value.typeId()) {
-        case QMetaType::QString:
-            return value.toString().isNull();
-        case QMetaType::QByteArray:
-            return value.toByteArray().isNull();
-        default:
-            return false;
-        }
-    }
-
     template <typename T> static void store(QByteArray& bytes, const T& value)
     {
         bytes = QByteArray(reinterpret_cast<const char*>(&value), sizeof value);

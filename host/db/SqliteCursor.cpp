@@ -1,5 +1,7 @@
 #include "db/SqliteCursor.h"
 
+#include "db/BoundNull.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -13,27 +15,6 @@ namespace db {
 
 namespace {
 
-// What Qt's driver binds as NULL: a null variant, and a null text, blob or date.
-bool bindsAsNull(const QVariant& value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().isNull();
-    case QMetaType::QByteArray:
-        return value.toByteArray().isNull();
-    case QMetaType::QDateTime:
-        return !value.toDateTime().isValid();
-    case QMetaType::QDate:
-        return value.toDate().isNull();
-    case QMetaType::QTime:
-        return !value.toTime().isValid();
-    default:
-        return false;
-    }
-}
-
 // As UTF-8, the database's own encoding: a text bound as UTF-16 is translated again wherever the
 // statement reads it, once per row.
 int bindText(sqlite3_stmt* statement, int index, const QString& text)
@@ -45,7 +26,7 @@ int bindText(sqlite3_stmt* statement, int index, const QString& text)
 
 int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
 {
-    if (bindsAsNull(value))
+    if (BindsAsNull(value))
         return sqlite3_bind_null(statement, index);
     switch (value.typeId()) {
     case QMetaType::QByteArray: {
