@@ -7,7 +7,7 @@
 namespace qr {
 
 ChartDataCollector::ChartDataCollector(const ReportDefinition& report, GroupEvents& next)
-    : next_(next), level_(report.chartGroup())
+    : GroupEventLink(next), level_(report.chartGroup())
 {
     if (level_ < 0)
         return;
@@ -15,20 +15,10 @@ ChartDataCollector::ChartDataCollector(const ReportDefinition& report, GroupEven
         columns_ << report.columnIndex(field);
 }
 
-void ChartDataCollector::groupStarted(qsizetype level, const QString& shown)
-{
-    next_.groupStarted(level, shown);
-}
-
-void ChartDataCollector::detail(const QVariantList& values)
-{
-    next_.detail(values);
-}
-
 void ChartDataCollector::groupEnded(qsizetype level, const QString& shown,
                                     const QList<Amount>& sums)
 {
-    next_.groupEnded(level, shown, sums);
+    GroupEventLink::groupEnded(level, shown, sums);
     if (level != level_ || !engine_)
         return;
     // A closing group is still open while its end is told.
@@ -41,16 +31,6 @@ void ChartDataCollector::groupEnded(qsizetype level, const QString& shown,
     for (const qsizetype column : columns_)
         category.values << sums.value(column);
     data_.categories << std::move(category);
-}
-
-void ChartDataCollector::noRows()
-{
-    next_.noRows();
-}
-
-void ChartDataCollector::grandTotal(const QList<Amount>& sums)
-{
-    next_.grandTotal(sums);
 }
 
 } // namespace qr

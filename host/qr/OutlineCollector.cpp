@@ -10,14 +10,14 @@ namespace qr {
 
 OutlineCollector::OutlineCollector(const ReportDefinition& report, GroupEvents& next,
                                    const PageComposer& composer, ReportOutline& outline)
-    : report_(report), next_(next), composer_(composer), outline_(outline)
+    : GroupEventLink(next), report_(report), composer_(composer), outline_(outline)
 {
 }
 
 void OutlineCollector::groupStarted(qsizetype level, const QString& shown)
 {
     takeCodes();
-    next_.groupStarted(level, shown);
+    GroupEventLink::groupStarted(level, shown);
     OutlineEntry entry;
     entry.level = static_cast<int>(level);
     entry.shown = shown;
@@ -32,26 +32,16 @@ void OutlineCollector::groupStarted(qsizetype level, const QString& shown)
 void OutlineCollector::detail(const QVariantList& values)
 {
     takeCodes();
-    next_.detail(values);
+    GroupEventLink::detail(values);
 }
 
 void OutlineCollector::groupEnded(qsizetype level, const QString& shown, const QList<Amount>& sums)
 {
     takeCodes();
-    next_.groupEnded(level, shown, sums);
+    GroupEventLink::groupEnded(level, shown, sums);
     if (level < open_.size())
         outline_.close(open_[level], subtotalText(level, sums), composer_.page(),
                        composer_.bodyTop());
-}
-
-void OutlineCollector::noRows()
-{
-    next_.noRows();
-}
-
-void OutlineCollector::grandTotal(const QList<Amount>& sums)
-{
-    next_.grandTotal(sums);
 }
 
 void OutlineCollector::takeCodes()

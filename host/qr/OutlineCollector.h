@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qr/GroupEngine.h"
+#include "qr/GroupEventLink.h"
 #include "qr/ReportDefinition.h"
 #include "qr/ValueFormatter.h"
 
@@ -15,7 +16,7 @@ class ReportOutline;
 // name as it opens, the page and place its header went to (the composer's, once it has laid the
 // header out), and its subtotals as it closes. The next receiver, the composer, the engine and
 // the outline are the caller's and must outlive the collector.
-class OutlineCollector : public GroupEvents {
+class OutlineCollector : public GroupEventLink {
 public:
     OutlineCollector(const ReportDefinition& report, GroupEvents& next,
                      const PageComposer& composer, ReportOutline& outline);
@@ -26,8 +27,6 @@ public:
     void groupStarted(qsizetype level, const QString& shown) override;
     void detail(const QVariantList& values) override;
     void groupEnded(qsizetype level, const QString& shown, const QList<Amount>& sums) override;
-    void noRows() override;
-    void grandTotal(const QList<Amount>& sums) override;
 
 private:
     // A group is in the engine's open groups only once its start has been told: its code is
@@ -36,7 +35,6 @@ private:
     QString subtotalText(qsizetype level, const QList<Amount>& sums) const;
 
     const ReportDefinition& report_;
-    GroupEvents& next_;
     const PageComposer& composer_;
     ReportOutline& outline_;
     const GroupEngine* engine_ = nullptr;

@@ -56,14 +56,15 @@ public:
     qreal bodyTop() const { return y_; }
     const ReportPageLayout& layout() const { return layout_; }
 
+private:
+    using Face = ReportPageLayout::Face;
+
+    // The engine's events, told to the composer as a GroupEvents receiver only.
     void groupStarted(qsizetype level, const QString& shown) override;
     void detail(const QVariantList& values) override;
     void groupEnded(qsizetype level, const QString& shown, const QList<Amount>& sums) override;
     void noRows() override;
     void grandTotal(const QList<Amount>& sums) override;
-
-private:
-    using Face = ReportPageLayout::Face;
 
     void startPage(int number);
     void openPage(int number);
