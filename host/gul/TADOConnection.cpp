@@ -5,8 +5,7 @@
 namespace gul {
 
 TADOConnection::TADOConnection(QObject* owner)
-    : QObject(owner),
-      link_(QStringLiteral("gul.TADOConnection.%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
+    : SqlConnectionComponent(owner, QStringLiteral("TADOConnection"))
 {
 }
 
@@ -15,19 +14,14 @@ void TADOConnection::Open(const DatabaseSettings& settings, const QString& passw
     if (settings.dialect == SqlDialect::InterBase)
         throw rtl::Exception(QStringLiteral("Um banco InterBase conecta-se por TIBDatabase."));
     Close();
-    link_.Open(settings, password);
-    dialect_ = DialectOfServer(link_.Database(), settings.dialect);
+    link().Open(settings, password);
+    dialect_ = DialectOfServer(link().Database(), settings.dialect);
 }
 
 void TADOConnection::Attach(const QString& connectionName, SqlDialect dialect)
 {
-    link_.Attach(connectionName);
-    dialect_ = DialectOfServer(link_.Database(), dialect);
-}
-
-void TADOConnection::Close()
-{
-    link_.Release();
+    link().Attach(connectionName);
+    dialect_ = DialectOfServer(link().Database(), dialect);
 }
 
 } // namespace gul

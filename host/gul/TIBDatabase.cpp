@@ -3,8 +3,7 @@
 namespace gul {
 
 TIBDatabase::TIBDatabase(QObject* owner)
-    : QObject(owner),
-      link_(QStringLiteral("gul.TIBDatabase.%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
+    : SqlConnectionComponent(owner, QStringLiteral("TIBDatabase"))
 {
 }
 
@@ -12,17 +11,12 @@ void TIBDatabase::Open(const DatabaseSettings& settings, const QString& password
 {
     DatabaseSettings interBase = settings;
     interBase.dialect = SqlDialect::InterBase;
-    link_.Open(interBase, password);
+    link().Open(interBase, password);
 }
 
 void TIBDatabase::Attach(const QString& connectionName)
 {
-    link_.Attach(connectionName);
-}
-
-void TIBDatabase::Close()
-{
-    link_.Release();
+    link().Attach(connectionName);
 }
 
 } // namespace gul
