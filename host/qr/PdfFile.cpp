@@ -1,18 +1,10 @@
 #include "qr/PdfFile.h"
 
-#include "qr/FileWriteError.h"
 #include "qr/PdfOutlineUpdate.h"
-#include "qr/ReportError.h"
 #include "qr/ReportPageLayout.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <unistd.h>
-
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 
 namespace qr {
 
@@ -40,41 +32,16 @@ QList<PdfOutlineUpdate::Bookmark> bookmarksOf(const QList<OutlineEntry>& outline
 
 } // namespace
 
-PdfFile::PdfFile(QString targetPath) : targetPath_(std::move(targetPath))
+PdfFile::PdfFile(QString targetPath) : file_(std::move(targetPath))
 {
-    const QFileInfo target(targetPath_);
-    file_.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                          QStringLiteral(".XXXXXX"));
-    if (!file_.open())
-        fail(errno);
 }
 
 void PdfFile::commit(const QList<OutlineEntry>& outline)
 {
-    if (!file_.flush())
-        fail(errno);
-    PdfOutlineUpdate::append(file_, bookmarksOf(outline));
-    if (!file_.flush() || ::fsync(file_.handle()) != 0)
-        fail(errno);
-    // A new file is readable by all, as the other exports' are; a file replaced keeps its own.
-    const QFileInfo target(targetPath_);
-    file_.setPermissions(target.exists() ? target.permissions()
-                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(),
-                            QFile::encodeName(targetPath_).toStdString(), error);
-    if (error)
-        fail(error.value());
-    file_.setAutoRemove(false);
-    file_.close();
-}
-
-void PdfFile::fail(int systemError) const
-{
-    throw ReportError(
-        QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
-            .arg(QDir::toNativeSeparators(targetPath_), FileWriteReason(file_, systemError)));
+    if (!file_.file().flush())
+        file_.failWithSystemError(errno);
+    PdfOutlineUpdate::append(file_.file(), bookmarksOf(outline));
+    file_.replaceTarget();
 }
 
 } // namespace qr

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "qr/FileBeside.h"
 #include "qr/OutlineEntry.h"
 
 #include <QList>
 #include <QString>
-#include <QTemporaryFile>
 
 namespace qr {
 
@@ -20,18 +20,15 @@ public:
     PdfFile& operator=(const PdfFile&) = delete;
 
     // Where the PDF writer writes.
-    QIODevice& device() { return file_; }
-    const QString& targetPath() const { return targetPath_; }
+    QIODevice& device() { return file_.file(); }
+    const QString& targetPath() const { return file_.targetPath(); }
 
     // The pages written: the groups of `outline` as bookmarks, then the file in the target's
     // place. Raises ReportError.
     void commit(const QList<OutlineEntry>& outline);
 
 private:
-    [[noreturn]] void fail(int systemError) const;
-
-    const QString targetPath_;
-    QTemporaryFile file_;
+    FileBeside file_;
 };
 
 } // namespace qr

@@ -1,11 +1,7 @@
 #include "qr/XlsxWorkbook.h"
 
 #include "qr/FileWriteError.h"
-#include "qr/ReportError.h"
 #include "qr/XlsxPackageCheck.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
@@ -13,8 +9,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace qr {
 
@@ -154,16 +148,12 @@ QString columnLetters(qsizetype column)
 
 XlsxWorkbook::XlsxWorkbook(const QString& targetPath, QString title, QStringList filterLines,
                            QList<ReportColumn> columns, qint64 rowsPerSheet)
-    : targetPath_(targetPath), title_(std::move(title)), filterLines_(std::move(filterLines)),
+    : file_(targetPath), title_(std::move(title)), filterLines_(std::move(filterLines)),
       columns_(std::move(columns)),
       rowsPerSheet_(qBound<qint64>(filterLines_.size() + 4, rowsPerSheet, kRowsPerSheet))
 {
-    const QFileInfo target(targetPath_);
-    file_.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                          QStringLiteral(".XXXXXX"));
-    if (!file_.open())
-        fail(file_.errorString());
-    file_.close();
+    // The library writes the file by its name; the file beside stays open for its writes to be
+    // flushed to the disk before it takes the target's place.
     openWorkbook();
     makeFormats();
     startSheet();
@@ -395,17 +385,7 @@ void XlsxWorkbook::commit()
     // failure may leave no trace in errno, which other calls change: the file is read back.
     if (!XlsxPackageCheck(file_.fileName(), lastRows_).fault().isEmpty())
         failIncomplete(systemError);
-    // A new file is readable by all, as the other exports' are; a file replaced keeps its own.
-    const QFileInfo target(targetPath_);
-    file_.setPermissions(target.exists() ? target.permissions()
-                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(),
-                            QFile::encodeName(targetPath_).toStdString(), error);
-    if (error)
-        failWriting(error.value(), LXW_NO_ERROR);
-    file_.setAutoRemove(false);
+    file_.replaceTarget();
 }
 
 void XlsxWorkbook::check(int error) const
@@ -426,28 +406,27 @@ void XlsxWorkbook::written(int error)
 // process has one, else that the file is incomplete.
 void XlsxWorkbook::failIncomplete(int systemError) const
 {
-    const QString reason = FileWriteReason(file_, systemError);
-    if (reason != file_.errorString())
+    const QString reason = FileWriteReason(file_.file(), systemError);
+    if (reason != file_.file().errorString())
         fail(reason);
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        fail(FileWriteReason(file_, EFBIG));
+        fail(FileWriteReason(file_.file(), EFBIG));
     fail(QStringLiteral("o arquivo gravado ficou incompleto"));
 }
 
 // The system's reason when it is one of those told in Portuguese, else the library's.
 void XlsxWorkbook::failWriting(int systemError, int libraryError) const
 {
-    const QString reason = FileWriteReason(file_, systemError);
-    if (reason != file_.errorString() || libraryError == LXW_NO_ERROR)
+    const QString reason = FileWriteReason(file_.file(), systemError);
+    if (reason != file_.file().errorString() || libraryError == LXW_NO_ERROR)
         fail(reason);
     fail(QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(libraryError))));
 }
 
 void XlsxWorkbook::fail(const QString& reason) const
 {
-    throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
-                          .arg(QDir::toNativeSeparators(targetPath_), reason));
+    file_.fail(reason);
 }
 
 } // namespace qr

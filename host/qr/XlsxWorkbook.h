@@ -1,12 +1,12 @@
 #pragma once
 
+#include "qr/FileBeside.h"
 #include "qr/ReportDefinition.h"
 
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryFile>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -90,12 +90,11 @@ private:
     [[noreturn]] void failWriting(int systemError, int libraryError) const;
     [[noreturn]] void fail(const QString& reason) const;
 
-    QString targetPath_;
+    FileBeside file_;
     QString title_;
     QStringList filterLines_;
     QList<ReportColumn> columns_;
     qint64 rowsPerSheet_;
-    QTemporaryFile file_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     Formats formats_;
