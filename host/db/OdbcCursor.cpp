@@ -394,6 +394,10 @@ OdbcCursor::~OdbcCursor()
     // connection's close.
     if (cancel_ && !cancel_->leave())
         return;
+    // The statement's result closed and its transaction ended before the statement goes: freed
+    // after a failed statement, the other way round, psqlODBC leaks the statement's error.
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    serverCursor_.reset();
     SQLFreeHandle(SQL_HANDLE_STMT, statement_);
 }
 
