@@ -3,6 +3,7 @@
 // press) or Ctrl+A against the CSV's cells for the same run, and of a page's text. On SQLite
 // files of the test's own.
 #include "ExpenseDatabase.h"
+#include "OpenPreviews.h"
 #include "PdfText.h"
 #include "PreviewRequests.h"
 
@@ -39,13 +40,7 @@ private slots:
 
     void cleanup()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows.append(window);
-        for (const QPointer<QWidget>& window : windows) {
-            if (qobject_cast<qr::ReportPreview*>(window.data()))
-                delete window.data();
-        }
+        qrtest::deleteOpenPreviews();
         database_.reset();
     }
 

@@ -4,6 +4,7 @@
 // made after the find began, while the run goes on; a run that fails while a find counts; the
 // preview closed during a count. On SQLite files of the test's own.
 #include "ExpenseDatabase.h"
+#include "OpenPreviews.h"
 #include "PdfText.h"
 #include "PreviewRequests.h"
 
@@ -49,13 +50,7 @@ private slots:
 
     void cleanup()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows.append(window);
-        for (const QPointer<QWidget>& window : windows) {
-            if (qobject_cast<qr::ReportPreview*>(window.data()))
-                delete window.data();
-        }
+        qrtest::deleteOpenPreviews();
         database_.reset();
     }
 

@@ -2,6 +2,7 @@
 // and keys, and the drill from a summary's companies into their detail, on the rows, the
 // subtotals and the chart's bars; on SQLite files of the test's own.
 #include "ExpenseDatabase.h"
+#include "OpenPreviews.h"
 #include "PdfText.h"
 #include "ReportFixtures.h"
 
@@ -117,13 +118,7 @@ private slots:
             for (QMdiSubWindow* window : area->subWindowList())
                 delete window;
         }
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows.append(window);
-        for (const QPointer<QWidget>& window : windows) {
-            if (qobject_cast<qr::ReportPreview*>(window.data()))
-                delete window.data();
-        }
+        qrtest::deleteOpenPreviews();
         database_.reset();
     }
 

@@ -3,6 +3,7 @@
 // fails. On SQLite files of the test's own.
 #include "DialogAnswerer.h"
 #include "ExpenseDatabase.h"
+#include "OpenPreviews.h"
 #include "PdfText.h"
 #include "PreviewRequests.h"
 #include "ReportFixtures.h"
@@ -47,14 +48,7 @@ private slots:
 
     void cleanup()
     {
-        // A preview's own windows (its tool bar's menu) go with it.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows.append(window);
-        for (const QPointer<QWidget>& window : windows) {
-            if (qobject_cast<qr::ReportPreview*>(window.data()))
-                delete window.data();
-        }
+        qrtest::deleteOpenPreviews();
         database_.reset();
     }
 
