@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes docs/preview.png: ksv-host under a private X server (Xvfb), the module PKG_KSV71400
 # opened, the due dates 01/01/2024 to 31/01/2024 typed into the screen, "Visualizar" pressed, and
-# the preview of "Rateio de Despesas/Receitas por Centro de Custo" filling the display.
+# the preview of "Rateio de Despesas/Receitas por Centro de Custo" filling the display, with its
+# map of groups (F9) and a find (Ctrl+F) of the text KSV_SHOT_FIND (default "água"; empty for
+# none).
 #
 #   bench/preview-screenshot.sh [OUTPUT.png]     KSV_BUILD_DIR (default build); needs Xvfb,
 #                                                xdotool and ImageMagick's import
@@ -83,5 +85,14 @@ xdotool mousemove 334 471 click 1
 # while the run goes on.
 xdotool windowmove "$frame" 0 0 windowsize "$frame" "$width" "$height"
 sleep 3
+sought=${KSV_SHOT_FIND-água}
+if [[ -n "$sought" ]]; then
+    xdotool key F9
+    sleep 0.5
+    xdotool key ctrl+f
+    sleep 0.5
+    xdotool type --delay 80 "$sought"
+    sleep 1.5
+fi
 import -window root "$out"
 echo "$out"
