@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl/PlaceAndSize.h"
+
 class QWidget;
 
 namespace vcl {
@@ -9,14 +11,7 @@ class ControlGeometry {
 public:
     explicit ControlGeometry(QWidget* control) : control_(control) {}
 
-    int Left() const;
-    void SetLeft(int left);
-    int Top() const;
-    void SetTop(int top);
-    int Width() const;
-    void SetWidth(int width);
-    int Height() const;
-    void SetHeight(int height);
+    KSV_PLACE_AND_SIZE
 
 private:
     QWidget* control_;

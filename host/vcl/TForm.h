@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "vcl/PlaceAndSize.h"
 #include "vcl/TFont.h"
 #include "vcl/TMethod.h"
 #include "vcl/Types.h"
@@ -54,14 +55,7 @@ public:
     void SetFormStyle(TFormStyle formStyle);
     TFormBorderStyle BorderStyle() const;
     void SetBorderStyle(TFormBorderStyle borderStyle);
-    int Left() const;
-    void SetLeft(int left);
-    int Top() const;
-    void SetTop(int top);
-    int Width() const;
-    void SetWidth(int width);
-    int Height() const;
-    void SetHeight(int height);
+    KSV_PLACE_AND_SIZE
     int ClientWidth() const;
     void SetClientWidth(int width);
     int ClientHeight() const;
