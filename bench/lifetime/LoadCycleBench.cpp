@@ -8,9 +8,9 @@
 //                 dynamic linker alone (the files stay mapped, as they do under the loader);
 //   load/unload   the module and its packages loaded by name through the loader and unloaded
 //                 again, no screen: the loader's and the units' own cost;
-//   with screen   the cycle of tst_loadcycles (support/lifetime/ModuleCycle): load, IniProc, the filter filled
-//                 through the widgets with both lookup dialogs, the report's checks, the screen
-//                 closed, unload.
+//   with screen   the cycle of tst_loadcycles (support/lifetime/ModuleCycle): load, IniProc,
+//                 the filter filled through the widgets with both lookup dialogs, the report's
+//                 checks, the screen closed, unload.
 // Qt's pixmap cache is off unless --keep-pixmap-cache (see tests/lifetime/tst_loadcycles.cpp).
 #include "MemoryInUse.h"
 #include "ModuleCycle.h"
