@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -61,6 +63,16 @@ bool MemoryInUse::heapFromSanitizer()
 #else
     return false;
 #endif
+}
+
+MemoryInUse MemoryInUse::least(const QList<MemoryInUse>& samples)
+{
+    MemoryInUse low = samples.value(0);
+    for (const MemoryInUse& sample : samples) {
+        low.heapBytes = std::min(low.heapBytes, sample.heapBytes);
+        low.residentBytes = std::min(low.residentBytes, sample.residentBytes);
+    }
+    return low;
 }
 
 QString MemoryInUse::toString() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -18,4 +19,13 @@ struct MemoryInUse {
 
     // "12.3 MiB heap, 45.6 MiB resident"
     QString toString() const;
+
+    // The least heap and the least resident set of `samples` (each on its own): a block on its way
+    // out at one sample does not count. Empty samples give zeros.
+    static MemoryInUse least(const QList<MemoryInUse>& samples);
+    // How much `to` is above `from`; 0 when it is not.
+    static std::size_t growth(std::size_t from, std::size_t to)
+    {
+        return to > from ? to - from : 0;
+    }
 };

@@ -35,21 +35,6 @@ int cycleCount()
     return ok ? std::max(cycles, kBaselineCycle + 2 * kSamples - 1) : kDefaultCycles;
 }
 
-std::size_t growth(std::size_t from, std::size_t to)
-{
-    return to > from ? to - from : 0;
-}
-
-MemoryInUse least(const QList<MemoryInUse>& samples)
-{
-    MemoryInUse low = samples.value(0);
-    for (const MemoryInUse& sample : samples) {
-        low.heapBytes = std::min(low.heapBytes, sample.heapBytes);
-        low.residentBytes = std::min(low.residentBytes, sample.residentBytes);
-    }
-    return low;
-}
-
 // The offscreen platform says so for every window shown; thousands of them would push the
 // figures past Qt Test's limit of messages.
 QtMessageHandler platformHandler = nullptr;
@@ -130,8 +115,8 @@ void LoadCyclesTest::cyclesLeaveNothingBehindAndMemoryDoesNotGrow()
         if (number > cycles - kSamples)
             closing << MemoryInUse::now();
     }
-    const MemoryInUse baseline = least(first);
-    const MemoryInUse last = least(closing);
+    const MemoryInUse baseline = MemoryInUse::least(first);
+    const MemoryInUse last = MemoryInUse::least(closing);
     // The test report lists the test database's five companies under their labels.
     const QList<QByteArray> lines = firstExport.split('\n');
     QCOMPARE(lines.size(), 7); // the labels, five rows, nothing after the last line end
@@ -142,12 +127,13 @@ void LoadCyclesTest::cyclesLeaveNothingBehindAndMemoryDoesNotGrow()
           kBaselineCycle + kSamples - 1, qPrintable(baseline.toString()), cycles - kSamples + 1,
           cycles, qPrintable(last.toString()));
 
-    const std::size_t heapGrowth = growth(baseline.heapBytes, last.heapBytes);
+    const std::size_t heapGrowth = MemoryInUse::growth(baseline.heapBytes, last.heapBytes);
     QVERIFY2(heapGrowth <= kHeapTolerance,
              qPrintable(QStringLiteral("the heap grew by %1 bytes").arg(heapGrowth)));
     if (MemoryInUse::heapFromSanitizer())
         return; // the sanitizer's quarantine holds freed blocks resident on purpose
-    const std::size_t residentGrowth = growth(baseline.residentBytes, last.residentBytes);
+    const std::size_t residentGrowth =
+        MemoryInUse::growth(baseline.residentBytes, last.residentBytes);
     QVERIFY2(residentGrowth <= kResidentTolerance,
              qPrintable(QStringLiteral("the resident set grew by %1 bytes").arg(residentGrowth)));
 }

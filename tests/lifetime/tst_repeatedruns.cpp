@@ -35,21 +35,6 @@ constexpr std::size_t kPreviewHeapTolerance = 2 * 1024 * 1024;
 // that the first preview touched).
 constexpr std::size_t kResidentTolerance = 5 * 1024 * 1024;
 
-std::size_t growth(std::size_t from, std::size_t to)
-{
-    return to > from ? to - from : 0;
-}
-
-MemoryInUse least(const QList<MemoryInUse>& samples)
-{
-    MemoryInUse low = samples.value(0);
-    for (const MemoryInUse& sample : samples) {
-        low.heapBytes = std::min(low.heapBytes, sample.heapBytes);
-        low.residentBytes = std::min(low.residentBytes, sample.residentBytes);
-    }
-    return low;
-}
-
 QByteArray grewBy(const char* what, std::size_t bytes)
 {
     return QByteArray(what) + " grew by " + QByteArray::number(qulonglong(bytes)) + " bytes";
@@ -100,17 +85,17 @@ void RepeatedRunsTest::exportsInARowDoNotGrowTheHost()
                                         "Empresa;Nome\r\n"));
     QCOMPARE(first.size(), kSamples);
     QCOMPARE(closing.size(), kSamples);
-    const MemoryInUse baseline = least(first);
-    const MemoryInUse last = least(closing);
+    const MemoryInUse baseline = MemoryInUse::least(first);
+    const MemoryInUse last = MemoryInUse::least(closing);
     qInfo("least after exports %d-%d: %s; after exports %d-%d: %s", kBaselineRun,
           kBaselineRun + kSamples - 1, qPrintable(baseline.toString()), kExports - kSamples + 1,
           kExports, qPrintable(last.toString()));
 
-    const std::size_t heap = growth(baseline.heapBytes, last.heapBytes);
+    const std::size_t heap = MemoryInUse::growth(baseline.heapBytes, last.heapBytes);
     QVERIFY2(heap <= kExportHeapTolerance, grewBy("the heap", heap).constData());
     if (MemoryInUse::heapFromSanitizer())
         return; // the sanitizer's quarantine holds freed blocks resident on purpose
-    const std::size_t resident = growth(baseline.residentBytes, last.residentBytes);
+    const std::size_t resident = MemoryInUse::growth(baseline.residentBytes, last.residentBytes);
     QVERIFY2(resident <= kResidentTolerance, grewBy("the resident set", resident).constData());
 }
 
@@ -128,16 +113,16 @@ void RepeatedRunsTest::closedPreviewsLeaveTheHostAsBefore()
     const QString fault = cycle.run(ModuleCycle::Ending::CloseTheScreen, runs);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(closing.size(), kSamples);
-    const MemoryInUse last = least(closing);
+    const MemoryInUse last = MemoryInUse::least(closing);
     qInfo("before the first preview: %s; least after previews %d-%d closed: %s",
           qPrintable(before.toString()), kPreviews - kSamples + 1, kPreviews,
           qPrintable(last.toString()));
 
-    const std::size_t heap = growth(before.heapBytes, last.heapBytes);
+    const std::size_t heap = MemoryInUse::growth(before.heapBytes, last.heapBytes);
     QVERIFY2(heap <= kPreviewHeapTolerance, grewBy("the heap", heap).constData());
     if (MemoryInUse::heapFromSanitizer())
         return;
-    const std::size_t resident = growth(before.residentBytes, last.residentBytes);
+    const std::size_t resident = MemoryInUse::growth(before.residentBytes, last.residentBytes);
     QVERIFY2(resident <= kResidentTolerance, grewBy("the resident set", resident).constData());
 }
 
