@@ -281,11 +281,14 @@ void tst_OdbcCursor::cancelStopsTheStatementOnTheServer()
         ended = true;
     }));
     reader->start();
-    // Evidence that it runs: the server shows the statement active.
+    // Evidence that it runs: the server shows a statement of the connection active for a second
+    // (the sleeping read; the cursor's declaration and its transaction's start take no time).
     QSqlQuery activity(watcher);
     const auto running = [&] {
-        return activity.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ") +
-                             pid + QStringLiteral(" AND state = 'active'")) &&
+        return activity.exec(
+                   QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ") + pid +
+                   QStringLiteral(" AND state = 'active' AND "
+                                  "clock_timestamp() - query_start > interval '1 second'")) &&
                activity.next() && activity.value(0).toInt() == 1;
     };
     QTRY_VERIFY_WITH_TIMEOUT(running(), 20000);
